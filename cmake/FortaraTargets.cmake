@@ -1,0 +1,39 @@
+# Adds every direct subfolder of DIR that has its own CMakeLists.txt, in name order.
+function(fortara_add_subdirectories dir)
+    file(GLOB children RELATIVE "${CMAKE_CURRENT_SOURCE_DIR}/${dir}" "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*")
+    list(SORT children)
+    foreach(child IN LISTS children)
+        if(EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/${child}/CMakeLists.txt")
+            add_subdirectory("${dir}/${child}")
+        endif()
+    endforeach()
+endfunction()
+
+# fortara_library(NAME DIR [DEPS ...]): a static library of every .cpp under DIR,
+# with the folder above DIR on the include path so headers read as <room/File.h>.
+function(fortara_library name dir)
+    cmake_parse_arguments(ARG "" "INCLUDE_ROOT" "DEPS" ${ARGN})
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${dir}/*.cpp")
+    if(NOT ARG_INCLUDE_ROOT)
+        get_filename_component(ARG_INCLUDE_ROOT "${dir}" DIRECTORY)
+    endif()
+    if(sources)
+        add_library(${name} STATIC ${sources})
+        target_include_directories(${name} PUBLIC "${ARG_INCLUDE_ROOT}")
+        target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE fortara_warnings)
+    else()
+        # A room with headers only so far.
+        add_library(${name} INTERFACE)
+        target_include_directories(${name} INTERFACE "${ARG_INCLUDE_ROOT}")
+        target_link_libraries(${name} INTERFACE ${ARG_DEPS})
+    endif()
+endfunction()
+
+# fortara_test(NAME SOURCES ... LIBS ... [ENV ...]): one GoogleTest binary, registered test by test.
+function(fortara_test name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;ENV" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock fortara_warnings)
+    target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/tests")
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "${ARG_ENV}")
+endfunction()

@@ -1,0 +1,20 @@
+// The engine's own log: one "[engine] ..." line per call on stderr. The toolkit's logger sits
+// above the engine, so the engine writes here instead.
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace engine {
+
+// Writes one line "[engine] <message>" to stderr; a trailing newline in the message is dropped.
+void log(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+// Writes one line "[engine] error: <message>" to stderr.
+void logError(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+
+// Test control: while set, every line (without the newline) goes to the sink instead of stderr.
+// Pass an empty function to restore stderr. Thread-safe.
+using LogSink = std::function<void(bool isError, const std::string& line)>;
+void setLogSink(LogSink sink);
+
+}  // namespace engine

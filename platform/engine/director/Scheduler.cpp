@@ -1,0 +1,362 @@
+#include "engine/director/Scheduler.h"
+
+#include <algorithm>
+
+#include "engine/base/Log.h"
+
+namespace engine {
+
+namespace {
+// Float frame times add up to a hair under the interval (30 x 1/60 s is not exactly 0.5 s);
+// this much short still counts as due.
+constexpr double kDueTolerance = 1e-6;
+}  // namespace
+
+struct Scheduler::Timer {
+    SchedulerFunc callback;
+    std::string key;
+    double interval = 0.0;
+    double delay = 0.0;
+    unsigned int repeat = 0;
+    unsigned int timesExecuted = 0;
+    double elapsed = 0.0;
+    bool useDelay = false;
+    bool removed = false;
+
+    bool runsForever() const { return repeat == kRepeatForever; }
+    // Advances by dt; returns true when the timer has run its last time.
+    bool step(float dt);
+};
+
+struct Scheduler::UpdateEntry {
+    void* target = nullptr;
+    int priority = 0;
+    std::function<void(float)> update;
+    bool removed = false;
+};
+
+struct Scheduler::TargetEntry {
+    void* target = nullptr;
+    bool paused = false;
+    std::vector<std::unique_ptr<Timer>> timers;
+    UpdateEntry* update = nullptr;
+
+    bool empty() const { return timers.empty() && update == nullptr; }
+};
+
+bool Scheduler::Timer::step(float dt) {
+    elapsed += dt;
+    const double due = useDelay ? delay : interval;
+    if (elapsed + kDueTolerance < due) {
+        return false;
+    }
+    const float sinceLast = static_cast<float>(elapsed);
+    elapsed -= due;
+    // A long frame runs a timer once, not once per missed interval.
+    if (elapsed < 0.0 || elapsed + kDueTolerance >= interval) {
+        elapsed = 0.0;
+    }
+    useDelay = false;
+    ++timesExecuted;
+    callback(sinceLast);
+    return !runsForever() && timesExecuted > repeat;
+}
+
+Scheduler::Scheduler() = default;
+Scheduler::~Scheduler() = default;
+
+Scheduler::TargetEntry* Scheduler::findEntry(const void* target) const {
+    auto it = targetIndex_.find(target);
+    return it == targetIndex_.end() ? nullptr : it->second;
+}
+
+Scheduler::TargetEntry& Scheduler::entryFor(void* target) {
+    if (TargetEntry* entry = findEntry(target)) {
+        return *entry;
+    }
+    auto entry = std::make_unique<TargetEntry>();
+    entry->target = target;
+    TargetEntry* raw = entry.get();
+    targets_.push_back(std::move(entry));
+    targetIndex_[target] = raw;
+    return *raw;
+}
+
+void Scheduler::scheduleUpdate(void* target, int priority, bool paused, std::function<void(float)> update) {
+    bool known = findEntry(target) != nullptr;
+    TargetEntry& entry = entryFor(target);
+    if (!known) {
+        entry.paused = paused;
+    }
+    if (entry.update) {
+        if (entry.update->priority == priority) {
+            entry.update->update = std::move(update);
+            return;
+        }
+        entry.update->removed = true;
+        entry.update = nullptr;
+        needsPurge_ = true;
+    }
+    auto updateEntry = std::make_unique<UpdateEntry>();
+    updateEntry->target = target;
+    updateEntry->priority = priority;
+    updateEntry->update = std::move(update);
+    entry.update = updateEntry.get();
+    insertUpdate(std::move(updateEntry));
+    if (!updating_) {
+        purge();
+    }
+}
+
+void Scheduler::insertUpdate(std::unique_ptr<UpdateEntry> entry) {
+    const int priority = entry->priority;
+    if (priority == kPrioritySystem) {
+        systemUpdates_.push_back(std::move(entry));
+        return;
+    }
+    if (priority == 0) {
+        zeroUpdates_.push_back(std::move(entry));
+        return;
+    }
+    auto& list = priority < 0 ? negativeUpdates_ : positiveUpdates_;
+    // After every entry of the same priority, so equal priorities keep their order of scheduling.
+    auto at = std::upper_bound(list.begin(), list.end(), priority,
+                               [](int p, const std::unique_ptr<UpdateEntry>& e) { return p < e->priority; });
+    list.insert(at, std::move(entry));
+}
+
+void Scheduler::unscheduleUpdate(void* target) {
+    TargetEntry* entry = findEntry(target);
+    if (!entry || !entry->update) {
+        return;
+    }
+    entry->update->removed = true;
+    entry->update = nullptr;
+    needsPurge_ = true;
+    if (!updating_) {
+        purge();
+    }
+}
+
+bool Scheduler::isUpdateScheduled(const void* target) const {
+    const TargetEntry* entry = findEntry(target);
+    return entry && entry->update;
+}
+
+void Scheduler::schedule(SchedulerFunc callback, void* target, float interval, unsigned int repeat, float delay,
+                         bool paused, const std::string& key) {
+    if (key.empty() || !target) {
+        logError("Scheduler::schedule: a timer needs a target and a key");
+        return;
+    }
+    bool known = findEntry(target) != nullptr;
+    TargetEntry& entry = entryFor(target);
+    if (!known) {
+        entry.paused = paused;
+    }
+    for (const auto& timer : entry.timers) {
+        if (!timer->removed && timer->key == key) {
+            return;  // the running timer stays as it is
+        }
+    }
+    auto timer = std::make_unique<Timer>();
+    timer->callback = std::move(callback);
+    timer->key = key;
+    timer->interval = std::max(0.f, interval);
+    timer->delay = std::max(0.f, delay);
+    timer->useDelay = delay > 0.f;
+    timer->repeat = repeat;
+    entry.timers.push_back(std::move(timer));
+}
+
+void Scheduler::schedule(SchedulerFunc callback, void* target, float interval, bool paused, const std::string& key) {
+    schedule(std::move(callback), target, interval, kRepeatForever, 0.f, paused, key);
+}
+
+void Scheduler::unschedule(const std::string& key, void* target) {
+    TargetEntry* entry = findEntry(target);
+    if (!entry) {
+        return;
+    }
+    for (auto& timer : entry->timers) {
+        if (!timer->removed && timer->key == key) {
+            timer->removed = true;
+            needsPurge_ = true;
+        }
+    }
+    if (!updating_) {
+        purge();
+    }
+}
+
+bool Scheduler::isScheduled(const std::string& key, const void* target) const {
+    const TargetEntry* entry = findEntry(target);
+    if (!entry) {
+        return false;
+    }
+    return std::any_of(entry->timers.begin(), entry->timers.end(),
+                       [&](const std::unique_ptr<Timer>& t) { return !t->removed && t->key == key; });
+}
+
+void Scheduler::unscheduleAllForTarget(void* target) {
+    TargetEntry* entry = findEntry(target);
+    if (!entry) {
+        return;
+    }
+    for (auto& timer : entry->timers) {
+        timer->removed = true;
+    }
+    if (entry->update) {
+        entry->update->removed = true;
+        entry->update = nullptr;
+    }
+    // The target is forgotten, its pause state with it.
+    entry->paused = false;
+    needsPurge_ = true;
+    if (!updating_) {
+        purge();
+    }
+}
+
+void Scheduler::unscheduleAll() {
+    for (auto& entry : targets_) {
+        for (auto& timer : entry->timers) {
+            timer->removed = true;
+        }
+        if (entry->update && entry->update->priority != kPrioritySystem) {
+            entry->update->removed = true;
+            entry->update = nullptr;
+        }
+    }
+    needsPurge_ = true;
+    if (!updating_) {
+        purge();
+    }
+}
+
+void Scheduler::pauseTarget(void* target) { entryFor(target).paused = true; }
+
+void Scheduler::resumeTarget(void* target) {
+    if (TargetEntry* entry = findEntry(target)) {
+        entry->paused = false;
+        needsPurge_ = true;
+        if (!updating_) {
+            purge();
+        }
+    }
+}
+
+bool Scheduler::isTargetPaused(const void* target) const {
+    const TargetEntry* entry = findEntry(target);
+    return entry && entry->paused;
+}
+
+void Scheduler::performFunctionInEngineThread(std::function<void()> function) {
+    std::lock_guard<std::mutex> lock(queueMutex_);
+    queue_.push_back(std::move(function));
+}
+
+void Scheduler::removeAllFunctionsToBePerformedInEngineThread() {
+    std::lock_guard<std::mutex> lock(queueMutex_);
+    queue_.clear();
+}
+
+void Scheduler::runUpdates(std::vector<std::unique_ptr<UpdateEntry>>& list, float dt) {
+    // By index over the length at the start: updates scheduled now run next pass.
+    const std::size_t count = list.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        UpdateEntry* entry = list[i].get();
+        if (entry->removed) {
+            continue;
+        }
+        const TargetEntry* target = findEntry(entry->target);
+        if (target && target->paused) {
+            continue;
+        }
+        entry->update(dt);
+    }
+}
+
+void Scheduler::update(float dt) {
+    updating_ = true;
+    runUpdates(systemUpdates_, dt);
+    runUpdates(negativeUpdates_, dt);
+    runUpdates(zeroUpdates_, dt);
+    runUpdates(positiveUpdates_, dt);
+
+    const std::size_t targetCount = targets_.size();
+    for (std::size_t t = 0; t < targetCount; ++t) {
+        TargetEntry* entry = targets_[t].get();
+        const std::size_t timerCount = entry->timers.size();
+        for (std::size_t i = 0; i < timerCount && !entry->paused; ++i) {
+            Timer* timer = entry->timers[i].get();
+            if (timer->removed) {
+                continue;
+            }
+            if (timer->step(dt)) {
+                timer->removed = true;
+                needsPurge_ = true;
+            }
+        }
+    }
+    updating_ = false;
+    if (needsPurge_) {
+        purge();
+    }
+
+    std::vector<std::function<void()>> queued;
+    {
+        std::lock_guard<std::mutex> lock(queueMutex_);
+        queued.swap(queue_);
+    }
+    for (auto& function : queued) {
+        function();
+    }
+}
+
+void Scheduler::purge() {
+    needsPurge_ = false;
+    auto dropRemoved = [](std::vector<std::unique_ptr<UpdateEntry>>& list) {
+        list.erase(std::remove_if(list.begin(), list.end(), [](const auto& e) { return e->removed; }), list.end());
+    };
+    dropRemoved(systemUpdates_);
+    dropRemoved(negativeUpdates_);
+    dropRemoved(zeroUpdates_);
+    dropRemoved(positiveUpdates_);
+    for (auto& entry : targets_) {
+        auto& timers = entry->timers;
+        timers.erase(std::remove_if(timers.begin(), timers.end(), [](const auto& t) { return t->removed; }),
+                     timers.end());
+    }
+    targets_.erase(std::remove_if(targets_.begin(), targets_.end(),
+                                  [this](const std::unique_ptr<TargetEntry>& e) {
+                                      if (e->empty() && !e->paused) {
+                                          targetIndex_.erase(e->target);
+                                          return true;
+                                      }
+                                      return false;
+                                  }),
+                   targets_.end());
+}
+
+std::size_t Scheduler::timerCount() const {
+    std::size_t count = 0;
+    for (const auto& entry : targets_) {
+        for (const auto& timer : entry->timers) {
+            count += timer->removed ? 0 : 1;
+        }
+    }
+    return count;
+}
+
+std::size_t Scheduler::updateCount() const {
+    std::size_t count = 0;
+    for (const auto* list : {&systemUpdates_, &negativeUpdates_, &zeroUpdates_, &positiveUpdates_}) {
+        for (const auto& e : *list) {
+            count += e->removed ? 0 : 1;
+        }
+    }
+    return count;
+}
+
+}  // namespace engine

@@ -1,0 +1,177 @@
+// The node tree: ordering, look-ups, removal and the lifecycle of subtrees.
+#include <string>
+#include <vector>
+
+#include "engine/base/RefPtr.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/Scene.h"
+#include "fixtures/engine/EngineFixture.h"
+
+namespace engine::testing {
+namespace {
+
+std::vector<std::string> names(const std::vector<Node*>& nodes) {
+    std::vector<std::string> out;
+    for (Node* n : nodes) {
+        out.push_back(n->getName());
+    }
+    return out;
+}
+
+Node* named(const std::string& name) {
+    Node* n = Node::create();
+    n->setName(name);
+    return n;
+}
+
+using Names = std::vector<std::string>;
+using NodeTreeTest = EngineTest;
+
+TEST_F(NodeTreeTest, ChildrenOrderByLocalZThenArrival) {
+    RefPtr<Node> parent = Node::create();
+    parent->addChild(named("a"), 1);
+    parent->addChild(named("b"), -1);
+    parent->addChild(named("c"), 1);
+    parent->addChild(named("d"), 0);
+    parent->addChild(named("e"), -1);
+    EXPECT_EQ(names(parent->getChildren()), (Names{"b", "e", "d", "a", "c"}));
+
+    // A reordered child goes after the siblings already at its new z.
+    parent->reorderChild(parent->getChildByName("b"), 1);
+    EXPECT_EQ(names(parent->getChildren()), (Names{"e", "d", "a", "c", "b"}));
+    parent->getChildByName("c")->setLocalZOrder(-5);
+    EXPECT_EQ(names(parent->getChildren()), (Names{"c", "e", "d", "a", "b"}));
+}
+
+TEST_F(NodeTreeTest, LookUpAndRemoveByTagAndName) {
+    RefPtr<Node> parent = Node::create();
+    Node* tagged = Node::create();
+    parent->addChild(tagged, 0, 7);
+    parent->addChild(Node::create(), 0, "named");
+    EXPECT_EQ(parent->getChildByTag(7), tagged);
+    EXPECT_EQ(parent->getChildByTag(8), nullptr);
+    ASSERT_NE(parent->getChildByName("named"), nullptr);
+
+    parent->removeChildByTag(7);
+    EXPECT_EQ(parent->getChildByTag(7), nullptr);
+    parent->removeChildByName("named");
+    EXPECT_EQ(parent->getChildrenCount(), 0u);
+}
+
+TEST_F(NodeTreeTest, RemovalWithAndWithoutCleanup) {
+    RefPtr<Scene> scene = Scene::create();
+    RefPtr<Node> child = Node::create();
+    scene->addChild(child.get());
+    scene->onEnter();
+    int ticks = 0;
+    child->schedule([&](float) { ++ticks; }, 0.f, "tick");
+
+    child->removeFromParentAndCleanup(false);
+    EXPECT_FALSE(child->isRunning());
+    EXPECT_EQ(child->getParent(), nullptr);
+    EXPECT_TRUE(child->isScheduled("tick")) << "without clean-up the timers stay";
+
+    scene->addChild(child.get());
+    frames(1);
+    EXPECT_EQ(ticks, 1) << "re-entering resumes the paused timer";
+
+    child->removeFromParent();
+    EXPECT_FALSE(child->isScheduled("tick"));
+    scene->onExit();
+}
+
+TEST_F(NodeTreeTest, AddingToARunningParentEntersTheSubtreeParentFirst) {
+    std::vector<std::string> journal;
+    struct Spy : Node {
+        std::vector<std::string>* journal = nullptr;
+        void onEnter() override {
+            journal->push_back(getName() + ".enter");
+            Node::onEnter();
+        }
+        void onExit() override {
+            journal->push_back(getName() + ".exit");
+            Node::onExit();
+        }
+    };
+    auto spy = [&](const std::string& name) {
+        auto* s = new Spy();
+        s->journal = &journal;
+        s->setName(name);
+        s->autorelease();
+        return s;
+    };
+    RefPtr<Scene> scene = Scene::create();
+    scene->onEnter();
+    Node* parent = spy("parent");
+    parent->addChild(spy("child"));
+    parent->addProtectedChild(spy("part"));
+    scene->addChild(parent);
+    EXPECT_EQ(journal, (Names{"parent.enter", "part.enter", "child.enter"}));
+    EXPECT_TRUE(parent->getChildByName("child")->isRunning());
+    journal.clear();
+    parent->removeFromParent();
+    EXPECT_EQ(journal, (Names{"parent.exit", "part.exit", "child.exit"}));
+    scene->onExit();
+}
+
+TEST_F(NodeTreeTest, AutoreleasedObjectsAreFreedAtTheFrameEndUnlessRetained) {
+    const auto before = Ref::liveObjectCount();
+    RefPtr<Node> kept = Node::create();
+    Node::create();
+    Node::create();
+    EXPECT_EQ(Ref::liveObjectCount(), before + 3);
+    frames(1);
+    EXPECT_EQ(Ref::liveObjectCount(), before + 1);
+    EXPECT_EQ(kept->getReferenceCount(), 1u);
+}
+
+TEST_F(NodeTreeTest, ComponentsFollowTheirOwner) {
+    struct Probe : Component {
+        std::vector<std::string> calls;
+        void onAdd() override { calls.push_back("add"); }
+        void onEnter() override { calls.push_back("enter"); }
+        void onExit() override { calls.push_back("exit"); }
+        void onRemove() override { calls.push_back("remove"); }
+    };
+    RefPtr<Node> node = Node::create();
+    RefPtr<Probe> probe = new Probe();
+    probe->release();  // the holder keeps the one reference
+    probe->setName("probe");
+    EXPECT_TRUE(node->addComponent(probe.get()));
+    EXPECT_EQ(probe->getOwner(), node.get());
+    EXPECT_EQ(node->getComponent("probe"), probe.get());
+
+    auto* twin = Component::create();
+    twin->setName("probe");
+    EXPECT_FALSE(node->addComponent(twin)) << "names are unique per node";
+
+    node->onEnter();
+    node->onExit();
+    EXPECT_TRUE(node->removeComponent("probe"));
+    EXPECT_EQ(probe->getOwner(), nullptr);
+    EXPECT_EQ(probe->calls, (Names{"add", "enter", "exit", "remove"}));
+    EXPECT_FALSE(node->removeComponent("probe"));
+}
+
+TEST_F(NodeTreeTest, CascadedOpacityAndColourReachDescendants) {
+    RefPtr<Node> parent = Node::create();
+    Node* child = Node::create();
+    Node* grandchild = Node::create();
+    parent->addChild(child);
+    child->addChild(grandchild);
+    parent->setCascadeOpacityEnabled(true);
+    child->setCascadeOpacityEnabled(true);
+    parent->setOpacity(128);
+    child->setOpacity(128);
+    EXPECT_EQ(child->getDisplayedOpacity(), 64);
+    EXPECT_EQ(grandchild->getDisplayedOpacity(), 64);
+    EXPECT_EQ(grandchild->getOpacity(), 255);
+
+    parent->setCascadeColorEnabled(true);
+    parent->setColor(Color3B(255, 0, 128));
+    EXPECT_EQ(child->getDisplayedColor(), Color3B(255, 0, 128));
+    EXPECT_EQ(grandchild->getDisplayedColor(), Color3B(255, 255, 255)) << "the child does not cascade colour";
+}
+
+}  // namespace
+}  // namespace engine::testing
