@@ -2,9 +2,11 @@
 
 #include <algorithm>
 
+#include "engine/actions/ActionManager.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
+#include "engine/director/EventDispatcher.h"
 #include "engine/director/Transition.h"
 #include "engine/scene/Scene.h"
 
@@ -16,7 +18,12 @@ Director* Director::getInstance() {
     return instance;
 }
 
-Director::Director() : scheduler_(new Scheduler()) { targetServices_.push_back(scheduler_); }
+Director::Director()
+    : scheduler_(new Scheduler()), actionManager_(new ActionManager()), eventDispatcher_(new EventDispatcher()) {
+    targetServices_ = {scheduler_, actionManager_, eventDispatcher_};
+    // Actions step ahead of every game update, so what an update starts steps next frame.
+    scheduler_->scheduleUpdate(actionManager_, kPrioritySystem, false, [this](float dt) { actionManager_->update(dt); });
+}
 
 void Director::addTargetService(TargetService* service) {
     if (std::find(targetServices_.begin(), targetServices_.end(), service) == targetServices_.end()) {
@@ -166,6 +173,7 @@ void Director::purge() {
         }
     }
     scenesStack_.clear();
+    actionManager_->removeAllActions();
     scheduler_->unscheduleAll();
     scheduler_->removeAllFunctionsToBePerformedInEngineThread();
     if (view_) {

@@ -24,6 +24,8 @@
 
 namespace engine {
 
+class ActionManager;
+class EventDispatcher;
 class Scene;
 
 class Director {
@@ -80,6 +82,8 @@ public:
     // services
 
     Scheduler* getScheduler() const { return scheduler_; }
+    ActionManager* getActionManager() const { return actionManager_; }
+    EventDispatcher* getEventDispatcher() const { return eventDispatcher_; }
     // Services whose entries follow a node's pause, resume and clean-up.
     const std::vector<TargetService*>& getTargetServices() const { return targetServices_; }
     void addTargetService(TargetService* service);
@@ -109,6 +113,8 @@ private:
     std::uint64_t totalFrames_ = 0;
 
     Scheduler* scheduler_;
+    ActionManager* actionManager_;
+    EventDispatcher* eventDispatcher_;
     std::vector<TargetService*> targetServices_;
     std::function<void(Scene*)> draw_;
 };

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/director/Director.h"
+#include "engine/director/EventDispatcher.h"
+
 namespace engine {
 
 GLView* GLView::createWithFrameSize(const std::string& name, const Size& frameSize) {
@@ -85,6 +88,42 @@ Vec2 GLView::frameToDesign(const Vec2& framePixel) const {
     const float x = (framePixel.x - viewPortRect_.origin.x) / scaleX_;
     const float y = (frameSize_.height - framePixel.y - viewPortRect_.origin.y) / scaleY_;
     return {x, y};
+}
+
+void GLView::dispatchTouch(EventTouch::EventCode code, int id, const Vec2& point) {
+    RefPtr<Touch> touch;
+    auto it = touches_.find(id);
+    if (code == EventTouch::EventCode::BEGAN) {
+        if (it != touches_.end()) {
+            return;  // a finger that is down already cannot come down again
+        }
+        touch = Touch::create(id, point);
+        touches_[id] = touch;
+    } else {
+        if (it == touches_.end()) {
+            return;  // moves and ends of a finger never seen down are ignored
+        }
+        touch = it->second;
+        touch->moveTo(point);
+        if (code != EventTouch::EventCode::MOVED) {
+            touches_.erase(it);
+        }
+    }
+    EventTouch event(code, {touch.get()});
+    Director::getInstance()->getEventDispatcher()->dispatchEvent(&event);
+}
+
+void GLView::injectTouchBegan(int id, const Vec2& point) { dispatchTouch(EventTouch::EventCode::BEGAN, id, point); }
+void GLView::injectTouchMoved(int id, const Vec2& point) { dispatchTouch(EventTouch::EventCode::MOVED, id, point); }
+void GLView::injectTouchEnded(int id, const Vec2& point) { dispatchTouch(EventTouch::EventCode::ENDED, id, point); }
+
+void GLView::injectTouchCancelled(int id, const Vec2& point) {
+    dispatchTouch(EventTouch::EventCode::CANCELLED, id, point);
+}
+
+void GLView::injectKey(KeyCode code, bool pressed) {
+    EventKeyboard event(code, pressed);
+    Director::getInstance()->getEventDispatcher()->dispatchEvent(&event);
 }
 
 }  // namespace engine

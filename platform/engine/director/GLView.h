@@ -3,10 +3,13 @@
 // windowed views add a GL context.
 #pragma once
 
+#include <map>
 #include <string>
 
 #include "engine/base/Geometry.h"
 #include "engine/base/Ref.h"
+#include "engine/base/RefPtr.h"
+#include "engine/director/Event.h"
 
 namespace engine {
 
@@ -46,6 +49,18 @@ public:
     // Frame pixels (y down, origin top-left) to design points (y up).
     Vec2 frameToDesign(const Vec2& framePixel) const;
 
+    // input: the window feeds frame pixels (y down); tests inject design points (y up)
+
+    void handleTouchBegan(int id, const Vec2& framePixel) { injectTouchBegan(id, frameToDesign(framePixel)); }
+    void handleTouchMoved(int id, const Vec2& framePixel) { injectTouchMoved(id, frameToDesign(framePixel)); }
+    void handleTouchEnded(int id, const Vec2& framePixel) { injectTouchEnded(id, frameToDesign(framePixel)); }
+    void handleTouchCancelled(int id, const Vec2& framePixel) { injectTouchCancelled(id, frameToDesign(framePixel)); }
+    void injectTouchBegan(int id, const Vec2& point);
+    void injectTouchMoved(int id, const Vec2& point);
+    void injectTouchEnded(int id, const Vec2& point);
+    void injectTouchCancelled(int id, const Vec2& point);
+    void injectKey(KeyCode code, bool pressed);
+
     // drawing surface
 
     virtual bool isOpenGLReady() const { return false; }
@@ -66,6 +81,10 @@ protected:
     float scaleX_ = 1.f;
     float scaleY_ = 1.f;
     Rect viewPortRect_;
+
+private:
+    void dispatchTouch(EventTouch::EventCode code, int id, const Vec2& point);
+    std::map<int, RefPtr<Touch>> touches_;
 };
 
 }  // namespace engine

@@ -4,6 +4,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/director/Director.h"
+#include "engine/director/EventDispatcher.h"
 
 namespace engine {
 
@@ -36,6 +37,8 @@ float TransitionScene::getProgress() const {
 
 void TransitionScene::onEnter() {
     Scene::onEnter();
+    // No taps reach either scene while they move.
+    Director::getInstance()->getEventDispatcher()->setInputEnabled(false);
     outScene_->onExitTransitionDidStart();
     inScene_->onEnter();
     onProgress(0.f);
@@ -66,6 +69,7 @@ void TransitionScene::finish() {
 
 void TransitionScene::onExit() {
     Scene::onExit();
+    Director::getInstance()->getEventDispatcher()->setInputEnabled(true);
     // Shown again for when it comes back (a pushed scene's neighbour is popped to later).
     outScene_->setVisible(true);
     outScene_->onExit();

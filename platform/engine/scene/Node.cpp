@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/actions/Action.h"
+#include "engine/actions/ActionManager.h"
 #include "engine/base/Log.h"
 #include "engine/base/RefPtr.h"
 #include "engine/director/Director.h"
@@ -493,6 +495,29 @@ void Node::unschedule(const std::string& key) { getScheduler()->unschedule(key, 
 bool Node::isScheduled(const std::string& key) const { return getScheduler()->isScheduled(key, this); }
 
 void Node::unscheduleAllCallbacks() { getScheduler()->unscheduleAllForTarget(this); }
+
+// actions
+
+ActionManager* Node::getActionManager() const { return Director::getInstance()->getActionManager(); }
+
+Action* Node::runAction(Action* action) {
+    if (!action) {
+        logError("Node::runAction: no action given");
+        return nullptr;
+    }
+    getActionManager()->addAction(action, this, !running_);
+    return action;
+}
+
+void Node::stopAllActions() { getActionManager()->removeAllActionsFromTarget(this); }
+void Node::stopAction(Action* action) { getActionManager()->removeAction(action); }
+void Node::stopActionByTag(int tag) { getActionManager()->removeActionByTag(tag, this); }
+void Node::stopAllActionsByTag(int tag) { getActionManager()->removeAllActionsByTag(tag, this); }
+Action* Node::getActionByTag(int tag) const { return getActionManager()->getActionByTag(tag, this); }
+
+std::size_t Node::getNumberOfRunningActions() const {
+    return getActionManager()->getNumberOfRunningActionsInTarget(this);
+}
 
 // components
 

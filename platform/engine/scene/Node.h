@@ -22,6 +22,8 @@
 
 namespace engine {
 
+class Action;
+class ActionManager;
 class Component;
 
 // The tag of a node that was given none.
@@ -176,6 +178,18 @@ public:
 
     // Called every frame once `scheduleUpdate` was called; callers may also call it directly.
     virtual void update(float dt) {}
+
+    // actions (on the director's action manager, with this node as target)
+
+    // Starts the action (taking its first step next frame); returns it.
+    Action* runAction(Action* action);
+    void stopAllActions();
+    void stopAction(Action* action);
+    void stopActionByTag(int tag);
+    void stopAllActionsByTag(int tag);
+    Action* getActionByTag(int tag) const;
+    std::size_t getNumberOfRunningActions() const;
+    ActionManager* getActionManager() const;
 
     // components
 

@@ -1,0 +1,237 @@
+#include "engine/actions/ActionManager.h"
+
+#include <algorithm>
+
+#include "engine/actions/Action.h"
+#include "engine/base/RefPtr.h"
+#include "engine/director/Director.h"
+#include "engine/scene/Node.h"
+
+namespace engine {
+
+struct ActionManager::Entry {
+    RefPtr<Action> action;
+    // The frame the action was run in; it first steps in a later one.
+    std::uint64_t addedFrame = 0;
+    bool removed = false;
+};
+
+struct ActionManager::TargetActions {
+    Node* target = nullptr;
+    bool paused = false;
+    std::vector<Entry> actions;
+};
+
+ActionManager::ActionManager() = default;
+ActionManager::~ActionManager() = default;
+
+ActionManager::TargetActions* ActionManager::find(const void* target) const {
+    auto it = index_.find(target);
+    return it == index_.end() ? nullptr : it->second;
+}
+
+ActionManager::TargetActions& ActionManager::findOrAdd(Node* target) {
+    if (TargetActions* found = find(target)) {
+        return *found;
+    }
+    auto entry = std::make_unique<TargetActions>();
+    entry->target = target;
+    TargetActions* raw = entry.get();
+    targets_.push_back(std::move(entry));
+    index_[target] = raw;
+    return *raw;
+}
+
+void ActionManager::addAction(Action* action, Node* target, bool paused) {
+    if (!action || !target) {
+        return;
+    }
+    const bool known = find(target) != nullptr;
+    TargetActions& actions = findOrAdd(target);
+    if (!known) {
+        actions.paused = paused;
+    }
+    Entry entry;
+    entry.action = action;
+    entry.addedFrame = Director::getInstance()->getTotalFrames();
+    actions.actions.push_back(std::move(entry));
+    action->startWithTarget(target);
+}
+
+void ActionManager::stopEntry(Entry& entry) {
+    if (entry.removed) {
+        return;
+    }
+    entry.removed = true;
+    entry.action->stop();
+}
+
+void ActionManager::removeAction(Action* action) {
+    if (!action) {
+        return;
+    }
+    if (TargetActions* actions = find(action->getOriginalTarget())) {
+        for (Entry& entry : actions->actions) {
+            if (entry.action == action) {
+                stopEntry(entry);
+                break;
+            }
+        }
+    }
+    if (!updating_) {
+        purge();
+    }
+}
+
+void ActionManager::removeActionByTag(int tag, Node* target) {
+    if (TargetActions* actions = find(target)) {
+        for (Entry& entry : actions->actions) {
+            if (!entry.removed && entry.action->getTag() == tag) {
+                stopEntry(entry);
+                break;
+            }
+        }
+    }
+    if (!updating_) {
+        purge();
+    }
+}
+
+void ActionManager::removeAllActionsByTag(int tag, Node* target) {
+    if (TargetActions* actions = find(target)) {
+        for (Entry& entry : actions->actions) {
+            if (!entry.removed && entry.action->getTag() == tag) {
+                stopEntry(entry);
+            }
+        }
+    }
+    if (!updating_) {
+        purge();
+    }
+}
+
+void ActionManager::removeAllActionsFromTarget(Node* target) {
+    if (TargetActions* actions = find(target)) {
+        // By index: a stop may run more actions on the same target.
+        for (std::size_t i = 0; i < actions->actions.size(); ++i) {
+            stopEntry(actions->actions[i]);
+        }
+    }
+    if (!updating_) {
+        purge();
+    }
+}
+
+void ActionManager::removeAllActions() {
+    for (std::size_t t = 0; t < targets_.size(); ++t) {
+        removeAllActionsFromTarget(targets_[t]->target);
+    }
+}
+
+Action* ActionManager::getActionByTag(int tag, const Node* target) const {
+    if (const TargetActions* actions = find(target)) {
+        for (const Entry& entry : actions->actions) {
+            if (!entry.removed && entry.action->getTag() == tag) {
+                return entry.action.get();
+            }
+        }
+    }
+    return nullptr;
+}
+
+std::size_t ActionManager::getNumberOfRunningActionsInTarget(const Node* target) const {
+    const TargetActions* actions = find(target);
+    if (!actions) {
+        return 0;
+    }
+    return static_cast<std::size_t>(std::count_if(actions->actions.begin(), actions->actions.end(),
+                                                  [](const Entry& e) { return !e.removed; }));
+}
+
+std::size_t ActionManager::getNumberOfRunningActions() const {
+    std::size_t count = 0;
+    for (const auto& actions : targets_) {
+        count += getNumberOfRunningActionsInTarget(actions->target);
+    }
+    return count;
+}
+
+void ActionManager::pauseTarget(void* target) {
+    if (TargetActions* actions = find(target)) {
+        actions->paused = true;
+    } else {
+        // Remembered, so actions run on a paused node wait too.
+        findOrAdd(static_cast<Node*>(target)).paused = true;
+    }
+}
+
+void ActionManager::resumeTarget(void* target) {
+    if (TargetActions* actions = find(target)) {
+        actions->paused = false;
+    }
+    if (!updating_) {
+        purge();
+    }
+}
+
+void ActionManager::removeAllForTarget(void* target) {
+    removeAllActionsFromTarget(static_cast<Node*>(target));
+    if (TargetActions* actions = find(target)) {
+        actions->paused = false;
+    }
+    if (!updating_) {
+        purge();
+    }
+}
+
+bool ActionManager::isTargetPaused(const Node* target) const {
+    const TargetActions* actions = find(target);
+    return actions && actions->paused;
+}
+
+void ActionManager::update(float dt) {
+    const std::uint64_t frame = Director::getInstance()->getTotalFrames();
+    updating_ = true;
+    const std::size_t targetCount = targets_.size();
+    for (std::size_t t = 0; t < targetCount; ++t) {
+        TargetActions* actions = targets_[t].get();
+        if (actions->paused) {
+            continue;
+        }
+        // An action can remove its own target from the tree; keep it alive for the step.
+        RefPtr<Node> keep(actions->target);
+        const std::size_t count = actions->actions.size();
+        for (std::size_t i = 0; i < count && !actions->paused; ++i) {
+            if (actions->actions[i].removed || actions->actions[i].addedFrame >= frame) {
+                continue;
+            }
+            RefPtr<Action> action = actions->actions[i].action;
+            action->step(dt);
+            // The step may have run more actions (the vector may have moved) or stopped this one.
+            Entry& entry = actions->actions[i];
+            if (!entry.removed && action->isDone()) {
+                stopEntry(entry);
+            }
+        }
+    }
+    updating_ = false;
+    purge();
+}
+
+void ActionManager::purge() {
+    for (auto& actions : targets_) {
+        auto& list = actions->actions;
+        list.erase(std::remove_if(list.begin(), list.end(), [](const Entry& e) { return e.removed; }), list.end());
+    }
+    targets_.erase(std::remove_if(targets_.begin(), targets_.end(),
+                                  [this](const std::unique_ptr<TargetActions>& a) {
+                                      if (a->actions.empty() && !a->paused) {
+                                          index_.erase(a->target);
+                                          return true;
+                                      }
+                                      return false;
+                                  }),
+                   targets_.end());
+}
+
+}  // namespace engine
