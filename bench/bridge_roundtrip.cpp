@@ -1,0 +1,84 @@
+// One native -> Java -> native round trip of a 200-byte message: MessageBridge::call into
+// "staticCall", a Java handler that calls back into callCppInternal, a native echo handler.
+// The floor beside it: a bare CallStaticObjectMethod with a cached class and method id into a
+// Java method that calls one native method back, with no text conversion at all.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "android/jvm/JavaTestControl.h"
+#include "android/jvm/JvmHost.h"
+#include "qv/core/JniUtils.h"
+#include "qv/core/MessageBridge.h"
+
+namespace {
+
+constexpr size_t kMessageBytes = 200;
+
+jstring JNICALL floorBack(JNIEnv*, jclass, jstring text) {
+    return text;
+}
+
+android::JvmHost& host() {
+    static android::JvmHost& started = []() -> android::JvmHost& {
+        android::JvmOptions options;
+        options.onLoad = [](JavaVM* vm) { qv::core::JniUtils::setVm(vm); };
+        android::JvmHost& h = android::JvmHost::start(options);
+        android::JavaTestControl::relay("bench_roundtrip", "bench_native_echo");
+        qv::core::MessageBridge::getInstance().registerHandler([](const std::string& m) { return m; },
+                                                               "bench_native_echo");
+        const JNINativeMethod back{const_cast<char*>("back"),
+                                   const_cast<char*>("(Ljava/lang/String;)Ljava/lang/String;"),
+                                   reinterpret_cast<void*>(&floorBack)};
+        if (!h.registerNatives("com/qv/testing/RoundTripFloor", {back})) {
+            std::abort();
+        }
+        return h;
+    }();
+    return started;
+}
+
+std::string message200() {
+    std::string text;
+    while (text.size() < kMessageBytes) {
+        text += "{\"callback_id\":\"getDeviceId_12\",\"delay_time\":0.25}";
+    }
+    text.resize(kMessageBytes);
+    return text;
+}
+
+void BM_BridgeRoundTrip(benchmark::State& state) {
+    host();
+    qv::core::MessageBridge& bridge = qv::core::MessageBridge::getInstance();
+    const std::string message = message200();
+    for (auto _ : state) {
+        std::string reply = bridge.call("bench_roundtrip", message);
+        benchmark::DoNotOptimize(reply);
+        if (reply.size() != kMessageBytes) {
+            state.SkipWithError("wrong reply");
+            break;
+        }
+    }
+}
+BENCHMARK(BM_BridgeRoundTrip);
+
+void BM_FloorRoundTrip(benchmark::State& state) {
+    android::JvmHost& h = host();
+    JNIEnv* env = h.env();
+    jclass local = h.findClass("com/qv/testing/RoundTripFloor");
+    auto floorClass = static_cast<jclass>(env->NewGlobalRef(local));
+    env->DeleteLocalRef(local);
+    jmethodID bounce = env->GetStaticMethodID(floorClass, "bounce", "(Ljava/lang/String;)Ljava/lang/String;");
+    jstring text = env->NewStringUTF(message200().c_str());
+    for (auto _ : state) {
+        jobject reply = env->CallStaticObjectMethod(floorClass, bounce, text);
+        benchmark::DoNotOptimize(reply);
+        env->DeleteLocalRef(reply);
+    }
+    env->DeleteLocalRef(text);
+    env->DeleteGlobalRef(floorClass);
+}
+BENCHMARK(BM_FloorRoundTrip);
+
+}  // namespace

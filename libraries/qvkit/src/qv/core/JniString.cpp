@@ -1,0 +1,21 @@
+#include "qv/core/JniString.h"
+
+namespace qv {
+namespace core {
+
+std::unique_ptr<JniString> JniString::create(JNIEnv* env, const std::u16string& text) {
+    jstring string = nullptr;
+    if (env != nullptr) {
+        string = env->NewString(reinterpret_cast<const jchar*>(text.data()), static_cast<jsize>(text.size()));
+    }
+    return std::unique_ptr<JniString>(new JniString(env, string));
+}
+
+JniString::~JniString() {
+    if (string_ != nullptr) {
+        env_->DeleteLocalRef(string_);
+    }
+}
+
+}  // namespace core
+}  // namespace qv

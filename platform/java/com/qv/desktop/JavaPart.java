@@ -1,0 +1,16 @@
+package com.qv.desktop;
+
+/** Start-up of the app's Java part on the desktop: installs the handler groups of every tag family. */
+public final class JavaPart {
+    private static boolean installed;
+
+    private JavaPart() {}
+
+    public static synchronized void install() {
+        if (installed) {
+            return;
+        }
+        installed = true;
+        // Each group of tags adds its install call here.
+    }
+}
