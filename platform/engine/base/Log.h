@@ -13,7 +13,7 @@ void log(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 void logError(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 
 // Test control: while set, every line (without the newline) goes to the sink instead of stderr.
-// Pass an empty function to restore stderr. Thread-safe.
+// Pass an empty function to restore stderr. Thread-safe; the sink itself must not log.
 using LogSink = std::function<void(bool isError, const std::string& line)>;
 void setLogSink(LogSink sink);
 

@@ -1,0 +1,164 @@
+#include "qv/stagekit/QVDataHandler.h"
+
+#include <map>
+#include <sstream>
+#include <limits>
+#include <unordered_set>
+
+#include "qv/core/Assert.h"
+
+namespace qv {
+
+namespace {
+struct Chain {
+    std::map<int, std::unordered_set<DataHandler*>> handlers;
+    int dispatchDepth = 0;
+    int modificationDepth = 0;
+};
+
+Chain& chain() {
+    static Chain instance;
+    return instance;
+}
+
+// Raises a depth for the length of a scope, also when a callback throws.
+struct DepthGuard {
+    explicit DepthGuard(int& depth) : depth_(depth) { ++depth_; }
+    ~DepthGuard() { --depth_; }
+    int& depth_;
+};
+
+template <class T>
+std::string shortestRoundTrip(T value) {
+    std::ostringstream out;
+    out.precision(std::numeric_limits<T>::max_digits10);
+    out << value;
+    return out.str();
+}
+}  // namespace
+
+std::string DataTraits<float>::store(float value) { return shortestRoundTrip(value); }
+std::string DataTraits<double>::store(double value) { return shortestRoundTrip(value); }
+
+DataHandler::DataHandler(int priority) : priority_(priority) { insertHandler(); }
+
+DataHandler::~DataHandler() { eraseHandler(); }
+
+DataHandler& DataHandler::setPriority(int priority) {
+    eraseHandler();
+    priority_ = priority;
+    insertHandler();
+    return *this;
+}
+
+DataHandler& DataHandler::setCallback(SetCallback callback) {
+    set_ = std::move(callback);
+    return *this;
+}
+
+DataHandler& DataHandler::setCallback(GetCallback callback) {
+    get_ = std::move(callback);
+    return *this;
+}
+
+DataHandler& DataHandler::setCallback(RemoveCallback callback) {
+    remove_ = std::move(callback);
+    return *this;
+}
+
+DataHandler& DataHandler::setDefaultCallback(GetCallback callback) {
+    default_ = std::move(callback);
+    return *this;
+}
+
+void DataHandler::insertHandler() {
+    Chain& c = chain();
+    QV_ASSERT(c.dispatchDepth == 0);
+    DepthGuard guard(c.modificationDepth);
+    auto& set = c.handlers[priority_];
+    QV_ASSERT(set.count(this) == 0);
+    set.insert(this);
+}
+
+void DataHandler::eraseHandler() {
+    Chain& c = chain();
+    QV_ASSERT(c.dispatchDepth == 0);
+    DepthGuard guard(c.modificationDepth);
+    auto it = c.handlers.find(priority_);
+    if (it != c.handlers.end()) {
+        it->second.erase(this);
+    }
+}
+
+// The passes copy each priority's set first: a handler that (wrongly) enters or leaves from
+// inside a callback is reported, and the pass goes on over what it started with.
+void dispatchSet(DataId dataId, const std::string& keySuffix, const std::string& value) {
+    Chain& c = chain();
+    QV_ASSERT(c.modificationDepth == 0);
+    DepthGuard guard(c.dispatchDepth);
+    for (auto& [priority, handlers] : c.handlers) {
+        const std::vector<DataHandler*> snapshot(handlers.begin(), handlers.end());
+        for (DataHandler* handler : snapshot) {
+            if (handlers.count(handler) && handler->set_) {
+                handler->set_(dataId, keySuffix, value);
+            }
+        }
+    }
+}
+
+bool dispatchGet(DataId dataId, const std::string& keySuffix, std::string& value, bool defaults) {
+    Chain& c = chain();
+    QV_ASSERT(c.modificationDepth == 0);
+    DepthGuard guard(c.dispatchDepth);
+    for (auto& [priority, handlers] : c.handlers) {
+        const std::vector<DataHandler*> snapshot(handlers.begin(), handlers.end());
+        for (DataHandler* handler : snapshot) {
+            if (!handlers.count(handler)) {
+                continue;
+            }
+            auto& callback = defaults ? handler->default_ : handler->get_;
+            if (callback && callback(dataId, keySuffix, value)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+void dispatchRemove(DataId dataId, const std::string& keySuffix) {
+    Chain& c = chain();
+    QV_ASSERT(c.modificationDepth == 0);
+    DepthGuard guard(c.dispatchDepth);
+    for (auto& [priority, handlers] : c.handlers) {
+        const std::vector<DataHandler*> snapshot(handlers.begin(), handlers.end());
+        for (DataHandler* handler : snapshot) {
+            if (handlers.count(handler) && handler->remove_) {
+                handler->remove_(dataId, keySuffix);
+            }
+        }
+    }
+}
+
+namespace detail {
+
+void set0(DataId dataId, const std::string& keySuffix, const std::string& value) {
+    dispatchSet(dataId, keySuffix, value);
+}
+
+bool get0(DataId dataId, const std::string& keySuffix, std::string& value) {
+    return dispatchGet(dataId, keySuffix, value, false);
+}
+
+void remove0(DataId dataId, const std::string& keySuffix) { dispatchRemove(dataId, keySuffix); }
+
+bool default0(DataId dataId, const std::string& keySuffix, std::string& value) {
+    return dispatchGet(dataId, keySuffix, value, true);
+}
+
+void logUnreadableValue(DataId dataId, const std::string& keySuffix, const std::string& value, const char* why) {
+    core::Logger::getSystemLogger().error("%s: saved value %zu%s \"%s\" is unreadable (%s); using its default",
+                                          __PRETTY_FUNCTION__, dataId, keySuffix.c_str(), value.c_str(), why);
+}
+
+}  // namespace detail
+}  // namespace qv
