@@ -119,6 +119,38 @@ void JavaTestControl::relay(const std::string& tag, const std::string& nativeTag
     callVoid("relay", kTagTextSignature, {&tag, &nativeTag});
 }
 
+void JavaTestControl::watch(const std::string& tag) {
+    callVoid("watch", kTagSignature, {&tag});
+}
+
+void JavaTestControl::deviceProfile(const std::string& json) {
+    callVoid("deviceProfile", kTagSignature, {&json});
+}
+
+void JavaTestControl::deviceProfileFile(const std::string& path) {
+    callVoid("deviceProfileFile", kTagSignature, {&path});
+}
+
+void JavaTestControl::awaitUiThread() {
+    callVoid("awaitUiThread", "()V", {});
+}
+
+std::vector<std::string> JavaTestControl::actions() {
+    Control c = control();
+    std::vector<std::string> result;
+    LocalFrame frame(c.env, 8);
+    auto list = static_cast<jobjectArray>(
+        c.env->CallStaticObjectMethod(c.cls, method(c, "actions", "()[Ljava/lang/String;")));
+    throwIfPending(c.env, "actions");
+    const jsize count = c.env->GetArrayLength(list);
+    for (jsize i = 0; i < count; ++i) {
+        auto action = static_cast<jstring>(c.env->GetObjectArrayElement(list, i));
+        result.push_back(fromJava(c, action).value_or(std::string()));
+        c.env->DeleteLocalRef(action);
+    }
+    return result;
+}
+
 std::vector<std::optional<std::string>> JavaTestControl::received(const std::string& tag) {
     Control c = control();
     std::vector<std::optional<std::string>> result;

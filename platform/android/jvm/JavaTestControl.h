@@ -25,6 +25,17 @@ public:
     // Answers with the library's reply under nativeTag to the same message (not recorded).
     static void relay(const std::string& tag, const std::string& nativeTag);
 
+    // Records the tag's messages (see received) while its registered handler answers.
+    static void watch(const std::string& tag);
+    // Puts the JSON object's members over the desktop device profile until the next reset.
+    static void deviceProfile(const std::string& json);
+    // Loads the device profile from the file, as the host's profile setting would.
+    static void deviceProfileFile(const std::string& path);
+    // Mail, app openings and install prompts the Java part recorded instead of doing them.
+    static std::vector<std::string> actions();
+    // Returns when the simulated UI thread has run everything that was due.
+    static void awaitUiThread();
+
     // Messages a scripted tag received, oldest first; a null message is nullopt.
     static std::vector<std::optional<std::string>> received(const std::string& tag);
     // Java calls the library's handler of the tag; a null reply is nullopt.

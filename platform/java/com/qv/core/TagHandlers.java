@@ -30,6 +30,11 @@ public final class TagHandlers {
         overrides.clear();
     }
 
+    /** The registered handler of the tag, overrides aside, or null. */
+    public static TagHandler findRegistered(String tag) {
+        return tag == null ? null : handlers.get(tag);
+    }
+
     /** The handler of the tag (an override first), or null. */
     public static TagHandler find(String tag) {
         if (tag == null) {

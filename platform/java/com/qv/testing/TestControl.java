@@ -3,6 +3,9 @@ package com.qv.testing;
 import com.qv.core.MessageBridge;
 import com.qv.core.TagHandler;
 import com.qv.core.TagHandlers;
+import com.qv.desktop.DeviceProfile;
+import com.qv.desktop.UiThread;
+import com.qv.desktop.UtilsTags;
 import java.nio.charset.StandardCharsets;
 import java.util.LinkedList;
 import java.util.concurrent.ConcurrentHashMap;
@@ -17,13 +20,53 @@ public final class TestControl {
     // Enough for any test to look back on; bounds the memory of a long benchmark.
     private static final int MAX_RECORDED = 100;
 
+    // The host's profile file setting, restored by reset.
+    private static final String hostProfileFile = System.getProperty(DeviceProfile.PROPERTY);
+
     private static final ConcurrentHashMap<String, LinkedList<String>> received = new ConcurrentHashMap<>();
 
     private TestControl() {}
 
+    /** Drops scripts, records and recorded requests; the device profile is loaded afresh. */
     public static void reset() {
         TagHandlers.clearOverrides();
         received.clear();
+        UtilsTags.clearActions();
+        if (hostProfileFile == null) {
+            System.clearProperty(DeviceProfile.PROPERTY);
+        } else {
+            System.setProperty(DeviceProfile.PROPERTY, hostProfileFile);
+        }
+        DeviceProfile.set(DeviceProfile.load());
+    }
+
+    /** Records the messages of the tag while its registered handler goes on answering. */
+    public static void watch(String tag) {
+        script(tag, message -> {
+            TagHandler handler = TagHandlers.findRegistered(tag);
+            return handler == null ? "" : handler.handle(message);
+        });
+    }
+
+    /** Puts the JSON object's members over the desktop defaults until the next reset. */
+    public static void deviceProfile(String json) {
+        DeviceProfile.set(DeviceProfile.fromJson(json, "test control"));
+    }
+
+    /** Loads the profile as the host would with the setting naming this file, until the next reset. */
+    public static void deviceProfileFile(String path) {
+        System.setProperty(DeviceProfile.PROPERTY, path);
+        DeviceProfile.set(DeviceProfile.load());
+    }
+
+    /** Mail, app openings and install prompts recorded instead of carried out, oldest first. */
+    public static String[] actions() {
+        return UtilsTags.actions();
+    }
+
+    /** Returns when the UI thread has run everything that was due when this was called. */
+    public static void awaitUiThread() throws Exception {
+        UiThread.awaitIdle();
     }
 
     public static void answer(String tag, String reply) {

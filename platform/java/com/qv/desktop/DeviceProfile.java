@@ -1,0 +1,224 @@
+package com.qv.desktop;
+
+import java.io.IOException;
+import java.nio.charset.StandardCharsets;
+import java.nio.file.Files;
+import java.nio.file.Paths;
+import java.util.ArrayList;
+import java.util.Collections;
+import java.util.List;
+import java.util.Map;
+
+/**
+ * What the desktop device answers about itself: a phone-like desktop by default. A JSON
+ * object in a file overrides any of the members below, so the game can run as a tablet,
+ * offline, as the instant-app edition and so on. The file is named by the system property
+ * "fortara.deviceProfile" or, when that is unset, the environment variable
+ * FORTARA_DEVICE_PROFILE. Members: "version_name" (text), "version_code" (whole number),
+ * "application_name" (text), "device_id" (text), "tablet", "connected", "instant_app",
+ * "can_send_mail" (true/false), "installed_applications" (array of application ids),
+ * "density" (positive number) and "safe_inset" (object of whole numbers "left", "right",
+ * "top", "bottom"). A file that cannot be read or parsed leaves the defaults, with an error line.
+ */
+public final class DeviceProfile {
+    public static final String PROPERTY = "fortara.deviceProfile";
+    public static final String ENVIRONMENT = "FORTARA_DEVICE_PROFILE";
+
+    public final String versionName;
+    public final long versionCode;
+    public final String applicationName;
+    public final String deviceId;
+    public final boolean tablet;
+    public final boolean connected;
+    public final boolean instantApp;
+    public final boolean canSendMail;
+    public final List<String> installedApplications;
+    public final double density;
+    public final int insetLeft;
+    public final int insetRight;
+    public final int insetTop;
+    public final int insetBottom;
+
+    private static final List<String> KNOWN = List.of("version_name", "version_code", "application_name",
+            "device_id", "tablet", "connected", "instant_app", "can_send_mail", "installed_applications",
+            "density", "safe_inset");
+
+    // After KNOWN: loading a file reads it.
+    private static volatile DeviceProfile current = load();
+
+    /** The desktop defaults. */
+    private DeviceProfile() {
+        versionName = "1.0.0";
+        versionCode = 1;
+        applicationName = "Fortara";
+        deviceId = "desktop-0000000000000000";
+        tablet = false;
+        connected = true;
+        instantApp = false;
+        canSendMail = true;
+        installedApplications = Collections.emptyList();
+        density = 1.0;
+        insetLeft = 0;
+        insetRight = 0;
+        insetTop = 0;
+        insetBottom = 0;
+    }
+
+    /** The defaults with the members of the object put over them. */
+    private DeviceProfile(Map<String, Object> o, String source) {
+        DeviceProfile d = new DeviceProfile();
+        for (String key : o.keySet()) {
+            if (!KNOWN.contains(key)) {
+                System.err.println("W/DeviceProfile: " + source + ": unknown member " + key);
+            }
+        }
+        versionName = text(o, "version_name", d.versionName, source);
+        versionCode = whole(o, "version_code", d.versionCode, 0, Long.MAX_VALUE, source);
+        applicationName = text(o, "application_name", d.applicationName, source);
+        deviceId = text(o, "device_id", d.deviceId, source);
+        tablet = flag(o, "tablet", d.tablet, source);
+        connected = flag(o, "connected", d.connected, source);
+        instantApp = flag(o, "instant_app", d.instantApp, source);
+        canSendMail = flag(o, "can_send_mail", d.canSendMail, source);
+        installedApplications = texts(o, "installed_applications", d.installedApplications, source);
+        double dens = number(o, "density", d.density, source);
+        if (!(dens > 0) || Double.isInfinite(dens)) {
+            System.err.println("E/DeviceProfile: " + source + ": density must be a positive number");
+            dens = d.density;
+        }
+        density = dens;
+        Map<String, Object> inset = object(o, "safe_inset", source);
+        insetLeft = (int) whole(inset, "left", 0, Integer.MIN_VALUE, Integer.MAX_VALUE, source);
+        insetRight = (int) whole(inset, "right", 0, Integer.MIN_VALUE, Integer.MAX_VALUE, source);
+        insetTop = (int) whole(inset, "top", 0, Integer.MIN_VALUE, Integer.MAX_VALUE, source);
+        insetBottom = (int) whole(inset, "bottom", 0, Integer.MIN_VALUE, Integer.MAX_VALUE, source);
+    }
+
+    public static DeviceProfile get() {
+        return current;
+    }
+
+    /** The profile of the file the host named, or the defaults. */
+    public static DeviceProfile load() {
+        String path = System.getProperty(PROPERTY);
+        if (path == null || path.isEmpty()) {
+            path = System.getenv(ENVIRONMENT);
+        }
+        if (path == null || path.isEmpty()) {
+            return new DeviceProfile();
+        }
+        try {
+            String text = new String(Files.readAllBytes(Paths.get(path)), StandardCharsets.UTF_8);
+            DeviceProfile profile = fromJson(text, path);
+            System.err.println("I/DeviceProfile: device profile " + path);
+            return profile;
+        } catch (IOException | RuntimeException e) {
+            System.err.println("E/DeviceProfile: cannot use the device profile " + path + ": " + e
+                    + "; using the desktop defaults");
+            return new DeviceProfile();
+        }
+    }
+
+    /** The defaults overridden by the JSON object; IllegalArgumentException when it is not one. */
+    public static DeviceProfile fromJson(String json, String source) {
+        return new DeviceProfile(Json.parseObject(json), source);
+    }
+
+    /** Replaces the current profile (start-up, test control). */
+    public static void set(DeviceProfile profile) {
+        current = profile;
+    }
+
+    public String safeInsetJson() {
+        return "{\"bottom\":" + insetBottom + ",\"left\":" + insetLeft + ",\"right\":" + insetRight
+                + ",\"top\":" + insetTop + "}";
+    }
+
+    private static void wrongType(String source, String key, String expected) {
+        System.err.println("E/DeviceProfile: " + source + ": " + key + " must be " + expected + "; default kept");
+    }
+
+    private static String text(Map<String, Object> o, String key, String fallback, String source) {
+        Object v = o.get(key);
+        if (v == null) {
+            return fallback;
+        }
+        if (v instanceof String) {
+            return (String) v;
+        }
+        wrongType(source, key, "a text");
+        return fallback;
+    }
+
+    private static boolean flag(Map<String, Object> o, String key, boolean fallback, String source) {
+        Object v = o.get(key);
+        if (v == null) {
+            return fallback;
+        }
+        if (v instanceof Boolean) {
+            return (Boolean) v;
+        }
+        wrongType(source, key, "true or false");
+        return fallback;
+    }
+
+    private static double number(Map<String, Object> o, String key, double fallback, String source) {
+        Object v = o.get(key);
+        if (v == null) {
+            return fallback;
+        }
+        if (v instanceof Double) {
+            return (Double) v;
+        }
+        wrongType(source, key, "a number");
+        return fallback;
+    }
+
+    private static long whole(Map<String, Object> o, String key, long fallback, long min, long max, String source) {
+        Object v = o.get(key);
+        if (v == null) {
+            return fallback;
+        }
+        if (v instanceof Double) {
+            double d = (Double) v;
+            if (d == Math.rint(d) && d >= min && d <= max) {
+                return (long) d;
+            }
+        }
+        wrongType(source, key, "a whole number in range");
+        return fallback;
+    }
+
+    private static List<String> texts(Map<String, Object> o, String key, List<String> fallback, String source) {
+        Object v = o.get(key);
+        if (v == null) {
+            return fallback;
+        }
+        if (v instanceof List) {
+            List<String> result = new ArrayList<>();
+            for (Object item : (List<?>) v) {
+                if (!(item instanceof String)) {
+                    wrongType(source, key, "an array of texts");
+                    return fallback;
+                }
+                result.add((String) item);
+            }
+            return Collections.unmodifiableList(result);
+        }
+        wrongType(source, key, "an array of texts");
+        return fallback;
+    }
+
+    @SuppressWarnings("unchecked")
+    private static Map<String, Object> object(Map<String, Object> o, String key, String source) {
+        Object v = o.get(key);
+        if (v == null) {
+            return Collections.emptyMap();
+        }
+        if (v instanceof Map) {
+            return (Map<String, Object>) v;
+        }
+        wrongType(source, key, "an object");
+        return Collections.emptyMap();
+    }
+}
