@@ -8,6 +8,8 @@
 #include "engine/base/Log.h"
 #include "engine/director/EventDispatcher.h"
 #include "engine/director/Transition.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/TextureCache.h"
 #include "engine/scene/Scene.h"
 
 namespace engine {
@@ -19,7 +21,10 @@ Director* Director::getInstance() {
 }
 
 Director::Director()
-    : scheduler_(new Scheduler()), actionManager_(new ActionManager()), eventDispatcher_(new EventDispatcher()) {
+    : scheduler_(new Scheduler()),
+      actionManager_(new ActionManager()),
+      eventDispatcher_(new EventDispatcher()),
+      renderer_(new Renderer()) {
     targetServices_ = {scheduler_, actionManager_, eventDispatcher_};
     // Actions step ahead of every game update, so what an update starts steps next frame.
     scheduler_->scheduleUpdate(actionManager_, kPrioritySystem, false, [this](float dt) { actionManager_->update(dt); });
@@ -196,10 +201,43 @@ void Director::stepFrame(float dt) {
         setNextScene();
     }
     scheduler_->update(dt);
-    if (draw_ && runningScene_) {
-        draw_(runningScene_.get());
+    if (runningScene_) {
+        if (draw_) {
+            draw_(runningScene_.get());
+        } else if (view_ && view_->isOpenGLReady()) {
+            drawScene();
+        }
     }
     AutoreleasePool::current().clear();
+}
+
+// drawing
+
+TextureCache* Director::getTextureCache() {
+    if (!textureCache_) {
+        textureCache_ = new TextureCache();
+    }
+    return textureCache_;
+}
+
+Mat4 Director::getProjection() const {
+    const Size size = getWinSize();
+    // Depth room for z-positioned nodes; nothing in 2D uses more.
+    constexpr float kDepth = 1024.f;
+    return Mat4::orthographic(0.f, size.width, 0.f, size.height, -kDepth, kDepth);
+}
+
+void Director::drawScene() {
+    if (!view_ || !view_->isOpenGLReady()) {
+        return;
+    }
+    renderer_->beginFrame(view_->getViewPortRect(), getProjection(), clearColor_);
+    if (runningScene_) {
+        runningScene_->visit(renderer_, Mat4::IDENTITY, 0);
+    }
+    renderer_->render();
+    eventDispatcher_->dispatchCustomEvent(EVENT_AFTER_DRAW);
+    view_->swapBuffers();
 }
 
 void Director::mainLoop() {

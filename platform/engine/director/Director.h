@@ -16,6 +16,7 @@
 #include <functional>
 #include <vector>
 
+#include "engine/base/Color.h"
 #include "engine/base/Geometry.h"
 #include "engine/base/RefPtr.h"
 #include "engine/director/GLView.h"
@@ -26,7 +27,9 @@ namespace engine {
 
 class ActionManager;
 class EventDispatcher;
+class Renderer;
 class Scene;
+class TextureCache;
 
 class Director {
 public:
@@ -87,8 +90,22 @@ public:
     // Services whose entries follow a node's pause, resume and clean-up.
     const std::vector<TargetService*>& getTargetServices() const { return targetServices_; }
     void addTargetService(TargetService* service);
-    // Drawing of one frame; set by the renderer, empty when headless.
+    // Drawing of one frame in place of drawScene (tests, special hosts).
     void setDrawFunction(std::function<void(Scene*)> draw) { draw_ = std::move(draw); }
+
+    // drawing
+
+    // The custom event raised after each drawn frame, before the swap (screen capture).
+    static constexpr const char* EVENT_AFTER_DRAW = "director_after_draw";
+    Renderer* getRenderer() const { return renderer_; }
+    // Made on first use.
+    TextureCache* getTextureCache();
+    // Draws the running scene into the view now: clear, visit, render, the after-draw event,
+    // swap. Step 4 of a frame when the view can draw and no draw function is set.
+    void drawScene();
+    void setClearColor(const Color4F& color) { clearColor_ = color; }
+    // The projection of the design space onto the view.
+    Mat4 getProjection() const;
 
 private:
     Director();
@@ -117,6 +134,9 @@ private:
     EventDispatcher* eventDispatcher_;
     std::vector<TargetService*> targetServices_;
     std::function<void(Scene*)> draw_;
+    Renderer* renderer_;
+    TextureCache* textureCache_ = nullptr;
+    Color4F clearColor_{0.f, 0.f, 0.f, 1.f};
 };
 
 }  // namespace engine

@@ -1,12 +1,14 @@
 #include "engine/scene/Node.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "engine/actions/Action.h"
 #include "engine/actions/ActionManager.h"
 #include "engine/base/Log.h"
 #include "engine/base/RefPtr.h"
 #include "engine/director/Director.h"
+#include "engine/render/GLProgramState.h"
 #include "engine/scene/Component.h"
 
 namespace engine {
@@ -54,6 +56,9 @@ Node::~Node() {
         component->onRemove();
         component->owner_ = nullptr;
         component->release();
+    }
+    if (programState_) {
+        programState_->release();
     }
 }
 
@@ -518,6 +523,48 @@ Action* Node::getActionByTag(int tag) const { return getActionManager()->getActi
 std::size_t Node::getNumberOfRunningActions() const {
     return getActionManager()->getNumberOfRunningActionsInTarget(this);
 }
+
+// drawing
+
+void Node::visit(Renderer* renderer, const Mat4& parentTransform, std::uint32_t parentFlags) {
+    if (!visible_) {
+        return;
+    }
+    const Mat4 transform = parentTransform * Mat4::fromAffine(getNodeToParentTransform());
+    std::vector<Node*> merged;
+    const std::vector<Node*>* list = &children_;
+    if (!protectedChildren_.empty()) {
+        merged.reserve(children_.size() + protectedChildren_.size());
+        std::merge(protectedChildren_.begin(), protectedChildren_.end(), children_.begin(), children_.end(),
+                   std::back_inserter(merged), drawsBefore);
+        list = &merged;
+    }
+    std::size_t i = 0;
+    for (; i < list->size() && (*list)[i]->localZOrder_ < 0; ++i) {
+        (*list)[i]->visit(renderer, transform, parentFlags);
+    }
+    draw(renderer, transform, parentFlags);
+    for (; i < list->size(); ++i) {
+        (*list)[i]->visit(renderer, transform, parentFlags);
+    }
+}
+
+void Node::setGLProgramState(GLProgramState* state) {
+    if (state == programState_) {
+        return;
+    }
+    if (state) {
+        state->retain();
+    }
+    if (programState_) {
+        programState_->release();
+    }
+    programState_ = state;
+}
+
+void Node::setGLProgram(GLProgram* program) { setGLProgramState(GLProgramState::getOrCreateWithGLProgram(program)); }
+
+GLProgram* Node::getGLProgram() const { return programState_ ? programState_->getGLProgram() : nullptr; }
 
 // components
 

@@ -25,6 +25,9 @@ namespace engine {
 class Action;
 class ActionManager;
 class Component;
+class GLProgram;
+class GLProgramState;
+class Renderer;
 
 // The tag of a node that was given none.
 constexpr int kInvalidTag = -1;
@@ -191,6 +194,21 @@ public:
     std::size_t getNumberOfRunningActions() const;
     ActionManager* getActionManager() const;
 
+    // drawing (see engine/render/Renderer.h)
+
+    // Queues the subtree for drawing: children (protected ones merged in by local z, then
+    // arrival) below local z 0, the node's own draw, then the other children. An invisible
+    // node draws nothing of its subtree.
+    virtual void visit(Renderer* renderer, const Mat4& parentTransform, std::uint32_t parentFlags);
+    // Queues the node's own drawing with its node-to-world transform; the base draws nothing.
+    virtual void draw(Renderer* renderer, const Mat4& transform, std::uint32_t flags) {}
+    // The program state the node draws with; the node holds a reference.
+    virtual void setGLProgramState(GLProgramState* state);
+    GLProgramState* getGLProgramState() const { return programState_; }
+    // Draws with the program through its shared state.
+    void setGLProgram(GLProgram* program);
+    GLProgram* getGLProgram() const;
+
     // components
 
     // Fails (false) when a component of the same name is there already.
@@ -252,6 +270,7 @@ private:
     bool transitionFinished_ = false;
 
     std::vector<Component*> components_;
+    GLProgramState* programState_ = nullptr;
 };
 
 }  // namespace engine
