@@ -77,9 +77,9 @@ void ActionManager::removeAction(Action* action) {
                 break;
             }
         }
-    }
-    if (!updating_) {
-        purge();
+        if (!updating_) {
+            purgeTarget(action->getOriginalTarget());
+        }
     }
 }
 
@@ -91,9 +91,9 @@ void ActionManager::removeActionByTag(int tag, Node* target) {
                 break;
             }
         }
-    }
-    if (!updating_) {
-        purge();
+        if (!updating_) {
+            purgeTarget(target);
+        }
     }
 }
 
@@ -104,21 +104,23 @@ void ActionManager::removeAllActionsByTag(int tag, Node* target) {
                 stopEntry(entry);
             }
         }
-    }
-    if (!updating_) {
-        purge();
+        if (!updating_) {
+            purgeTarget(target);
+        }
     }
 }
 
 void ActionManager::removeAllActionsFromTarget(Node* target) {
-    if (TargetActions* actions = find(target)) {
-        // By index: a stop may run more actions on the same target.
-        for (std::size_t i = 0; i < actions->actions.size(); ++i) {
-            stopEntry(actions->actions[i]);
-        }
+    TargetActions* actions = find(target);
+    if (!actions) {
+        return;
+    }
+    // By index: a stop may run more actions on the same target.
+    for (std::size_t i = 0; i < actions->actions.size(); ++i) {
+        stopEntry(actions->actions[i]);
     }
     if (!updating_) {
-        purge();
+        purgeTarget(target);
     }
 }
 
@@ -168,20 +170,19 @@ void ActionManager::pauseTarget(void* target) {
 void ActionManager::resumeTarget(void* target) {
     if (TargetActions* actions = find(target)) {
         actions->paused = false;
-    }
-    if (!updating_) {
-        purge();
+        if (!updating_) {
+            purgeTarget(target);
+        }
     }
 }
 
 void ActionManager::removeAllForTarget(void* target) {
+    TargetActions* actions = find(target);
+    if (!actions) {
+        return;  // most nodes never ran an action: no sweep for them
+    }
+    actions->paused = false;
     removeAllActionsFromTarget(static_cast<Node*>(target));
-    if (TargetActions* actions = find(target)) {
-        actions->paused = false;
-    }
-    if (!updating_) {
-        purge();
-    }
 }
 
 bool ActionManager::isTargetPaused(const Node* target) const {
@@ -216,6 +217,20 @@ void ActionManager::update(float dt) {
     }
     updating_ = false;
     purge();
+}
+
+void ActionManager::purgeTarget(const void* target) {
+    TargetActions* actions = find(target);
+    if (!actions) {
+        return;
+    }
+    auto& list = actions->actions;
+    list.erase(std::remove_if(list.begin(), list.end(), [](const Entry& e) { return e.removed; }), list.end());
+    if (list.empty() && !actions->paused) {
+        index_.erase(target);
+        targets_.erase(std::find_if(targets_.begin(), targets_.end(),
+                                    [actions](const std::unique_ptr<TargetActions>& t) { return t.get() == actions; }));
+    }
 }
 
 void ActionManager::purge() {

@@ -48,6 +48,8 @@ private:
     TargetActions& findOrAdd(Node* target);
     void stopEntry(Entry& entry);
     void purge();
+    // Drops one target's stopped actions, and the target when nothing is left.
+    void purgeTarget(const void* target);
 
     std::vector<std::unique_ptr<TargetActions>> targets_;
     std::unordered_map<const void*, TargetActions*> index_;

@@ -134,7 +134,7 @@ void Scheduler::unscheduleUpdate(void* target) {
     entry->update = nullptr;
     needsPurge_ = true;
     if (!updating_) {
-        purge();
+        purgeTarget(entry);
     }
 }
 
@@ -185,7 +185,7 @@ void Scheduler::unschedule(const std::string& key, void* target) {
         }
     }
     if (!updating_) {
-        purge();
+        purgeTarget(entry);
     }
 }
 
@@ -214,7 +214,7 @@ void Scheduler::unscheduleAllForTarget(void* target) {
     entry->paused = false;
     needsPurge_ = true;
     if (!updating_) {
-        purge();
+        purgeTarget(entry);
     }
 }
 
@@ -239,9 +239,8 @@ void Scheduler::pauseTarget(void* target) { entryFor(target).paused = true; }
 void Scheduler::resumeTarget(void* target) {
     if (TargetEntry* entry = findEntry(target)) {
         entry->paused = false;
-        needsPurge_ = true;
         if (!updating_) {
-            purge();
+            purgeTarget(entry);
         }
     }
 }
@@ -311,6 +310,21 @@ void Scheduler::update(float dt) {
     }
     for (auto& function : queued) {
         function();
+    }
+}
+
+void Scheduler::purgeTarget(TargetEntry* entry) {
+    auto& timers = entry->timers;
+    timers.erase(std::remove_if(timers.begin(), timers.end(), [](const auto& t) { return t->removed; }), timers.end());
+    for (auto* list : {&systemUpdates_, &negativeUpdates_, &zeroUpdates_, &positiveUpdates_}) {
+        list->erase(std::remove_if(list->begin(), list->end(),
+                                   [entry](const auto& e) { return e->removed && e->target == entry->target; }),
+                    list->end());
+    }
+    if (entry->empty() && !entry->paused) {
+        targetIndex_.erase(entry->target);
+        targets_.erase(std::find_if(targets_.begin(), targets_.end(),
+                                    [entry](const std::unique_ptr<TargetEntry>& t) { return t.get() == entry; }));
     }
 }
 

@@ -93,6 +93,8 @@ private:
     void insertUpdate(std::unique_ptr<UpdateEntry> entry);
     void runUpdates(std::vector<std::unique_ptr<UpdateEntry>>& list, float dt);
     void purge();
+    // Drops one target's removed timers and update, and the target when nothing is left.
+    void purgeTarget(TargetEntry* entry);
 
     std::vector<std::unique_ptr<UpdateEntry>> systemUpdates_;
     std::vector<std::unique_ptr<UpdateEntry>> negativeUpdates_;

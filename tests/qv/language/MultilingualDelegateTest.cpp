@@ -10,6 +10,8 @@
 #include "engine/base/Ref.h"
 #include "engine/base/RefPtr.h"
 #include "engine/base/Value.h"
+#include "engine/layout/LayoutReader.h"
+#include "engine/layout/NodeLoaderLibrary.h"
 #include "engine/scene/Node.h"
 #include "fixtures/engine/EngineFixture.h"
 #include "qv/stagekit/language/MultilingualDelegate.h"
@@ -138,6 +140,44 @@ TEST_F(MultilingualDelegateTest, DestroyedNodeNoLongerFollowsTheLanguage) {
     ASSERT_EQ(engine::Ref::liveObjectCount(), liveBefore);
     switcher_.changeLanguage(Language::Russian);
     EXPECT_EQ(kept->getString(), "Играть");
+}
+
+}  // namespace
+
+namespace {
+
+// Builds TestText nodes for the layout reader.
+class TestTextLoader : public engine::NodeLoader {
+public:
+    explicit TestTextLoader(Switcher* switcher) : switcher_(switcher) {}
+    static TestTextLoader* loader(Switcher* switcher) {
+        auto* made = new TestTextLoader(switcher);
+        made->autorelease();
+        return made;
+    }
+
+protected:
+    engine::Node* createNode(engine::Node*, engine::LayoutReader*) override { return TestText::create(switcher_); }
+
+private:
+    Switcher* switcher_;
+};
+
+TEST_F(MultilingualDelegateTest, ALayoutFileGivesTheKeyThroughTheReader) {
+    auto* library = engine::NodeLoaderLibrary::newDefaultNodeLoaderLibrary();
+    library->registerNodeLoader("TestText", TestTextLoader::loader(&switcher_));
+    auto* reader = engine::LayoutReader::create(library);
+    engine::RefPtr<engine::Node> root = reader->readNodeGraphFromData(
+        R"({"root": {"class": "Node", "children": [
+             {"class": "TestText", "properties": [{"name": "name", "type": "string", "value": "title"}],
+              "customProperties": [{"name": "multilingual_key", "value": "play"}]}]}})",
+        nullptr, engine::Size(480, 320), "title.ccbi");
+    ASSERT_TRUE(root);
+    auto* text = root->getChildByName<TestText>("title");
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->getString(), "Play");
+    switcher_.changeLanguage(Language::Russian);
+    EXPECT_EQ(text->getString(), "Играть");
 }
 
 }  // namespace

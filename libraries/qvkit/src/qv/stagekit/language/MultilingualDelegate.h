@@ -7,30 +7,26 @@
 //   - onNodeLoaded(widget, loader) once the widget and its subtree are loaded.
 #pragma once
 
+#include "engine/layout/LayoutInterfaces.h"
 #include "qv/stagekit/language/Delegate.h"
-
-namespace engine {
-class Node;
-class NodeLoader;
-class Ref;
-class Value;
-}  // namespace engine
 
 namespace qv {
 
-class MultilingualDelegate : public language::Delegate {
+class MultilingualDelegate : public language::Delegate,
+                             public engine::NodeLoaderListener,
+                             public engine::MemberVariableAssigner {
 public:
     // The custom property of a layout file that names the text key.
     static constexpr const char* kKeyProperty = "multilingual_key";
 
     // Checks that the layout file gave a key (an assertion line otherwise).
-    virtual void onNodeLoaded(engine::Node* node, engine::NodeLoader* loader);
+    void onNodeLoaded(engine::Node* node, engine::NodeLoader* loader) override;
     // Binds nothing: false.
-    virtual bool onAssignCCBMemberVariable(engine::Ref* target, const char* memberName, engine::Node* node);
+    bool onAssignCCBMemberVariable(engine::Ref* target, const char* memberName, engine::Node* node) override;
     // For "multilingual_key" on this very object: sets the key from the value's text form (an
     // assertion line when the value is not text). Always false, so the reader's own handling
     // of the property goes on.
-    virtual bool onAssignCCBCustomProperty(engine::Ref* target, const char* name, const engine::Value& value);
+    bool onAssignCCBCustomProperty(engine::Ref* target, const char* name, const engine::Value& value) override;
 };
 
 }  // namespace qv
