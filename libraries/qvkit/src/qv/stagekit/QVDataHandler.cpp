@@ -90,34 +90,17 @@ void DataHandler::eraseHandler() {
     }
 }
 
-// The passes copy each priority's set first: a handler that (wrongly) enters or leaves from
-// inside a callback is reported, and the pass goes on over what it started with.
-void dispatchSet(DataId dataId, const std::string& keySuffix, const std::string& value) {
+// Walks the chain in priority order until `visit` answers true. Each priority's set is copied
+// first: a handler that (wrongly) enters or leaves from inside a callback is reported by the
+// entry and exit checks, and the pass goes on over what it started with.
+template <class Visit>
+bool walkChain(Visit&& visit) {
     Chain& c = chain();
-    QV_ASSERT(c.modificationDepth == 0);
     DepthGuard guard(c.dispatchDepth);
     for (auto& [priority, handlers] : c.handlers) {
         const std::vector<DataHandler*> snapshot(handlers.begin(), handlers.end());
         for (DataHandler* handler : snapshot) {
-            if (handlers.count(handler) && handler->set_) {
-                handler->set_(dataId, keySuffix, value);
-            }
-        }
-    }
-}
-
-bool dispatchGet(DataId dataId, const std::string& keySuffix, std::string& value, bool defaults) {
-    Chain& c = chain();
-    QV_ASSERT(c.modificationDepth == 0);
-    DepthGuard guard(c.dispatchDepth);
-    for (auto& [priority, handlers] : c.handlers) {
-        const std::vector<DataHandler*> snapshot(handlers.begin(), handlers.end());
-        for (DataHandler* handler : snapshot) {
-            if (!handlers.count(handler)) {
-                continue;
-            }
-            auto& callback = defaults ? handler->default_ : handler->get_;
-            if (callback && callback(dataId, keySuffix, value)) {
+            if (handlers.count(handler) && visit(*handler)) {
                 return true;
             }
         }
@@ -125,18 +108,32 @@ bool dispatchGet(DataId dataId, const std::string& keySuffix, std::string& value
     return false;
 }
 
-void dispatchRemove(DataId dataId, const std::string& keySuffix) {
-    Chain& c = chain();
-    QV_ASSERT(c.modificationDepth == 0);
-    DepthGuard guard(c.dispatchDepth);
-    for (auto& [priority, handlers] : c.handlers) {
-        const std::vector<DataHandler*> snapshot(handlers.begin(), handlers.end());
-        for (DataHandler* handler : snapshot) {
-            if (handlers.count(handler) && handler->remove_) {
-                handler->remove_(dataId, keySuffix);
-            }
+void dispatchSet(DataId dataId, const std::string& keySuffix, const std::string& value) {
+    QV_ASSERT(chain().modificationDepth == 0);
+    walkChain([&](DataHandler& handler) {
+        if (handler.set_) {
+            handler.set_(dataId, keySuffix, value);
         }
-    }
+        return false;
+    });
+}
+
+bool dispatchGet(DataId dataId, const std::string& keySuffix, std::string& value, bool defaults) {
+    QV_ASSERT(chain().modificationDepth == 0);
+    return walkChain([&](DataHandler& handler) {
+        auto& callback = defaults ? handler.default_ : handler.get_;
+        return callback && callback(dataId, keySuffix, value);
+    });
+}
+
+void dispatchRemove(DataId dataId, const std::string& keySuffix) {
+    QV_ASSERT(chain().modificationDepth == 0);
+    walkChain([&](DataHandler& handler) {
+        if (handler.remove_) {
+            handler.remove_(dataId, keySuffix);
+        }
+        return false;
+    });
 }
 
 namespace detail {
