@@ -14,7 +14,7 @@ namespace {
 // (a node's own parts mixed in by z, ahead of its children of the same side).
 void numberInDrawingOrder(Node* node, std::unordered_map<const Node*, int>& order, int& next) {
     const auto& parts = node->getProtectedChildren();
-    const auto& children = node->getChildren();
+    const auto& children = node->Node::getChildren();  // the node's own, as drawn
     auto below = [](Node* n) { return n->getLocalZOrder() < 0; };
     for (Node* n : parts) {
         if (below(n)) numberInDrawingOrder(n, order, next);

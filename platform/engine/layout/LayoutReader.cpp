@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <limits>
 
 #include "engine/base/Log.h"
@@ -325,17 +326,52 @@ Node* LayoutReader::readNodeGraphFromFile(const std::string& fileName, Ref* owne
     const std::string path = files->fullPathForFilename(rootPath_ + fileName);
     if (path.empty()) {
         logError("layout %s: file not found", fileName.c_str());
+        notifyReadFinished(fileName);
         return nullptr;
     }
     return readNodeGraphFromData(files->getStringFromFile(path), owner, parentSize, fileName);
 }
 
+namespace {
+std::vector<std::pair<int, LayoutReader::ReadFinishedListener>>& readFinishedListeners() {
+    static std::vector<std::pair<int, LayoutReader::ReadFinishedListener>> listeners;
+    return listeners;
+}
+}  // namespace
+
+int LayoutReader::addReadFinishedListener(ReadFinishedListener listener) {
+    static int nextId = 0;
+    readFinishedListeners().emplace_back(++nextId, std::move(listener));
+    return nextId;
+}
+
+void LayoutReader::removeReadFinishedListener(int id) {
+    auto& listeners = readFinishedListeners();
+    listeners.erase(std::remove_if(listeners.begin(), listeners.end(), [id](const auto& l) { return l.first == id; }),
+                    listeners.end());
+}
+
 Node* LayoutReader::readNodeGraphFromData(const std::string& data, Ref* owner, const Size& parentSize,
                                           const std::string& fileName) {
-    fileName_ = fileName;
-    nodePath_ = "-";
     owner_ = owner;
     root_ = nullptr;
+    Node* node = readDocument(data, parentSize, fileName);
+    root_ = nullptr;
+    owner_ = nullptr;
+    notifyReadFinished(fileName);
+    return node;
+}
+
+void LayoutReader::notifyReadFinished(const std::string& fileName) {
+    const auto listeners = readFinishedListeners();
+    for (const auto& [id, listener] : listeners) {
+        listener(fileName);
+    }
+}
+
+Node* LayoutReader::readDocument(const std::string& data, const Size& parentSize, const std::string& fileName) {
+    fileName_ = fileName;
+    nodePath_ = "-";
     animationManager_->setRootContainerSize(parentSize);
     const Json document = Json::parse(data, nullptr, false);
     if (document.is_discarded() || !document.is_object()) {
@@ -348,10 +384,7 @@ Node* LayoutReader::readNodeGraphFromData(const std::string& data, Ref* owner, c
         return nullptr;
     }
     LayoutGraphBuilder builder(*this);
-    Node* node = builder.readNode(*root, nullptr, "root", 0);
-    root_ = nullptr;
-    owner_ = nullptr;
-    return node;
+    return builder.readNode(*root, nullptr, "root", 0);
 }
 
 }  // namespace engine

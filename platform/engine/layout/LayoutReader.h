@@ -2,6 +2,7 @@
 // node graph through the loaders of a library, binding members and selectors to the owner.
 #pragma once
 
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -53,6 +54,12 @@ public:
     Ref* getOwner() const { return owner_; }
     // Lengths in the file are multiplied by this (1: the file's resolution is the game's).
     float getResolutionScale() const { return 1.f; }
+    // Called after every read of a file ends, well or not (for state that must not outlive a
+    // file, such as a handler waiting for its widget). Returns an id for removal.
+    using ReadFinishedListener = std::function<void(const std::string& fileName)>;
+    static int addReadFinishedListener(ReadFinishedListener listener);
+    static void removeReadFinishedListener(int id);
+
     // The file being read and the node being read, for error lines.
     const std::string& getCurrentFileName() const { return fileName_; }
     const std::string& getCurrentNodePath() const { return nodePath_; }
@@ -60,6 +67,8 @@ public:
 private:
     friend class LayoutGraphBuilder;
     LayoutReader() = default;
+    Node* readDocument(const std::string& data, const Size& parentSize, const std::string& fileName);
+    static void notifyReadFinished(const std::string& fileName);
 
     RefPtr<NodeLoaderLibrary> library_;
     MemberVariableAssigner* assigner_ = nullptr;

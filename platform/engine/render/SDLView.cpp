@@ -152,6 +152,12 @@ bool SDLView::pollEvents() {
             case SDL_KEYUP:
                 if (event.key.keysym.sym == SDLK_ESCAPE && event.key.repeat == 0) {
                     injectKey(KeyCode::KEY_BACK, event.type == SDL_KEYDOWN);
+                } else if (event.key.keysym.sym == SDLK_RETURN || event.key.keysym.sym == SDLK_KP_ENTER) {
+                    // Edit boxes confirm their text with it.
+                    if (event.key.repeat == 0) injectKey(KeyCode::KEY_RETURN, event.type == SDL_KEYDOWN);
+                } else if (event.key.keysym.sym == SDLK_BACKSPACE) {
+                    // Repeats too, so holding it deletes on.
+                    injectKey(KeyCode::KEY_BACKSPACE, event.type == SDL_KEYDOWN);
                 }
                 break;
             case SDL_TEXTINPUT:

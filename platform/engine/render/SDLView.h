@@ -1,6 +1,7 @@
 // The windowed view: an SDL2 window with an OpenGL ES 2.0 context. The left mouse button
-// plays touch 0 (press, drag, release), Escape plays the back key, closing the window ends
-// the director, and typed text goes to the text-input handler while text input is on.
+// plays touch 0 (press, drag, release), Escape plays the back key, Return and Backspace their
+// keys, closing the window ends the director, and typed text goes to the text-input handler
+// while text input is on.
 #pragma once
 
 #include <functional>

@@ -237,6 +237,13 @@ MenuItemImage* MenuItemImage::create(const std::string& normal, const std::strin
     return finish(item, item->initWithImages(normalSprite, selectedSprite, disabledSprite, std::move(callback)));
 }
 
+MenuItemImage* MenuItemImage::create() {
+    auto* item = new MenuItemImage();
+    item->initWithImages(nullptr, nullptr, nullptr, nullptr);
+    item->autorelease();
+    return item;
+}
+
 void MenuItemImage::setNormalSpriteFrame(SpriteFrame* frame) { setNormalImage(Sprite::createWithSpriteFrame(frame)); }
 void MenuItemImage::setSelectedSpriteFrame(SpriteFrame* frame) {
     setSelectedImage(Sprite::createWithSpriteFrame(frame));

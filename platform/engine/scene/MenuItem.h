@@ -115,6 +115,8 @@ public:
     // Empty names leave that picture out; none when the normal picture cannot be loaded.
     static MenuItemImage* create(const std::string& normal, const std::string& selected,
                                  const std::string& disabled = "", Callback callback = nullptr);
+    // An item without pictures yet (layout files set them one by one).
+    static MenuItemImage* create();
     void setNormalSpriteFrame(SpriteFrame* frame);
     void setSelectedSpriteFrame(SpriteFrame* frame);
     void setDisabledSpriteFrame(SpriteFrame* frame);

@@ -45,11 +45,13 @@ public:
     virtual void addChild(Node* child, int localZOrder, int tag);
     virtual void addChild(Node* child, int localZOrder, const std::string& name);
     // Children in drawing order: local z ascending, then order of arrival.
-    const std::vector<Node*>& getChildren() const { return children_; }
-    std::size_t getChildrenCount() const { return children_.size(); }
+    // Virtual so a node can hand its children to an inner container (the extended button).
+    virtual const std::vector<Node*>& getChildren() const { return children_; }
+    virtual std::size_t getChildrenCount() const { return children_.size(); }
     Node* getParent() const { return parent_; }
-    Node* getChildByTag(int tag) const;
-    Node* getChildByName(const std::string& name) const;
+    // Virtual so that a widget keeping its children in an inner container can look there.
+    virtual Node* getChildByTag(int tag) const;
+    virtual Node* getChildByName(const std::string& name) const;
     template <class T>
     T* getChildByName(const std::string& name) const {
         return dynamic_cast<T*>(getChildByName(name));
@@ -138,9 +140,9 @@ public:
     virtual void setColor(const Color3B& color);
     const Color3B& getColor() const { return realColor_; }
     const Color3B& getDisplayedColor() const { return displayedColor_; }
-    void setCascadeOpacityEnabled(bool enabled);
+    virtual void setCascadeOpacityEnabled(bool enabled);
     bool isCascadeOpacityEnabled() const { return cascadeOpacity_; }
-    void setCascadeColorEnabled(bool enabled);
+    virtual void setCascadeColorEnabled(bool enabled);
     bool isCascadeColorEnabled() const { return cascadeColor_; }
     virtual void updateDisplayedOpacity(std::uint8_t parentOpacity);
     virtual void updateDisplayedColor(const Color3B& parentColor);

@@ -188,9 +188,10 @@ void Widget::onTouchCancelled(Touch* touch, Event*) {
     cancelUpEvent();
 }
 
-void Widget::interceptTouchEvent(TouchEventType type, Widget*, Touch* touch) {
+void Widget::interceptTouchEvent(TouchEventType type, Widget* sender, Touch* touch) {
+    // Passed on with the widget that was touched, so a scroll view further up can release it.
     if (Widget* parent = getWidgetParent()) {
-        parent->interceptTouchEvent(type, this, touch);
+        parent->interceptTouchEvent(type, sender, touch);
     }
 }
 
@@ -308,7 +309,7 @@ void Widget::updateSizeAndPosition(const Size& parentSize) {
 
 void Widget::onSizeChanged() {
     const Size size = getContentSize();
-    for (auto* list : {&getChildren(), &getProtectedChildren()}) {
+    for (auto* list : {&Node::getChildren(), &getProtectedChildren()}) {
         // A copy: a child's re-layout may not change this list, but keep it safe.
         const std::vector<Node*> nodes(list->begin(), list->end());
         for (Node* child : nodes) {
