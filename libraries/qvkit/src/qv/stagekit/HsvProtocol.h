@@ -23,6 +23,11 @@ public:
     // Factor around mid-grey 0.5.
     void setContrast(float contrast);
 
+    float getHue() const { return hue_; }
+    float getSaturation() const { return saturation_; }
+    float getBrightness() const { return brightness_; }
+    float getContrast() const { return contrast_; }
+
     // The combined matrix as last built (does not rebuild).
     const engine::Mat4& getHsvMatrix() const { return matrix_; }
 
