@@ -1,5 +1,7 @@
 #include "engine/render/RenderCommands.h"
 
+#include <limits>
+
 #include "engine/render/GLProgramState.h"
 #include "engine/render/Renderer.h"
 
@@ -34,6 +36,21 @@ bool QuadCommand::sameMaterial(const QuadCommand& other) const {
 void GroupCommand::init(float globalOrder, Renderer* renderer) {
     globalOrder_ = globalOrder;
     queueId_ = renderer ? renderer->createRenderQueue() : 0;
+}
+
+void ClippedGroup::visit(Renderer* renderer, float globalOrder, const Rect& scissor,
+                         const std::function<void()>& visitInside) {
+    group_.init(globalOrder, renderer);
+    renderer->addCommand(&group_);
+    renderer->pushGroup(group_.getRenderQueueID());
+    push_.init(std::numeric_limits<float>::lowest());
+    push_.func = [renderer, scissor] { renderer->pushScissor(scissor); };
+    renderer->addCommand(&push_);
+    visitInside();
+    pop_.init(std::numeric_limits<float>::max());
+    pop_.func = [renderer] { renderer->popScissor(); };
+    renderer->addCommand(&pop_);
+    renderer->popGroup();
 }
 
 }  // namespace engine

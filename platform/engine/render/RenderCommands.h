@@ -81,4 +81,18 @@ private:
     int queueId_ = 0;
 };
 
+// Draws what a visit adds inside a scissor rectangle, as one group of its own: the scissor is
+// pushed first and popped last in the group whatever global z the visited nodes use. The
+// commands live in the object, so it belongs to the node that clips.
+class ClippedGroup {
+public:
+    // `scissor` is in world points, upright.
+    void visit(Renderer* renderer, float globalOrder, const Rect& scissor, const std::function<void()>& visitInside);
+
+private:
+    GroupCommand group_;
+    CustomCommand push_;
+    CustomCommand pop_;
+};
+
 }  // namespace engine

@@ -25,9 +25,7 @@ protected:
 private:
     Rect clippingRegion_;
     bool clippingEnabled_ = true;
-    GroupCommand group_;
-    CustomCommand beforeVisit_;
-    CustomCommand afterVisit_;
+    ClippedGroup clipped_;
 };
 
 }  // namespace engine

@@ -148,29 +148,8 @@ void Layout::visit(Renderer* renderer, const Mat4& parentTransform, std::uint32_
     // The content rectangle taken to the screen's axes (its bounding box under rotation).
     const Mat4 transform = parentTransform * Mat4::fromAffine(getNodeToParentTransform());
     const Size size = getContentSize();
-    const Vec2 corners[4] = {transform.transformPoint(Vec2(0, 0)),
-                             transform.transformPoint(Vec2(size.width, 0)),
-                             transform.transformPoint(Vec2(0, size.height)),
-                             transform.transformPoint(Vec2(size.width, size.height))};
-    float x0 = corners[0].x, x1 = corners[0].x, y0 = corners[0].y, y1 = corners[0].y;
-    for (const Vec2& c : corners) {
-        x0 = std::min(x0, c.x);
-        x1 = std::max(x1, c.x);
-        y0 = std::min(y0, c.y);
-        y1 = std::max(y1, c.y);
-    }
-    const Rect world(x0, y0, x1 - x0, y1 - y0);
-    clipGroup_.init(getGlobalZOrder(), renderer);
-    renderer->addCommand(&clipGroup_);
-    renderer->pushGroup(clipGroup_.getRenderQueueID());
-    beforeClip_.init(std::numeric_limits<float>::lowest());
-    beforeClip_.func = [renderer, world] { renderer->pushScissor(world); };
-    renderer->addCommand(&beforeClip_);
-    Widget::visit(renderer, parentTransform, parentFlags);
-    afterClip_.init(std::numeric_limits<float>::max());
-    afterClip_.func = [renderer] { renderer->popScissor(); };
-    renderer->addCommand(&afterClip_);
-    renderer->popGroup();
+    clipped_.visit(renderer, getGlobalZOrder(), transform.toAffine().applyToRect(Rect(0, 0, size.width, size.height)),
+                   [&] { Widget::visit(renderer, parentTransform, parentFlags); });
 }
 
 Widget* Layout::createCloneInstance() {

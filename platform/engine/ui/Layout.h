@@ -65,9 +65,7 @@ protected:
     LayerColor* background_ = nullptr;
 
 private:
-    GroupCommand clipGroup_;
-    CustomCommand beforeClip_;
-    CustomCommand afterClip_;
+    ClippedGroup clipped_;
 };
 
 }  // namespace engine::ui
