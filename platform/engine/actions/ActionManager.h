@@ -53,7 +53,6 @@ private:
 
     std::vector<std::unique_ptr<TargetActions>> targets_;
     std::unordered_map<const void*, TargetActions*> index_;
-    std::uint64_t pass_ = 0;
     bool updating_ = false;
 };
 
