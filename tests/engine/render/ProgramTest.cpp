@@ -9,34 +9,10 @@
 #include "engine/render/Renderer.h"
 #include "engine/scene/Sprite.h"
 #include "fixtures/engine/DrawingFixture.h"
+#include "fixtures/engine/TintProgram.h"
 
 namespace engine::testing {
 namespace {
-
-const char* kVertex = R"(
-attribute vec4 a_position;
-attribute vec4 a_color;
-attribute vec2 a_texCoord;
-uniform mat4 u_PMatrix;
-varying vec2 v_texCoord;
-void main() {
-    gl_Position = u_PMatrix * a_position;
-    v_texCoord = a_texCoord;
-}
-)";
-
-// Paints the node's texels' alpha in a uniform colour.
-const char* kFragment = R"(
-#ifdef GL_ES
-precision mediump float;
-#endif
-varying vec2 v_texCoord;
-uniform sampler2D u_texture0;
-uniform vec4 u_tint;
-void main() {
-    gl_FragColor = u_tint * texture2D(u_texture0, v_texCoord).a;
-}
-)";
 
 class ProgramTest : public DrawingTest {
 public:
@@ -53,20 +29,20 @@ TEST_F(ProgramTest, CompileErrorsAreRefusedWithTheCompilerLog) {
             logged += line;
         }
     });
-    EXPECT_EQ(GLProgram::createWithByteArrays(kVertex, "void main() { gl_FragColor = nonsense; }"), nullptr);
+    EXPECT_EQ(GLProgram::createWithByteArrays(kTintVertexShader, "void main() { gl_FragColor = nonsense; }"), nullptr);
     EXPECT_NE(logged.find("fragment shader"), std::string::npos) << logged;
     EXPECT_NE(logged.find("nonsense"), std::string::npos) << logged;
 
     RefPtr<GLProgram> program(new GLProgram());
     program->release();
-    EXPECT_FALSE(program->initWithByteArrays("void main() { gl_Position = vec4(1.0) }", kFragment));
+    EXPECT_FALSE(program->initWithByteArrays("void main() { gl_Position = vec4(1.0) }", kTintFragmentShader));
     EXPECT_NE(program->getErrorLog().find("vertex shader"), std::string::npos);
     EXPECT_FALSE(program->isLinked());
     EXPECT_FALSE(program->link());
 }
 
 TEST_F(ProgramTest, LinkedProgramsExposeUniformsAndTheEngineAttributeSlots) {
-    GLProgram* program = GLProgram::createWithByteArrays(kVertex, kFragment);
+    GLProgram* program = GLProgram::createWithByteArrays(kTintVertexShader, kTintFragmentShader);
     ASSERT_NE(program, nullptr);
     EXPECT_TRUE(program->isLinked());
     EXPECT_GE(program->getUniformLocation("u_tint"), 0);
@@ -79,7 +55,7 @@ TEST_F(ProgramTest, LinkedProgramsExposeUniformsAndTheEngineAttributeSlots) {
 }
 
 TEST_F(ProgramTest, ProgramStateValuesAndCallbacksReachTheDraw) {
-    GLProgram* program = GLProgram::createWithByteArrays(kVertex, kFragment);
+    GLProgram* program = GLProgram::createWithByteArrays(kTintVertexShader, kTintFragmentShader);
     ASSERT_NE(program, nullptr);
     Sprite* byValue = Sprite::createWithTexture(solidTexture(10, 10, Color4B(255, 255, 255, 255)));
     byValue->setPosition(30, 40);
@@ -117,7 +93,7 @@ TEST_F(ProgramTest, CacheBuildsTheBuiltInsOnceAndKnowsNoOtherKeys) {
         EXPECT_GE(program->getUniformLocation(GLProgram::UNIFORM_NAME_P_MATRIX), 0) << key;
     }
     EXPECT_EQ(cache->getGLProgram("no such program"), nullptr);
-    GLProgram* mine = GLProgram::createWithByteArrays(kVertex, kFragment);
+    GLProgram* mine = GLProgram::createWithByteArrays(kTintVertexShader, kTintFragmentShader);
     cache->addGLProgram(mine, "mine");
     EXPECT_EQ(cache->getGLProgram("mine"), mine);
     cache->addGLProgram(nullptr, "mine");

@@ -18,6 +18,7 @@
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/SpriteFrame.h"
 #include "fixtures/engine/DrawingFixture.h"
+#include "fixtures/engine/TintProgram.h"
 #include "qv/stagekit/QVShaderUtils.h"
 #include "qv/stagekit/Scale9SpriteWithHsv.h"
 #include "qv/stagekit/ScreenCapture.h"
@@ -36,31 +37,10 @@ using engine::Rect;
 using engine::RefPtr;
 using engine::Size;
 using engine::testing::DrawingTest;
+using engine::testing::kTintFragmentShader;
+using engine::testing::kTintVertexShader;
 using engine::testing::near;
 
-const char* kVertex = R"(
-attribute vec4 a_position;
-attribute vec2 a_texCoord;
-uniform mat4 u_PMatrix;
-varying vec2 v_texCoord;
-void main() {
-    gl_Position = u_PMatrix * a_position;
-    v_texCoord = a_texCoord;
-}
-)";
-
-// Paints the texels' alpha in a uniform colour.
-const char* kTintFragment = R"(
-#ifdef GL_ES
-precision mediump float;
-#endif
-varying vec2 v_texCoord;
-uniform sampler2D u_texture0;
-uniform vec4 u_tint;
-void main() {
-    gl_FragColor = u_tint * texture2D(u_texture0, v_texCoord).a;
-}
-)";
 
 // Shaders stay for the life of the process: each run of a test takes names of its own.
 std::string uniqueName(const std::string& base) {
@@ -97,7 +77,7 @@ TEST_F(ShaderDrawingTest, AddingTwiceKeepsTheFirstSourcesAndProgramsAreMadeOnDem
     android::ScopedLogCapture capture(false);
     ShaderManager& manager = ShaderManager::getInstance();
     const std::string name = uniqueName("first_sources");
-    manager.addShader(name, kVertex, kTintFragment);
+    manager.addShader(name, kTintVertexShader, kTintFragmentShader);
     EXPECT_TRUE(manager.isAdded(name));
     EXPECT_FALSE(GLProgramCache::getInstance()->hasGLProgram(name)) << "nothing built before it is asked for";
 
@@ -106,7 +86,7 @@ TEST_F(ShaderDrawingTest, AddingTwiceKeepsTheFirstSourcesAndProgramsAreMadeOnDem
     GLProgram* program = manager.getProgram(name);
     ASSERT_NE(program, nullptr);
     EXPECT_TRUE(program->isLinked());
-    EXPECT_EQ(program->getFragmentSource(), kTintFragment);
+    EXPECT_EQ(program->getFragmentSource(), kTintFragmentShader);
     EXPECT_EQ(GLProgramCache::getInstance()->getGLProgram(name), program);
 
     GLProgramState* first = manager.createProgramState(name);
@@ -127,7 +107,7 @@ TEST_F(ShaderDrawingTest, SourcesThatDoNotBuildGiveNoneAndAnAssertion) {
     android::ScopedLogCapture capture(false);
     ShaderManager& manager = ShaderManager::getInstance();
     const std::string broken = uniqueName("broken");
-    manager.addShader(broken, kVertex, "void main() { gl_FragColor = nonsense; }");
+    manager.addShader(broken, kTintVertexShader, "void main() { gl_FragColor = nonsense; }");
     EXPECT_EQ(manager.getProgram(broken), nullptr);
     EXPECT_EQ(manager.createProgramState(broken), nullptr);
     EXPECT_EQ(assertionCount(capture), 2);
@@ -138,8 +118,8 @@ TEST_F(ShaderDrawingTest, RendererRecreatedRebuildsProgramsInPlace) {
     ShaderManager& manager = ShaderManager::getInstance();
     const std::string rebuilt = uniqueName("rebuilt");
     const std::string neverBuilt = uniqueName("never_built");
-    manager.addShader(rebuilt, kVertex, kTintFragment);
-    manager.addShader(neverBuilt, kVertex, kTintFragment);
+    manager.addShader(rebuilt, kTintVertexShader, kTintFragmentShader);
+    manager.addShader(neverBuilt, kTintVertexShader, kTintFragmentShader);
     GLProgram* program = manager.getProgram(rebuilt);
     ASSERT_NE(program, nullptr);
 

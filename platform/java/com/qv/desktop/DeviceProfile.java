@@ -138,40 +138,30 @@ public final class DeviceProfile {
         System.err.println("E/DeviceProfile: " + source + ": " + key + " must be " + expected + "; default kept");
     }
 
-    private static String text(Map<String, Object> o, String key, String fallback, String source) {
+    // The member of the expected kind, or the fallback (with an error line when it is of another kind).
+    private static <T> T member(Map<String, Object> o, String key, Class<T> kind, T fallback, String expected,
+                                String source) {
         Object v = o.get(key);
         if (v == null) {
             return fallback;
         }
-        if (v instanceof String) {
-            return (String) v;
+        if (kind.isInstance(v)) {
+            return kind.cast(v);
         }
-        wrongType(source, key, "a text");
+        wrongType(source, key, expected);
         return fallback;
+    }
+
+    private static String text(Map<String, Object> o, String key, String fallback, String source) {
+        return member(o, key, String.class, fallback, "a text", source);
     }
 
     private static boolean flag(Map<String, Object> o, String key, boolean fallback, String source) {
-        Object v = o.get(key);
-        if (v == null) {
-            return fallback;
-        }
-        if (v instanceof Boolean) {
-            return (Boolean) v;
-        }
-        wrongType(source, key, "true or false");
-        return fallback;
+        return member(o, key, Boolean.class, fallback, "true or false", source);
     }
 
     private static double number(Map<String, Object> o, String key, double fallback, String source) {
-        Object v = o.get(key);
-        if (v == null) {
-            return fallback;
-        }
-        if (v instanceof Double) {
-            return (Double) v;
-        }
-        wrongType(source, key, "a number");
-        return fallback;
+        return member(o, key, Double.class, fallback, "a number", source);
     }
 
     private static long whole(Map<String, Object> o, String key, long fallback, long min, long max, String source) {
