@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "qv/core/FakePlatformBridge.h"
+#include "fixtures/qv/FakePlatformBridge.h"
 #include "qv/core/Metrics.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "qv/core/FakePlatformBridge.h"
+#include "fixtures/qv/FakePlatformBridge.h"
 #include "qv/core/PlatformUtils.h"
 
 namespace {

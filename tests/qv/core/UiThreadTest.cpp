@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "qv/core/FakePlatformBridge.h"
+#include "fixtures/qv/FakePlatformBridge.h"
 #include "qv/core/UiThread.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "android/jvm/JavaTestControl.h"
-#include "qv/core/FakePlatformBridge.h"
+#include "fixtures/qv/FakePlatformBridge.h"
 #include "qv/core/MessageBridge.h"
 #include "qv/core/UiThread.h"
 
