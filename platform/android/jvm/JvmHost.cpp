@@ -57,8 +57,8 @@ bool fileExists(const std::string& path) {
 
 }  // namespace
 
-const char* JvmHost::defaultClassPath() {
-    return FORTARA_JAVA_PART_JAR;
+std::vector<std::string> JvmHost::defaultClassPath() {
+    return {FORTARA_JAVA_PART_JAR, FORTARA_GSON_JAR};
 }
 
 const std::vector<NativeExport>& JvmHost::libraryExports() {
@@ -126,7 +126,7 @@ JvmHost* JvmHost::get() {
 void JvmHost::create(const JvmOptions& options) {
     std::vector<std::string> classPath = options.classPath;
     if (classPath.empty()) {
-        classPath.emplace_back(defaultClassPath());
+        classPath = defaultClassPath();
     }
     for (const std::string& jar : classPath) {
         if (!fileExists(jar)) {

@@ -35,8 +35,8 @@ public:
     // The running host, or null before start.
     static JvmHost* get();
 
-    // The project's jar of the Java part, as built.
-    static const char* defaultClassPath();
+    // The project's jar of the Java part, as built, and the jars it needs (Gson).
+    static std::vector<std::string> defaultClassPath();
     // The natives of the Java part that the library exports.
     static const std::vector<NativeExport>& libraryExports();
     // "Java_" and the mangled class and method names.
