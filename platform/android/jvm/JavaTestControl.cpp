@@ -131,6 +131,26 @@ void JavaTestControl::deviceProfileFile(const std::string& path) {
     callVoid("deviceProfileFile", kTagSignature, {&path});
 }
 
+void JavaTestControl::social(const std::string& json) {
+    callVoid("social", kTagSignature, {&json});
+}
+
+std::vector<std::string> JavaTestControl::socialRequests() {
+    Control c = control();
+    std::vector<std::string> result;
+    LocalFrame frame(c.env, 8);
+    auto list = static_cast<jobjectArray>(
+        c.env->CallStaticObjectMethod(c.cls, method(c, "socialRequests", "()[Ljava/lang/String;")));
+    throwIfPending(c.env, "socialRequests");
+    const jsize count = c.env->GetArrayLength(list);
+    for (jsize i = 0; i < count; ++i) {
+        auto request = static_cast<jstring>(c.env->GetObjectArrayElement(list, i));
+        result.push_back(fromJava(c, request).value_or(std::string()));
+        c.env->DeleteLocalRef(request);
+    }
+    return result;
+}
+
 void JavaTestControl::awaitUiThread() {
     callVoid("awaitUiThread", "()V", {});
 }

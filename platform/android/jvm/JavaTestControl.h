@@ -33,6 +33,11 @@ public:
     static void deviceProfileFile(const std::string& path);
     // Mail, app openings and install prompts the Java part recorded instead of doing them.
     static std::vector<std::string> actions();
+    // Puts the members (the device profile's "social" form) over the social-network stand-in's
+    // account and outcomes until the next reset.
+    static void social(const std::string& json);
+    // The messages of the game requests the social-network stand-in received, oldest first.
+    static std::vector<std::string> socialRequests();
     // Returns when the simulated UI thread has run everything that was due.
     static void awaitUiThread();
 

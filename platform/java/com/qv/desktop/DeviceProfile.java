@@ -1,5 +1,6 @@
 package com.qv.desktop;
 
+import com.google.gson.Gson;
 import java.io.IOException;
 import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
@@ -18,7 +19,8 @@ import java.util.Map;
  * "application_name" (text), "device_id" (text), "tablet", "connected", "instant_app",
  * "can_send_mail" (true/false), "installed_applications" (array of application ids),
  * "density" (positive number) and "safe_inset" (object of whole numbers "left", "right",
- * "top", "bottom"). A file that cannot be read or parsed leaves the defaults, with an error line.
+ * "top", "bottom") and "social" (object: the social network's test user and answers, see
+ * com.qv.facebook.SocialAccount). A file that cannot be read or parsed leaves the defaults, with an error line.
  */
 public final class DeviceProfile {
     public static final String PROPERTY = "fortara.deviceProfile";
@@ -38,10 +40,12 @@ public final class DeviceProfile {
     public final int insetRight;
     public final int insetTop;
     public final int insetBottom;
+    /** The "social" member as JSON text, read by the social-network stand-in; null when absent. */
+    public final String social;
 
     private static final List<String> KNOWN = List.of("version_name", "version_code", "application_name",
             "device_id", "tablet", "connected", "instant_app", "can_send_mail", "installed_applications",
-            "density", "safe_inset");
+            "density", "safe_inset", "social");
 
     // After KNOWN: loading a file reads it.
     private static volatile DeviceProfile current = load();
@@ -62,6 +66,7 @@ public final class DeviceProfile {
         insetRight = 0;
         insetTop = 0;
         insetBottom = 0;
+        social = null;
     }
 
     /** The defaults with the members of the object put over them. */
@@ -92,6 +97,8 @@ public final class DeviceProfile {
         insetRight = (int) whole(inset, "right", 0, Integer.MIN_VALUE, Integer.MAX_VALUE, source);
         insetTop = (int) whole(inset, "top", 0, Integer.MIN_VALUE, Integer.MAX_VALUE, source);
         insetBottom = (int) whole(inset, "bottom", 0, Integer.MIN_VALUE, Integer.MAX_VALUE, source);
+        Object socialMember = o.get("social");
+        social = socialMember == null ? null : new Gson().toJson(socialMember);
     }
 
     public static DeviceProfile get() {

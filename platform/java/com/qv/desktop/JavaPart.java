@@ -1,5 +1,7 @@
 package com.qv.desktop;
 
+import com.qv.facebook.FacebookTags;
+
 /** Start-up of the app's Java part on the desktop: installs the handler groups of every tag family. */
 public final class JavaPart {
     private static boolean installed;
@@ -13,5 +15,6 @@ public final class JavaPart {
         installed = true;
         // Each group of tags adds its install call here.
         UtilsTags.install();
+        FacebookTags.install();
     }
 }

@@ -6,6 +6,7 @@ import com.qv.core.TagHandlers;
 import com.qv.desktop.DeviceProfile;
 import com.qv.desktop.UiThread;
 import com.qv.desktop.UtilsTags;
+import com.qv.facebook.FacebookTags;
 import java.nio.charset.StandardCharsets;
 import java.util.LinkedList;
 import java.util.concurrent.ConcurrentHashMap;
@@ -38,6 +39,17 @@ public final class TestControl {
             System.setProperty(DeviceProfile.PROPERTY, hostProfileFile);
         }
         DeviceProfile.set(DeviceProfile.load());
+        FacebookTags.reset();
+    }
+
+    /** Puts the members (the device profile's "social" form) over the social account until the next reset. */
+    public static void social(String json) {
+        FacebookTags.configure(json, "test control");
+    }
+
+    /** The game requests the social-network stand-in received, oldest first. */
+    public static String[] socialRequests() {
+        return FacebookTags.requests();
     }
 
     /** Records the messages of the tag while its registered handler goes on answering. */
