@@ -35,8 +35,10 @@ public final class FacebookTags {
     private static final SecureRandom random = new SecureRandom();
     private static final List<String> requests = new ArrayList<>();
 
-    // Guarded by the class.
-    private static SocialAccount account = SocialAccount.fromProfile(DeviceProfile.get().social);
+    // Guarded by the class. The account follows the device profile unless test control set one.
+    private static DeviceProfile accountProfile;
+    private static SocialAccount profileAccount;
+    private static SocialAccount configured;
     private static String token;
     private static SocialAccount sessionUser;
     private static boolean notificationsRegistered;
@@ -61,7 +63,7 @@ public final class FacebookTags {
 
     /** Back to the device profile's account (or the defaults), logged out, nothing recorded. */
     public static synchronized void reset() {
-        account = SocialAccount.fromProfile(DeviceProfile.get().social);
+        configured = null;
         token = null;
         sessionUser = null;
         notificationsRegistered = false;
@@ -70,9 +72,9 @@ public final class FacebookTags {
         }
     }
 
-    /** Puts the members (the device profile's "social" form) over the current account. */
+    /** Puts the members (the device profile's "social" form) over the current account until reset. */
     public static synchronized void configure(String json, String source) {
-        account = SocialAccount.fromJson(json, account, source);
+        configured = SocialAccount.fromJson(json, account(), source);
     }
 
     /** The messages of the game requests received, oldest first. */
@@ -83,7 +85,15 @@ public final class FacebookTags {
     }
 
     private static synchronized SocialAccount account() {
-        return account;
+        if (configured != null) {
+            return configured;
+        }
+        DeviceProfile profile = DeviceProfile.get();
+        if (profile != accountProfile) {
+            accountProfile = profile;
+            profileAccount = SocialAccount.fromProfile(profile.social);
+        }
+        return profileAccount;
     }
 
     private static synchronized String session() {
