@@ -23,9 +23,9 @@ constexpr std::size_t kMaxKeyBytes = std::numeric_limits<std::uint16_t>::max();
 // Texts and lists carry a four-byte length.
 constexpr std::uint64_t kMaxCount = std::numeric_limits<std::uint32_t>::max();
 
-// " at key "k"" for short printable keys, so a reason names the culprit without putting
-// arbitrary bytes from the network into a log line.
-std::string atKey(const std::string& key) {
+// " "k"" for short printable keys, so a reason names the culprit without putting arbitrary
+// bytes from the network into a log line.
+std::string quotedKey(const std::string& key) {
     constexpr std::size_t kMaxQuotedKeyBytes = 64;  // enough for every key the game uses
     if (key.empty() || key.size() > kMaxQuotedKeyBytes) {
         return std::string();
@@ -35,7 +35,12 @@ std::string atKey(const std::string& key) {
             return std::string();
         }
     }
-    return " at key \"" + key + "\"";
+    return " \"" + key + "\"";
+}
+
+std::string atKey(const std::string& key) {
+    const std::string quoted = quotedKey(key);
+    return quoted.empty() ? quoted : " at key" + quoted;
 }
 
 std::uint32_t floatBits(float value) {
@@ -186,7 +191,7 @@ public:
                 return nullptr;
             }
             if (result->ContainsKey(key)) {
-                return fail("duplicate key" + atKey(key));
+                return fail("duplicate key" + quotedKey(key));
             }
             std::uint8_t tag = 0;
             if (!reader_.ReadU8(tag)) {

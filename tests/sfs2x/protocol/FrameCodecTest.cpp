@@ -173,7 +173,7 @@ std::vector<Refusal> refusals() {
         {"Bool 2", responseWith(1, WireBytes().key("pass").u8(1).u8(2)).frame(),
          "Bool byte 2 is neither 0 nor 1 at key \"pass\""},
         {"unknown type tag", responseWith(1, WireBytes().key("x").u8(10)).frame(), "unknown type tag 10 at key \"x\""},
-        {"duplicate key", responseWith(1, WireBytes().key("cmd").text("d")).frame(), "duplicate key at key \"cmd\""},
+        {"duplicate key", responseWith(1, WireBytes().key("cmd").text("d")).frame(), "duplicate key \"cmd\""},
         {"empty key", responseWith(1, WireBytes().key("").u8(0)).frame(), "empty key"},
         {"key not UTF-8", responseWith(1, WireBytes().key("\xC0\x80").u8(0)).frame(), "key is not valid UTF-8"},
         {"overlong text", responseWith(1, WireBytes().key("t").text("\xC0\xAF")).frame(),
