@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (FrameCodec::Decode(data, size, message, reason)) {
         checkReencoding(message);
     }
-    // The same bytes as a stream in two pieces, as they may come off a socket.
+    // The same bytes as a stream in two halves, as they may come off a socket.
     FrameReader reader;
     const std::size_t split = size / 2;
     reader.Append(data, split);
