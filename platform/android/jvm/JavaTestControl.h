@@ -33,6 +33,8 @@ public:
     static void deviceProfileFile(const std::string& path);
     // Mail, app openings and install prompts the Java part recorded instead of doing them.
     static std::vector<std::string> actions();
+    // The crash log's lines, oldest first ("FirebaseCrashlytics_log"); reset clears them.
+    static std::vector<std::string> crashLogLines();
     // Returns when the simulated UI thread has run everything that was due.
     static void awaitUiThread();
 

@@ -13,5 +13,6 @@ public final class JavaPart {
         installed = true;
         // Each group of tags adds its install call here.
         UtilsTags.install();
+        CrashlyticsTags.install();
     }
 }
