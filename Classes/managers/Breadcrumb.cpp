@@ -49,7 +49,8 @@ void Breadcrumb::writeDetail(const char* signature, const char* fmt, ...) noexce
 }
 
 void Breadcrumb::writeErrorLine(const char* file, const char* signature, int line) noexcept {
-    writeLine(__PRETTY_FUNCTION__, true, [&] { return qv::core::format("file: %s function: %s line:%d", file, signature, line); });
+    writeLine(__PRETTY_FUNCTION__, true,
+              [&] { return qv::core::format("file: %s function: %s line:%d", file, signature, line); });
 }
 
 }  // namespace fortara

@@ -26,4 +26,5 @@ public:
 
 #define FORTARA_BREADCRUMB() ::fortara::Breadcrumb::write(__PRETTY_FUNCTION__)
 #define FORTARA_BREADCRUMB_DETAIL(...) ::fortara::Breadcrumb::writeDetail(__PRETTY_FUNCTION__, __VA_ARGS__)
-#define FORTARA_CRASH_ERROR_LINE() ::fortara::Breadcrumb::writeErrorLine(__FILE__, __PRETTY_FUNCTION__, __LINE__)
+#define FORTARA_CRASH_ERROR_LINE() \
+    ::fortara::Breadcrumb::writeErrorLine(__FILE__, __PRETTY_FUNCTION__, __LINE__)

@@ -43,7 +43,8 @@ bool NullAds::hasRewardedVideoAd(AdSpaceId /*place*/) const {
 
 void NullAds::loadRewardedVideoAd(AdSpaceId /*place*/) {}
 
-void NullAds::showNativeAd(AdSpaceId /*place*/, const engine::Vec2& /*position*/, const engine::Size& /*size*/) {}
+void NullAds::showNativeAd(AdSpaceId /*place*/, const engine::Vec2& /*position*/,
+                           const engine::Size& /*size*/) {}
 
 void NullAds::hideNativeAd(AdSpaceId /*place*/) {}
 

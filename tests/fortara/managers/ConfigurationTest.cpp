@@ -16,14 +16,14 @@ TEST(ConfigurationTest, ResourcesPackageFromTheSettingAndTheSurface) {
         int expected;
     } cases[] = {
         // Automatic: the smaller of width / 480 and height / 320.
-        {0, {960, 640}, 1},      // 2
-        {0, {2048, 1536}, 2},    // 4.27 by the width
-        {0, {480, 320}, 0},      // 1
-        {0, {1440, 640}, 1},     // 3 by the width, 2 by the height
-        {0, {719, 480}, 0},      // just under 1.5 by the width
-        {0, {720, 480}, 1},      // 1.5
-        {0, {1440, 960}, 2},     // 3
-        {0, {0, 0}, 0},          // no surface
+        {0, {960, 640}, 1},    // 2
+        {0, {2048, 1536}, 2},  // 4.27 by the width
+        {0, {480, 320}, 0},    // 1
+        {0, {1440, 640}, 1},   // 3 by the width, 2 by the height
+        {0, {719, 480}, 0},    // just under 1.5 by the width
+        {0, {720, 480}, 1},    // 1.5
+        {0, {1440, 960}, 2},   // 3
+        {0, {0, 0}, 0},        // no surface
         // A fixed setting ignores the surface.
         {1, {2048, 1536}, 0},
         {2, {480, 320}, 1},

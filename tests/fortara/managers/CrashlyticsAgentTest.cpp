@@ -28,7 +28,8 @@ const struct {
     {"signature", false, "void fortara::Game::savePlayerData()"},
     {"virtual", false, "virtual void fortara::PrivacyDialog::resume()"},
     {"with detail", false, "void fortara::Game::startGame(): level 17"},
-    {"error line", true, "file: Classes/managers/Preferences.cpp function: void fortara::Preferences::load() line:42"},
+    {"error line", true,
+     "file: Classes/managers/Preferences.cpp function: void fortara::Preferences::load() line:42"},
     {"empty", false, ""},
     {"accented", false, "void fortara::Game::hello(): Jos\xC3\xA9 \xE5\x9D\xA6\xE5\x85\x8B \xF0\x9F\x98\x80"},
     {"line breaks of its own", false, "first\nsecond\r\n"},
@@ -58,7 +59,8 @@ TEST(CrashlyticsAgentTest, LinesBeforeInitializeAreDroppedWithAnAssertionLine) {
         (agent.*o.log)("void fortara::Game::update(float)");
         const auto errors = capture.entries(ANDROID_LOG_ERROR, "qvkit");
         ASSERT_EQ(errors.size(), 1u) << o.operation;
-        EXPECT_NE(errors[0].text.find(std::string("fortara::CrashlyticsAgent::") + o.operation), std::string::npos)
+        EXPECT_NE(errors[0].text.find(std::string("fortara::CrashlyticsAgent::") + o.operation),
+                  std::string::npos)
             << errors[0].text;
     }
     EXPECT_TRUE(bridge.sent(kTag).empty());
@@ -75,7 +77,8 @@ TEST(CrashlyticsAgentTest, ASecondInitializeKeepsTheFirstBridge) {
         agent.initialize();
         const auto errors = capture.entries(ANDROID_LOG_ERROR, "qvkit");
         ASSERT_EQ(errors.size(), 1u);
-        EXPECT_NE(errors[0].text.find("fortara::CrashlyticsAgent::initialize"), std::string::npos) << errors[0].text;
+        EXPECT_NE(errors[0].text.find("fortara::CrashlyticsAgent::initialize"), std::string::npos)
+            << errors[0].text;
         agent.logDebug("after");
         EXPECT_TRUE(second.sent(kTag).empty());
     }
@@ -117,7 +120,8 @@ TEST(CrashlyticsAgentTest, ALineTheBridgeRefusesIsDroppedWithAnErrorLine) {
 
         bridge.answer(kTag, "");
         agent.logDebug("accepted");
-        EXPECT_EQ(bridge.sent(kTag), (Lines{"refused", "refused too", "accepted"})) << r.name << ": nothing retried";
+        EXPECT_EQ(bridge.sent(kTag), (Lines{"refused", "refused too", "accepted"}))
+            << r.name << ": nothing retried";
     }
 }
 

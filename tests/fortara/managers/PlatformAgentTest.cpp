@@ -4,9 +4,8 @@
 #include <fortara/BuildSettings.h>
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
-
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -66,14 +65,16 @@ TEST(PlatformAgentTest, FeedbackMailGreetsThenCarriesTheMessage) {
 TEST(PlatformAgentTest, InstallPromptNamesTheFullGameAndTheReferrer) {
     FakePlatformBridge bridge;
     PlatformAgent::showInstallPrompt();
-    const nlohmann::json expected = {{"referrer", "TankActivity"}, {"url", fortara::settings::FORTARA_INSTALL_LINK}};
+    const nlohmann::json expected = {{"referrer", "TankActivity"},
+                                     {"url", fortara::settings::FORTARA_INSTALL_LINK}};
     EXPECT_EQ(bridge.sent("Utils_showInstallPrompt"), Messages{expected.dump()});
 }
 
 TEST(PlatformAgentTest, AnUnreachableJavaPartGivesNeutralAnswersAndErrorLines) {
     FakePlatformBridge bridge;
     for (const char* tag : {"Utils_isInstantApp", "Utils_getVersionCode", "Utils_sendMail"}) {
-        bridge.answer(tag, [](const std::string&) -> std::string { throw std::runtime_error("Method not found!"); });
+        bridge.answer(
+            tag, [](const std::string&) -> std::string { throw std::runtime_error("Method not found!"); });
     }
     android::ScopedLogCapture capture(false);
     EXPECT_FALSE(PlatformAgent::isInstantApp());

@@ -16,8 +16,12 @@ using fortara::AdsInterface;
 using fortara::NullAds;
 using Place = AdsInterface::AdSpaceId;
 
-const Place kPlaces[] = {Place::Banner,       Place::Interstitial, Place::EndGameInterstitial,
-                         Place::DoubleRewardVideo, Place::InGameVideo, Place::FreeRewardVideo,
+const Place kPlaces[] = {Place::Banner,
+                         Place::Interstitial,
+                         Place::EndGameInterstitial,
+                         Place::DoubleRewardVideo,
+                         Place::InGameVideo,
+                         Place::FreeRewardVideo,
                          Place::Native};
 
 TEST(NullAdsTest, EveryPlaceIsEmptyAndEveryShowCallsBackAtOnce) {

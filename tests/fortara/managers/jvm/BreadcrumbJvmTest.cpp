@@ -57,16 +57,17 @@ TEST_F(BreadcrumbJvmTest, SignaturesInTheCompilersPrettyForm) {
     probe.save();
     probe.resume();
     const int line = fortara::BreadcrumbProbe::failLine();
-    EXPECT_EQ(JavaTestControl::crashLogLines(),
-              (Lines{
-                  "void fortara::writeProbeBreadcrumb(int)",
-                  "void fortara::writeProbeBreadcrumb(int): level 3",
-                  "fortara::BreadcrumbProbe::BreadcrumbProbe(const char*): tank \xC3\xA9",
-                  "void fortara::BreadcrumbProbe::save() const",
-                  "virtual void fortara::BreadcrumbProbe::resume()",
-                  std::string("file: ") + __FILE__ + " function: static int fortara::BreadcrumbProbe::failLine() line:" +
-                      std::to_string(line),
-              }));
+    EXPECT_EQ(
+        JavaTestControl::crashLogLines(),
+        (Lines{
+            "void fortara::writeProbeBreadcrumb(int)",
+            "void fortara::writeProbeBreadcrumb(int): level 3",
+            "fortara::BreadcrumbProbe::BreadcrumbProbe(const char*): tank \xC3\xA9",
+            "void fortara::BreadcrumbProbe::save() const",
+            "virtual void fortara::BreadcrumbProbe::resume()",
+            std::string("file: ") + __FILE__ +
+                " function: static int fortara::BreadcrumbProbe::failLine() line:" + std::to_string(line),
+        }));
 }
 
 TEST_F(BreadcrumbJvmTest, TheEditionIsAskedOnEveryCall) {

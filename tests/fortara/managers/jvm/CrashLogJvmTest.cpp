@@ -61,7 +61,8 @@ TEST_F(CrashLogJvmTest, LinesArriveUnchangedAndInOrder) {
 
 TEST_F(CrashLogJvmTest, ALineFromAnotherNativeThreadArrives) {
     agent_.logDebug("engine thread");
-    std::thread sdkThread([this] { agent_.logDebug("void fortara::RemoteConfig::onFetched(): Fetched result = 1"); });
+    std::thread sdkThread(
+        [this] { agent_.logDebug("void fortara::RemoteConfig::onFetched(): Fetched result = 1"); });
     sdkThread.join();
     EXPECT_EQ(JavaTestControl::crashLogLines(),
               (Lines{"engine thread", "void fortara::RemoteConfig::onFetched(): Fetched result = 1"}));

@@ -22,8 +22,8 @@ void Bridge::log(const std::string& message) noexcept {
     try {
         bridge_.call(kLogTag, message);
     } catch (const std::exception& e) {
-        core::Logger::getSystemLogger().error("%s: crash-log line of %zu bytes dropped: %s", __PRETTY_FUNCTION__,
-                                              message.size(), e.what());
+        core::Logger::getSystemLogger().error("%s: crash-log line of %zu bytes dropped: %s",
+                                              __PRETTY_FUNCTION__, message.size(), e.what());
     } catch (...) {
         core::Logger::getSystemLogger().error("%s: crash-log line of %zu bytes dropped: unknown exception",
                                               __PRETTY_FUNCTION__, message.size());
