@@ -198,4 +198,19 @@ std::optional<std::string> JavaTestControl::callNative(const std::string& tag, c
     return fromJava(c, reply);
 }
 
+std::vector<std::string> JavaTestControl::crashLogLines() {
+    Control c = control();
+    std::vector<std::string> result;
+    LocalFrame frame(c.env, 8);
+    auto lines = static_cast<jobjectArray>(
+        c.env->CallStaticObjectMethod(c.cls, method(c, "crashLogLines", "()[Ljava/lang/String;")));
+    throwIfPending(c.env, "crashLogLines");
+    for (jsize i = 0; i < c.env->GetArrayLength(lines); ++i) {
+        auto line = static_cast<jstring>(c.env->GetObjectArrayElement(lines, i));
+        result.push_back(fromJava(c, line).value_or(std::string()));
+        c.env->DeleteLocalRef(line);
+    }
+    return result;
+}
+
 }  // namespace android

@@ -38,6 +38,8 @@ public:
     static void social(const std::string& json);
     // The messages of the game requests the social-network stand-in received, oldest first.
     static std::vector<std::string> socialRequests();
+    // The crash log's lines, oldest first ("FirebaseCrashlytics_log"); reset clears them.
+    static std::vector<std::string> crashLogLines();
     // Returns when the simulated UI thread has run everything that was due.
     static void awaitUiThread();
 

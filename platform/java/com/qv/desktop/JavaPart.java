@@ -16,5 +16,6 @@ public final class JavaPart {
         // Each group of tags adds its install call here.
         UtilsTags.install();
         FacebookTags.install();
+        CrashlyticsTags.install();
     }
 }

@@ -3,6 +3,7 @@ package com.qv.testing;
 import com.qv.core.MessageBridge;
 import com.qv.core.TagHandler;
 import com.qv.core.TagHandlers;
+import com.qv.desktop.CrashlyticsTags;
 import com.qv.desktop.DeviceProfile;
 import com.qv.desktop.UiThread;
 import com.qv.desktop.UtilsTags;
@@ -33,6 +34,7 @@ public final class TestControl {
         TagHandlers.clearOverrides();
         received.clear();
         UtilsTags.clearActions();
+        CrashlyticsTags.clear();
         if (hostProfileFile == null) {
             System.clearProperty(DeviceProfile.PROPERTY);
         } else {
@@ -74,6 +76,11 @@ public final class TestControl {
     /** Mail, app openings and install prompts recorded instead of carried out, oldest first. */
     public static String[] actions() {
         return UtilsTags.actions();
+    }
+
+    /** The crash log's lines, oldest first. */
+    public static String[] crashLogLines() {
+        return CrashlyticsTags.lines();
     }
 
     /** Returns when the UI thread has run everything that was due when this was called. */
