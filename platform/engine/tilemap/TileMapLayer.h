@@ -1,0 +1,105 @@
+// One tile layer of a map: its gids, drawn as one batch of quads from the texture of one tile
+// set. Cells are layer cells: column from the left, row from the top; the tile at (col, row)
+// sits at (col x tw, (H - 1 - row) x th) points, tw x th being the map's tile size in points.
+//
+// `getTileAt` makes the tile a sprite, a child of the layer drawn in place of its batch quad,
+// so an action or tint on it shows; the sprite follows later `setTileGID` calls and goes with
+// `removeTileAt`. A tile sprite removed by other means hands the cell back to the batch.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/base/RefPtr.h"
+#include "engine/base/Value.h"
+#include "engine/render/RenderCommands.h"
+#include "engine/render/RenderTypes.h"
+#include "engine/scene/Node.h"
+#include "engine/tilemap/TileMapInfo.h"
+
+namespace engine {
+
+class Sprite;
+class Texture2D;
+
+class TileMapLayer : public Node {
+public:
+    // A layer drawing from `tileset` (null for a layer that can show nothing); `mapTileSize`
+    // in pixels. None, with an error line naming the picture, when the tile set's picture
+    // cannot be read. Autoreleased.
+    static TileMapLayer* create(const TileSetInfo* tileset, const TileLayerInfo& layer, const Size& mapTileSize);
+
+    // what the layer is
+
+    const std::string& getLayerName() const { return layerName_; }
+    // Cells.
+    const Size& getLayerSize() const { return layerSize_; }
+    // Pixels.
+    const Size& getMapTileSize() const { return mapTileSize_; }
+    Texture2D* getTexture() const { return texture_.get(); }
+    // The tile set it draws from (none when it has none).
+    const TileSetInfo* getTileSet() const { return hasTileset_ ? &tileset_ : nullptr; }
+    ValueMap& getProperties() { return properties_; }
+    const ValueMap& getProperties() const { return properties_; }
+    Value getProperty(const std::string& name) const;
+
+    // tiles (a cell outside the layer changes nothing and logs one error line)
+
+    // The tile number without flip bits; 0 for an empty cell or one outside the layer.
+    std::uint32_t getTileGIDAt(const Vec2& cell) const;
+    // With the flip bits as stored.
+    std::uint32_t getTileGIDWithFlagsAt(const Vec2& cell) const;
+    // Gid 0 clears the cell (as `removeTileAt`).
+    void setTileGID(std::uint32_t gid, const Vec2& cell);
+    void removeTileAt(const Vec2& cell);
+    // The tile as a sprite, made on first call; none for an empty cell or one outside the layer.
+    Sprite* getTileAt(const Vec2& cell);
+    // The lower-left corner of the cell in the layer's points.
+    Vec2 getPositionAt(const Vec2& cell) const;
+
+    // drawing
+
+    void draw(Renderer* renderer, const Mat4& transform, std::uint32_t flags) override;
+    void updateDisplayedOpacity(std::uint8_t parentOpacity) override;
+    void updateDisplayedColor(const Color3B& parentColor) override;
+    // Quads the batch holds now (tiles not shown as sprites), rebuilt when needed.
+    std::size_t getBatchQuadCount();
+
+    ~TileMapLayer() override;
+
+protected:
+    TileMapLayer();
+    bool initWithLayer(const TileSetInfo* tileset, const TileLayerInfo& layer, const Size& mapTileSize);
+    void onChildrenChanged() override;
+
+private:
+    // The index of a cell inside the layer; false (with an error line naming `caller`) outside.
+    bool cellIndex(const Vec2& cell, const char* caller, std::size_t& index) const;
+    bool hasPicture(std::uint32_t gid) const;
+    // The tile's rectangle in texture pixels.
+    Rect pixelRectFor(std::uint32_t gid) const;
+    void setupTileSprite(Sprite* sprite, std::size_t index, std::uint32_t gid) const;
+    void rebuildQuads();
+    void recolourQuads();
+
+    std::string layerName_;
+    Size layerSize_;
+    Size mapTileSize_;
+    TileSetInfo tileset_;
+    bool hasTileset_ = false;
+    RefPtr<Texture2D> texture_;
+    ValueMap properties_;
+    std::vector<std::uint32_t> gids_;
+    // Tiles shown as sprites, by cell index; the batch skips those cells.
+    std::unordered_map<std::size_t, RefPtr<Sprite>> tileSprites_;
+
+    std::vector<V3F_C4B_T2F_Quad> quads_;
+    bool quadsDirty_ = true;
+    bool coloursDirty_ = true;
+    BlendFunc blend_ = BlendFunc::ALPHA_PREMULTIPLIED;
+    QuadCommand command_;
+};
+
+}  // namespace engine
