@@ -1,7 +1,9 @@
 // One native -> Java -> native round trip of a 200-byte message: MessageBridge::call into
 // "staticCall", a Java handler that calls back into callCppInternal, a native echo handler.
-// The floor beside it: a bare CallStaticObjectMethod with a cached class and method id into a
-// Java method that calls one native method back, with no text conversion at all.
+// The floor beside it: the same work done by hand, without the bridge: the tag and the message
+// made into Java strings, one CallStaticObjectMethod through a cached class and method id into a
+// Java method that calls one native method back (which hands the text back), and the reply
+// turned back into UTF-8. The ratio of the two is what the bridge itself adds.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -16,7 +18,7 @@ namespace {
 
 constexpr size_t kMessageBytes = 200;
 
-jstring JNICALL floorBack(JNIEnv*, jclass, jstring text) {
+jstring JNICALL floorBack(JNIEnv*, jclass, jstring, jstring text) {
     return text;
 }
 
@@ -29,7 +31,7 @@ android::JvmHost& host() {
         qv::core::MessageBridge::getInstance().registerHandler([](const std::string& m) { return m; },
                                                                "bench_native_echo");
         const JNINativeMethod back{const_cast<char*>("back"),
-                                   const_cast<char*>("(Ljava/lang/String;)Ljava/lang/String;"),
+                                   const_cast<char*>("(Ljava/lang/String;Ljava/lang/String;)Ljava/lang/String;"),
                                    reinterpret_cast<void*>(&floorBack)};
         if (!h.registerNatives("com/qv/testing/RoundTripFloor", {back})) {
             std::abort();
@@ -69,14 +71,26 @@ void BM_FloorRoundTrip(benchmark::State& state) {
     jclass local = h.findClass("com/qv/testing/RoundTripFloor");
     auto floorClass = static_cast<jclass>(env->NewGlobalRef(local));
     env->DeleteLocalRef(local);
-    jmethodID bounce = env->GetStaticMethodID(floorClass, "bounce", "(Ljava/lang/String;)Ljava/lang/String;");
-    jstring text = env->NewStringUTF(message200().c_str());
+    jmethodID bounce = env->GetStaticMethodID(floorClass, "bounce",
+                                              "(Ljava/lang/String;Ljava/lang/String;)Ljava/lang/String;");
+    const std::string tag = "bench_roundtrip";
+    const std::string message = message200();
     for (auto _ : state) {
-        jobject reply = env->CallStaticObjectMethod(floorClass, bounce, text);
-        benchmark::DoNotOptimize(reply);
+        jstring javaTag = env->NewStringUTF(tag.c_str());
+        jstring javaMessage = env->NewStringUTF(message.c_str());
+        auto reply = static_cast<jstring>(env->CallStaticObjectMethod(floorClass, bounce, javaTag, javaMessage));
+        const char* chars = env->GetStringUTFChars(reply, nullptr);
+        std::string text(chars, static_cast<size_t>(env->GetStringUTFLength(reply)));
+        env->ReleaseStringUTFChars(reply, chars);
+        benchmark::DoNotOptimize(text);
         env->DeleteLocalRef(reply);
+        env->DeleteLocalRef(javaMessage);
+        env->DeleteLocalRef(javaTag);
+        if (text.size() != kMessageBytes) {
+            state.SkipWithError("wrong reply");
+            break;
+        }
     }
-    env->DeleteLocalRef(text);
     env->DeleteGlobalRef(floorClass);
 }
 BENCHMARK(BM_FloorRoundTrip);

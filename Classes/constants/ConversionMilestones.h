@@ -12,15 +12,19 @@
 
 namespace fortara {
 
-// Rewarded videos watched to the end, PvP matches and co-op matches played; each counter tests this one
-// table (they share contents, so one object serves all three).
-inline constexpr auto ConversionMilestones = tableOf<std::int32_t>({
-    1,
-    2,
-    5,
-    10,
-    20,
-});
+// The milestones of the three counters that share one set of values. Each counter has a table of its own
+// (separate objects with equal contents), so one counter's milestones can change without the others'.
+struct ConversionMilestoneTables {
+    std::array<std::int32_t, 5> watchedVideos;     // rewarded videos watched to the end
+    std::array<std::int32_t, 5> pvpMatches;        // PvP matches played
+    std::array<std::int32_t, 5> companionMatches;  // co-op (companion) matches played
+};
+
+inline constexpr ConversionMilestoneTables ConversionMilestones = {
+    tableOf<std::int32_t>({1, 2, 5, 10, 20}),
+    tableOf<std::int32_t>({1, 2, 5, 10, 20}),
+    tableOf<std::int32_t>({1, 2, 5, 10, 20}),
+};
 
 // Daily gifts claimed.
 inline constexpr auto DailyGiftConversionDays = tableOf<std::int32_t>({

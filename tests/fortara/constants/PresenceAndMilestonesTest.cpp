@@ -40,7 +40,12 @@ TEST(DesignSizeTest, IsFourEightyByThreeTwenty) {
 }
 
 TEST(ConversionMilestonesTest, Tables) {
-    EXPECT_EQ(ConversionMilestones, (std::array<std::int32_t, 5>{1, 2, 5, 10, 20}));
+    for (const auto* table : {&ConversionMilestones.watchedVideos, &ConversionMilestones.pvpMatches,
+                              &ConversionMilestones.companionMatches}) {
+        EXPECT_EQ(*table, (std::array<std::int32_t, 5>{1, 2, 5, 10, 20}));
+    }
+    EXPECT_NE(&ConversionMilestones.watchedVideos, &ConversionMilestones.pvpMatches) << "one table per counter";
+    EXPECT_NE(&ConversionMilestones.pvpMatches, &ConversionMilestones.companionMatches);
     EXPECT_EQ(DailyGiftConversionDays, (std::array<std::int32_t, 6>{1, 3, 5, 7, 14, 30}));
     EXPECT_EQ(RankConversionMilestones, (std::array<std::int32_t, 4>{2, 5, 10, 20}));
 }
@@ -63,17 +68,17 @@ TEST(ConversionMilestonesTest, WatchedVideos) {
         {0, std::nullopt},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(conversionEventFor(ConversionMilestones, WatchAdConversionEvent, c.count), c.event)
+        EXPECT_EQ(conversionEventFor(ConversionMilestones.watchedVideos, WatchAdConversionEvent, c.count), c.event)
             << c.count;
     }
 }
 
 TEST(ConversionMilestonesTest, MatchesDailyGiftsAndRanks) {
-    EXPECT_EQ(conversionEventFor(ConversionMilestones, PvpConversionEvent, 10),
+    EXPECT_EQ(conversionEventFor(ConversionMilestones.pvpMatches, PvpConversionEvent, 10),
               "conversion_play_pvp_10_matches");
-    EXPECT_EQ(conversionEventFor(ConversionMilestones, CompanionConversionEvent, 1),
+    EXPECT_EQ(conversionEventFor(ConversionMilestones.companionMatches, CompanionConversionEvent, 1),
               "conversion_play_companion_1_matches");
-    EXPECT_EQ(conversionEventFor(ConversionMilestones, CompanionConversionEvent, 3), std::nullopt);
+    EXPECT_EQ(conversionEventFor(ConversionMilestones.companionMatches, CompanionConversionEvent, 3), std::nullopt);
 
     EXPECT_EQ(conversionEventFor(DailyGiftConversionDays, DailyGiftConversionEvent, 1),
               "conversion_daily_gift_day_1");

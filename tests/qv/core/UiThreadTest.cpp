@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -66,20 +67,48 @@ TEST_F(UiThreadTest, OneCallbackRunsOneQueuedFunctionInOrder) {
     posts_ = bridge_.sent("Utils_runOnUiThread").size();
 }
 
-TEST_F(UiThreadTest, RefusedPostKeepsTheWorkForTheNextAcceptedOne) {
+TEST_F(UiThreadTest, RefusedPostDropsItsWorkAndLaterHopsGoOn) {
     std::vector<std::string> order;
+    android::ScopedLogCapture capture(false);
     bridge_.answer("Utils_runOnUiThread", "false");
     EXPECT_FALSE(core::runOnUiThread([&order] { order.push_back("refused"); }));
-    posts_ = bridge_.sent("Utils_runOnUiThread").size();  // no callback comes for it
-    bridge_.answer("Utils_runOnUiThread", "true");
-    EXPECT_TRUE(core::runOnUiThread([&order] { order.push_back("accepted"); }));
-    drain();
-    EXPECT_EQ(order, std::vector<std::string>{"refused"}) << "the oldest queued function runs first";
-    core::runOnUiThread([&order] { order.push_back("third"); });
-    drain();
-    EXPECT_EQ(order, (std::vector<std::string>{"refused", "accepted"}));
-    bridge_.callCpp(kCallback, "");
-    EXPECT_EQ(order, (std::vector<std::string>{"refused", "accepted", "third"}));
+    // The waiting forms are released with their empty result instead of blocking for good.
+    EXPECT_EQ(core::runOnUiThreadAndWaitResult<int>([] { return 7; }), 0);
+    core::runOnUiThreadAndWait([&order] { order.push_back("refused wait"); });
+    EXPECT_EQ(capture.entries(ANDROID_LOG_ERROR, "qvkit").size(), 3u) << "one line per refused post";
+    posts_ = bridge_.sent("Utils_runOnUiThread").size();  // no callback comes for them
+
+    // The Java side's UI thread, answering accepted posts on a thread of its own.
+    std::vector<std::thread> uiThreads;
+    bridge_.answer("Utils_runOnUiThread", [this, &uiThreads](const std::string&) {
+        uiThreads.emplace_back([this] { bridge_.callCpp(kCallback, ""); });
+        return std::string("true");
+    });
+    EXPECT_TRUE(core::runOnUiThreadAndWaitResult<bool>([] { return true; }));
+    core::runOnUiThreadAndWait([&order] { order.push_back("accepted"); });
+    for (std::thread& thread : uiThreads) {
+        thread.join();
+    }
+    EXPECT_EQ(order, std::vector<std::string>{"accepted"});
+    EXPECT_EQ(bridge_.callCpp(kCallback, ""), "") << "nothing is left queued";
+}
+
+TEST_F(UiThreadTest, DelayThatIsNotAFiniteNumberIsRefused) {
+    android::ScopedLogCapture capture(false);
+    for (float delay : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                        -std::numeric_limits<float>::infinity()}) {
+        core::runOnUiThreadDelayed([] {}, delay);
+    }
+    EXPECT_TRUE(bridge_.sent("Utils_runOnUiThreadDelayed").empty());
+    EXPECT_EQ(capture.entries(ANDROID_LOG_ERROR, "qvkit").size(), 3u);
+    core::runOnUiThreadDelayed([] {}, 2.0f);
+    const auto sent = bridge_.sent("Utils_runOnUiThreadDelayed");
+    ASSERT_EQ(sent.size(), 1u);
+    const std::string tag = nlohmann::json::parse(sent[0]).at("callback_id");
+    EXPECT_TRUE(bridge_.hasHandler(tag));
+    EXPECT_FALSE(bridge_.hasHandler("runOnUiThreadDelayed_" + std::to_string(qv_test::tagNumber(tag) - 1)))
+        << "a refused delay leaves no tag registered";
+    bridge_.callCpp(tag, "");
 }
 
 TEST_F(UiThreadTest, ThrowingWorkDoesNotLeaveTheWaitingCallerWaiting) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -147,37 +148,37 @@ TEST(SwitcherTest, ChangesToObserversDuringAPassDoNotCorruptIt) {
     EXPECT_TRUE(assertionLines(capture).empty());
 }
 
-TEST(SwitcherTest, ChangeFromInsideAnObserverIsReportedAndGoesOn) {
+TEST(SwitcherTest, ChangeFromInsideAnObserverLeavesEveryObserverOnTheNewestLanguage) {
     Switcher switcher;
-    CallLog log;
+    std::map<std::string, std::string> shown;  // observer id to the last language it was told
+    auto remember = [&shown](const std::string& id) {
+        return [&shown, id](const Language& language) { shown[id] = language.getCode(); };
+    };
+    switcher.addObserver("a", remember("a"));
     bool nested = false;
-    switcher.addObserver("a", [&](const Language& language) {
-        log.calls.push_back("a:" + language.getCode());
+    switcher.addObserver("b", [&](const Language& language) {
+        shown["b"] = language.getCode();
         if (!nested) {
             nested = true;
             switcher.changeLanguage(Language::Spanish);
         }
     });
-    switcher.addObserver("b", [&](const Language& language) {
-        log.calls.push_back("b:" + language.getCode());
-        if (language == Language::Russian) {
-            switcher.addObserver("c", log.observer("c"));  // after the nested change ended
-        }
-    });
+    switcher.addObserver("c", remember("c"));
+    switcher.addObserver("d", remember("d"));
 
     android::ScopedLogCapture capture(false);
     switcher.changeLanguage(Language::Russian);
-    EXPECT_EQ(log.calls, (std::vector<std::string>{"a:ru", "a:es", "b:es", "b:ru"}));
-    const auto lines = assertionLines(capture);
-    ASSERT_EQ(lines.size(), 2u);
-    EXPECT_TRUE(namesFunction(lines[0], "changeLanguage")) << lines[0];
-    // The outer pass was still running when the nested one ended.
-    EXPECT_TRUE(namesFunction(lines[1], "addObserver")) << lines[1];
+    EXPECT_EQ(shown, (std::map<std::string, std::string>{{"a", "es"}, {"b", "es"}, {"c", "es"}, {"d", "es"}}));
     EXPECT_EQ(switcher.getCurrentLanguage(), Language::Spanish);
+    const auto lines = assertionLines(capture);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_TRUE(namesFunction(lines[0], "changeLanguage")) << lines[0];
 
-    // Once both are over, the switcher is no longer marked as changing.
+    // Once both are over, the switcher is no longer marked as changing, and later changes reach all.
     capture.clear();
-    switcher.removeObserver("c");
+    switcher.removeObserver("d");
+    switcher.changeLanguage(Language::Russian);
+    EXPECT_EQ(shown, (std::map<std::string, std::string>{{"a", "ru"}, {"b", "ru"}, {"c", "ru"}, {"d", "es"}}));
     EXPECT_TRUE(assertionLines(capture).empty());
 }
 

@@ -6,11 +6,15 @@
 #include <string>
 #include <vector>
 
+#include <android/log.h>
+#include <android/log/LogCapture.h>
+
 #include "engine/base/RefPtr.h"
 #include "engine/layout/LayoutReader.h"
 #include "engine/layout/NodeLoaderLibrary.h"
 #include "engine/render/Image.h"
 #include "engine/scene/Scene.h"
+#include "fixtures/engine/DrawingFixture.h"
 #include "fixtures/engine/EngineFixture.h"
 #include "qv/stagekit/Dialog.h"
 #include "qv/stagekit/QVButton.h"
@@ -183,6 +187,73 @@ TEST_F(ButtonExTest, BothClassNamesBuildTheExtendedButton) {
         EXPECT_TRUE(made->isPressedActionEnabled());
         EXPECT_EQ(made->getDescription(), "qv::ButtonEx");
     }
+}
+
+// Drawn for real, so the renderer adaptation before each draw runs too.
+class ButtonExDrawingTest : public engine::testing::DrawingTest {
+public:
+    void SetUp() override {
+        DrawingTest::SetUp();
+        folder_ = std::filesystem::temp_directory_path() / ("fortara-buttonex-draw-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(folder_);
+        for (const char* name : {"normal", "pressed", "disabled"}) {
+            engine::RefPtr<engine::Image> pixels = engine::Image::create();
+            std::vector<std::uint8_t> rgba(8 * 8 * 4, 120);
+            pixels->initWithRawData(rgba.data(), rgba.size(), 8, 8, 8);
+            images_.push_back((folder_ / (std::string(name) + ".png")).string());
+            pixels->saveToFile(images_.back(), false);
+        }
+    }
+    void TearDown() override {
+        DrawingTest::TearDown();
+        std::filesystem::remove_all(folder_);
+    }
+
+    std::filesystem::path folder_;
+    std::vector<std::string> images_;
+};
+
+TEST_F(ButtonExDrawingTest, DraggedOffAndReleasedOutsideThenBackInsideGivesOneClickAndNoLine) {
+    ButtonEx* b = ButtonEx::create(images_[0], images_[1], images_[2]);
+    b->setContentSize(engine::Size(60, 30));
+    b->setPosition(60, 40);
+    b->setZoomScale(0.1f);
+    b->setPressedActionEnabled(true);
+    b->setTouchEnabled(true);
+    scene_->addChild(b);
+    int clicks = 0;
+    b->addClickEventListener([&clicks](engine::Ref*) { ++clicks; });
+    engine::GLView* view = director_->getOpenGLView();
+    drawFrame();
+
+    android::ScopedLogCapture capture(false);
+    const engine::Vec2 inside(60, 40);
+    const engine::Vec2 outside(115, 75);
+    const std::vector<std::vector<engine::Vec2>> gestures = {
+        {inside, outside, outside},                    // press, drag off, release outside
+        {inside, outside, inside + engine::Vec2(3, 2)},  // press, drag off and back, release inside
+    };
+    int id = 1;
+    for (const auto& gesture : gestures) {
+        view->injectTouchBegan(id, gesture[0]);
+        drawFrame();
+        for (std::size_t i = 1; i + 1 < gesture.size(); ++i) {
+            view->injectTouchMoved(id, gesture[i]);
+            drawFrame();
+        }
+        view->injectTouchMoved(id, gesture.back());
+        drawFrame();
+        view->injectTouchEnded(id, gesture.back());
+        for (int i = 0; i < 5; ++i) {
+            drawFrame();
+        }
+        ++id;
+    }
+    EXPECT_EQ(clicks, 1);
+    for (const auto& line : capture.entries(ANDROID_LOG_ERROR)) {
+        ADD_FAILURE() << line.text;
+    }
+    EXPECT_FLOAT_EQ(b->getContainer()->getScale(), 1.0f) << "back to normal";
 }
 
 }  // namespace

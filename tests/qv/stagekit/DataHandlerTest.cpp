@@ -1,8 +1,11 @@
 // The data handler chain and the typed values over it.
+#include <locale>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include <android/log.h>
+#include <android/log/LogCapture.h>
 #include <gtest/gtest.h>
 
 #include "qv/stagekit/QVDataHandler.h"
@@ -143,7 +146,8 @@ TEST(DataHandlerTest, NoHandlerAndUnreadableValues) {
     EXPECT_FALSE(detail::get0(7, "", text));
     EXPECT_EQ(get<PlayerName>(), "");
 
-    // A damaged number reads as its default when a handler offers one, else as zero.
+    // A damaged number reads as its default when a handler offers one, else as zero; one error line each.
+    android::ScopedLogCapture capture(false);
     MapHandler store(0);
     store.values["3"] = "garbage";
     EXPECT_EQ(get<Lives>(), 0);
@@ -154,6 +158,38 @@ TEST(DataHandlerTest, NoHandlerAndUnreadableValues) {
     EXPECT_EQ(get<Lives>(), 5);
     store.values["1"] = "yes";
     EXPECT_FALSE(get<Sound>());
+    EXPECT_EQ(capture.entries(ANDROID_LOG_ERROR, "qvkit").size(), 3u);
+}
+
+TEST(DataHandlerTest, AnUnreadableValueIsLoggedByKeyAndLengthNotWhole) {
+    MapHandler store(0);
+    store.values["5___7___1"] = "secret" + std::string(100000, 'x');
+    android::ScopedLogCapture capture(false);
+    EXPECT_EQ(get<StageScore>(7u, Difficulty::Medium), 0u);
+    const auto errors = capture.entries(ANDROID_LOG_ERROR, "qvkit");
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].text.find("5___7___1"), std::string::npos) << errors[0].text;
+    EXPECT_NE(errors[0].text.find("100006 bytes"), std::string::npos) << errors[0].text;
+    EXPECT_EQ(errors[0].text.find("secret"), std::string::npos);
+    EXPECT_LT(errors[0].text.size(), 400u);
+}
+
+// A user locale that groups thousands and writes a decimal comma.
+struct GroupingPunctuation : std::numpunct<char> {
+    char do_thousands_sep() const override { return ','; }
+    char do_decimal_point() const override { return ','; }
+    std::string do_grouping() const override { return "\3"; }
+};
+
+TEST(DataHandlerTest, KeysAndValuesIgnoreTheGlobalLocale) {
+    const std::locale previous = std::locale::global(std::locale(std::locale::classic(), new GroupingPunctuation));
+    MapHandler store(0);
+    // Key types no other test uses, so no stream made earlier under the classic locale hides the fault.
+    using Big = DataInfo<6, double, unsigned long, short>;
+    set<Big>(0.5, 1234567ul, static_cast<short>(-7654));
+    std::locale::global(previous);
+    EXPECT_EQ(store.values.count("6___1234567___-7654"), 1u);
+    EXPECT_EQ(store.values["6___1234567___-7654"], "0.5");
 }
 
 }  // namespace

@@ -241,4 +241,66 @@ TEST_F(DialogManagerTest, ADialogShownDuringASceneTransitionGoesToTheIncomingSce
 }
 
 }  // namespace
+TEST_F(DialogManagerTest, ADialogWhoseSceneIsReplacedEndsHiddenAndCanBeShownAgain) {
+    const struct {
+        const char* name;
+        int framesBeforeReplace;  // 0: still in its show transition; 8: shown
+        bool hiding;              // its hide transition running
+    } cases[] = {{"showing", 2, false}, {"shown", 8, false}, {"hiding", 8, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Dialog* a = dialog(std::string("a-") + c.name);
+        a->show(Dialog::TopLevel);
+        frames(c.framesBeforeReplace);
+        if (c.hiding) {
+            a->hide();
+            frames(2);
+        }
+        journal_.clear();
+        engine::RefPtr<engine::Scene> next = engine::Scene::create();
+        director_->replaceScene(next.get());
+        scene_ = next;
+        frames(3);  // the old scene goes, and its manager with it
+        EXPECT_FALSE(a->isActive());
+        EXPECT_FALSE(a->isLocked());
+        EXPECT_EQ(a->getContainer(), nullptr);
+        EXPECT_EQ(journal_, Journal{}) << "no hide callbacks: their scene is gone";
+
+        android::ScopedLogCapture capture(false);
+        a->show(Dialog::TopLevel);
+        frames(8);
+        EXPECT_TRUE(a->isActive());
+        ASSERT_NE(a->getContainer(), nullptr);
+        EXPECT_EQ(a->getContainer()->getParent(), scene_.get());
+        EXPECT_EQ(assertionCount(capture), 0);
+        a->hide();
+        frames(8);
+        EXPECT_FALSE(a->isActive());
+    }
+}
+
+TEST_F(DialogManagerTest, WhatADialogPausedStaysPausedWhenASceneOverItIsPopped) {
+    engine::Node* game = engine::Node::create();
+    scene_->addChild(game);
+    int updates = 0;
+    game->schedule([&updates](float) { ++updates; }, 0.f, "count");
+    Dialog* a = dialog("a");
+    a->show(Dialog::TopLevel);
+    frames(8);
+    const int whilePaused = updates;
+
+    engine::RefPtr<engine::Scene> over = engine::Scene::create();
+    director_->pushScene(over.get());
+    frames(2);
+    director_->popScene();
+    frames(4);
+    EXPECT_EQ(updates, whilePaused) << "the game underneath stays paused while the dialog is up";
+    EXPECT_TRUE(director_->getScheduler()->isTargetPaused(game));
+
+    a->hide();
+    frames(8);
+    EXPECT_FALSE(director_->getScheduler()->isTargetPaused(game));
+    EXPECT_GT(updates, whilePaused);
+}
+
 }  // namespace qv::stagekit

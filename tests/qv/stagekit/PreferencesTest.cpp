@@ -1,14 +1,23 @@
 // The key-value store and its file.
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <android/log.h>
+#include <android/log/LogCapture.h>
+
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <random>
+#include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -161,7 +170,14 @@ TEST_F(PreferencesTest, UnreadableFilesFallBackToTheBackup) {
         writeFile(path_ + ".bak", R"({"4___1":"5"})");
         writeFile(path_, c.file);
         {
+            android::ScopedLogCapture capture(false);
             auto store = open();
+            const auto errors = capture.entries(ANDROID_LOG_ERROR, "qvkit");
+            ASSERT_EQ(errors.size(), c.movedAside ? 1u : 0u);
+            if (c.movedAside) {
+                EXPECT_NE(errors[0].text.find("moved to"), std::string::npos) << errors[0].text;
+                EXPECT_NE(errors[0].text.find("reading the backup"), std::string::npos) << errors[0].text;
+            }
             EXPECT_EQ(get<Score>(1u), c.expected == 0 ? 7 : c.expected);  // 7: the default
         }
         int asides = 0;
@@ -191,11 +207,67 @@ TEST_F(PreferencesTest, EachWriteKeepsThePreviousFileAsBackup) {
     frame();
     EXPECT_EQ(readFile(path_), R"({"4___1":"2"})");
     EXPECT_EQ(readFile(path_ + ".bak"), R"({"4___1":"1"})");
-    // The main file lost between the two renames of a write: the backup serves.
+    // The main file lost some other way: the backup serves, with an error line.
     fs::remove(path_);
     store.reset();
+    android::ScopedLogCapture capture(false);
     store = open();
     EXPECT_EQ(get<Score>(1u), 1);
+    const auto errors = capture.entries(ANDROID_LOG_ERROR, "qvkit");
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].text.find("missing; reading the backup"), std::string::npos) << errors[0].text;
+}
+
+TEST_F(PreferencesTest, CorruptFilesMovedAsideInOneSecondKeepTheirOwnNames) {
+    for (const char* corrupt : {"{\"first", "{\"second"}) {
+        writeFile(path_, corrupt);
+        open();
+    }
+    std::vector<std::string> asides;
+    for (const auto& entry : fs::directory_iterator(folder_)) {
+        if (entry.path().filename().string().find(".corrupt-") != std::string::npos) {
+            asides.push_back(readFile(entry.path().string()));
+        }
+    }
+    std::sort(asides.begin(), asides.end());
+    EXPECT_EQ(asides, (std::vector<std::string>{"{\"first", "{\"second"}));
+}
+
+TEST_F(PreferencesTest, TemporaryFilesOfAKilledWriterGoAtTheNextStart) {
+    const std::vector<std::string> leftovers = {path_ + ".tmp", path_ + ".tmp-4242-0", path_ + ".tmp.tmp-4242-1"};
+    for (const std::string& leftover : leftovers) {
+        writeFile(leftover, "{\"4___1\":\"9\"}");
+    }
+    const std::string unrelated = (folder_ / "other.json.tmp-1-1").string();
+    writeFile(unrelated, "{}");
+    auto store = open();
+    for (const std::string& leftover : leftovers) {
+        EXPECT_FALSE(fs::exists(leftover)) << leftover;
+    }
+    EXPECT_TRUE(fs::exists(unrelated)) << "only this store's temporary files";
+    EXPECT_EQ(get<Score>(1u), 7) << "a temporary file is never read as saved data";
+}
+
+TEST_F(PreferencesTest, SavesBeforeInitialisationWaitInMemory) {
+    const fs::path workingFolder = fs::current_path();
+    const fs::path scratch = folder_ / "working";
+    fs::create_directories(scratch);
+    fs::current_path(scratch);
+    {
+        TestPreferences store;
+        store.save("4___1", "3", Preferences::Encryption::None);
+        frame();
+        store.flush();
+        EXPECT_TRUE(fs::is_empty(scratch)) << "nothing written to the working folder";
+        store.initializeWithFilename("tank_game_data.json");
+        std::string value;
+        EXPECT_TRUE(store.load("4___1", value, Preferences::Encryption::None));
+        EXPECT_EQ(value, "3");
+        frame();
+        EXPECT_EQ(readFile(path_), R"({"4___1":"3"})") << "written at the first step after initialisation";
+    }
+    fs::current_path(workingFolder);
+    EXPECT_TRUE(fs::is_empty(scratch));
 }
 
 TEST_F(PreferencesTest, PendingSavesAreWrittenOnDestructionAndFlush) {
@@ -208,18 +280,35 @@ TEST_F(PreferencesTest, PendingSavesAreWrittenOnDestructionAndFlush) {
     EXPECT_EQ(readFile(path_), R"({"4___2":"12"})");
 }
 
-TEST_F(PreferencesTest, AFailedWriteLeavesTheOldFileAndIsRetried) {
+TEST_F(PreferencesTest, AFailedWriteLeavesTheOldFileAndIsRetriedAtTheNextSaveOrFlush) {
     auto store = open();
     set<Score>(1, 1u);
     frame();
     auto* files = engine::FileUtils::getInstance();
-    files->setWriteFailureAfterBytesForTesting(3);
+    files->setWriteFailureAfterBytesForTesting(3);  // a full disk
+    android::ScopedLogCapture capture(false);
     set<Score>(2, 1u);
-    frame();
+    for (int i = 0; i < 60; ++i) {
+        frame();
+    }
     EXPECT_EQ(readFile(path_), R"({"4___1":"1"})");
+    EXPECT_EQ(capture.entries(ANDROID_LOG_ERROR, "qvkit").size(), 1u) << "one attempt, not one a frame";
+
     files->setWriteFailureAfterBytesForTesting(std::nullopt);
     frame();
-    EXPECT_EQ(readFile(path_), R"({"4___1":"2"})") << "the unwritten saves go out at the next step";
+    EXPECT_EQ(readFile(path_), R"({"4___1":"1"})") << "no save since: no write";
+    store->flush();
+    EXPECT_EQ(readFile(path_), R"({"4___1":"2"})") << "a flush writes what is unwritten";
+
+    files->setWriteFailureAfterBytesForTesting(3);
+    set<Score>(3, 1u);
+    frame();
+    files->setWriteFailureAfterBytesForTesting(std::nullopt);
+    set<Score>(4, 2u);
+    frame();
+    Preferences::TextMap written;
+    ASSERT_TRUE(parseSavedData(readFile(path_), written));
+    EXPECT_EQ(written, (Preferences::TextMap{{"4___1", "3"}, {"4___2", "4"}})) << "the next save writes everything";
 }
 
 TEST_F(PreferencesTest, EscapesAndUtf8AreKept) {
@@ -247,42 +336,111 @@ TEST(Sha1Test, KnownAnswers) {
     EXPECT_EQ(generateSha1(std::string(64, 'a')), "0098ba824b5c16427bd7a1122a5a442a25ec644d");
 }
 
-// A child process saves and flushes in a loop and is killed at random moments; whatever it
-// left must load to a complete state.
-TEST_F(PreferencesTest, KilledWritersLeaveACompleteFile) {
-    constexpr int kItems = 49;
-    constexpr int kKills = 50;
-    std::mt19937 random(12345);
-    for (int kill = 0; kill < kKills; ++kill) {
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            auto store = open();
-            for (long long round = 1;; ++round) {
-                for (int item = 0; item < kItems; ++item) {
-                    store->save(std::to_string(item), std::to_string(round) + std::string(1000, 'p'),
-                                Preferences::Encryption::None);
-                }
-                store->flush();
-            }
+// The crash test's child: saves every item with the round number, writes the file and, once the
+// write has returned, tells the parent the round through the pipe. With truncatingWriter it
+// writes the file in place instead (truncate, then write piece by piece), the way a store must
+// not: the check below must catch it.
+[[noreturn]] void saveRoundsUntilKilled(TestPreferences& store, int items, bool truncatingWriter, int pipe) {
+    std::string first;
+    long long round = store.load("0", first, Preferences::Encryption::None) ? std::stoll(first) : 0;
+    for (;;) {
+        ++round;
+        Preferences::TextMap entries;
+        for (int item = 0; item < items; ++item) {
+            const std::string value = std::to_string(round) + "_" + std::string(1000, 'p');
+            store.save(std::to_string(item), value, Preferences::Encryption::None);
+            entries[std::to_string(item)] = value;
         }
+        if (truncatingWriter) {
+            const int fd = ::open(store.getFilePath().c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+            const std::string text = serializeSavedData(entries);
+            for (std::size_t at = 0; at < text.size(); at += 512) {
+                (void)!::write(fd, text.data() + at, std::min<std::size_t>(512, text.size() - at));
+            }
+            ::close(fd);
+            store.merge();
+        } else {
+            store.flush();
+        }
+        (void)!::write(pipe, &round, sizeof round);
+    }
+}
+
+// Kills a writing child at random moments; after every kill the loaded state must be one complete
+// round, no older than the last round the child reported written, and never empty once one was.
+// Gives the first fault found, or nothing.
+std::optional<std::string> killWritersAndCheck(const std::function<std::unique_ptr<TestPreferences>()>& open,
+                                               int kills, bool truncatingWriter) {
+    constexpr int kItems = 49;
+    std::mt19937 random(12345);
+    long long newestSeen = 0;
+    for (int kill = 0; kill < kills; ++kill) {
+        const std::string at = "kill " + std::to_string(kill) + ": ";
+        int fds[2];
+        if (::pipe(fds) != 0) {
+            return at + "no pipe";
+        }
+        const pid_t child = ::fork();
+        if (child < 0) {
+            return at + "no fork";
+        }
+        if (child == 0) {
+            ::close(fds[0]);
+            auto store = open();
+            saveRoundsUntilKilled(*store, kItems, truncatingWriter, fds[1]);
+        }
+        ::close(fds[1]);
         std::this_thread::sleep_for(std::chrono::microseconds(2000 + random() % 20000));
         ::kill(child, SIGKILL);
         int status = 0;
         ::waitpid(child, &status, 0);
+        long long reported = 0;
+        while (::read(fds[0], &reported, sizeof reported) == sizeof reported) {
+            newestSeen = std::max(newestSeen, reported);
+        }
+        ::close(fds[0]);
 
         auto store = open();
         std::string first;
         if (!store->load("0", first, Preferences::Encryption::None)) {
-            continue;  // killed before its first write finished: nothing to check yet
+            if (newestSeen > 0) {
+                return at + "empty store after round " + std::to_string(newestSeen) + " was written";
+            }
+            continue;
+        }
+        const long long round = std::stoll(first);
+        if (round < newestSeen) {
+            return at + "round " + std::to_string(round) + " loaded, older than the written " +
+                   std::to_string(newestSeen);
         }
         for (int item = 1; item < kItems; ++item) {
             std::string value;
-            ASSERT_TRUE(store->load(std::to_string(item), value, Preferences::Encryption::None))
-                << "kill " << kill << ": item " << item << " missing";
-            ASSERT_EQ(value, first) << "kill " << kill << ": items from different rounds";
+            if (!store->load(std::to_string(item), value, Preferences::Encryption::None) || value != first) {
+                return at + "item " + std::to_string(item) + " missing or from another round";
+            }
+        }
+        newestSeen = round;
+    }
+    return std::nullopt;
+}
+
+TEST_F(PreferencesTest, KilledWritersAlwaysLeaveTheNewestCompleteState) {
+    EXPECT_EQ(killWritersAndCheck([this] { return open(); }, 100, false), std::nullopt);
+    std::vector<std::string> temporaries;
+    for (const auto& entry : fs::directory_iterator(folder_)) {
+        if (entry.path().filename().string().find(".tmp") != std::string::npos) {
+            temporaries.push_back(entry.path().filename().string());
         }
     }
+    EXPECT_TRUE(temporaries.empty()) << temporaries.size() << " temporary files left, e.g. " << temporaries[0];
+}
+
+// The check above can fail: a writer that truncates the file in place is caught.
+TEST_F(PreferencesTest, TheKillCheckCatchesAWriterThatTruncatesInPlace) {
+    android::ScopedLogCapture quiet(false);
+    const auto fault = killWritersAndCheck([this] { return open(); }, 100, true);
+    ASSERT_NE(fault, std::nullopt);
+    std::printf("caught: %s\n", fault->c_str());
 }
 
 }  // namespace

@@ -113,7 +113,15 @@ TEST_F(PlatformJvmTest, DesktopProfileAndItsOverrides) {
     Answers offline = kDesktop;
     offline.connected = false;
     expectAnswers(ask(), offline, "offline file: the other members keep their defaults");
-    for (const char* bad : {"{\"tablet\": tru", "[1, 2]", ""}) {
+    JavaTestControl::deviceProfile(R"({"tablet": null, "version_code": 57.0, "density": 2e0})");
+    Answers numbers = kDesktop;
+    numbers.versionCode = "57";
+    numbers.density = 2.0f;
+    expectAnswers(ask(), numbers, "a null member keeps its default; numbers in any JSON form");
+    // Texts a lenient reader would take: the profile is read strictly.
+    for (const char* bad : {"{\"tablet\": tru", "[1, 2]", "", "{tablet: true}", "{'tablet': true}",
+                            "{\"tablet\": true} {\"connected\": false}", "{\"tablet\": true} x",
+                            "{\"tablet\": true, \"density\": NaN}"}) {
         JavaTestControl::deviceProfileFile(file("bad.json", bad));
         expectAnswers(ask(), kDesktop, bad);
     }

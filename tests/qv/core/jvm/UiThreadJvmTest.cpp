@@ -155,19 +155,21 @@ TEST_F(UiThreadJvmTest, DelayedWorkRunsOnceOnTheUiThreadAfterItsDelay) {
     EXPECT_EQ(late.count.load() + soon.count.load(), 2) << "a one-shot tag runs once";
 }
 
-TEST_F(UiThreadJvmTest, RefusedPostRunsAtTheNextAcceptedOne) {
+TEST_F(UiThreadJvmTest, RefusedPostIsDroppedAndTheNextWaitingHopWorks) {
     JavaTestControl::fail("Utils_runOnUiThread");
     std::vector<std::string> order;  // written on the UI thread only, read after a wait
-    EXPECT_FALSE(core::runOnUiThread([&order] { order.push_back("refused"); }));
+    {
+        android::ScopedLogCapture capture(false);
+        EXPECT_FALSE(core::runOnUiThread([&order] { order.push_back("refused"); }));
+        EXPECT_FALSE(core::runOnUiThreadAndWaitResult<bool>([] { return true; }));
+        EXPECT_EQ(capture.entries(ANDROID_LOG_ERROR, "qvkit").size(), 2u);
+    }
     JavaTestControl::awaitUiThread();
-    EXPECT_TRUE(order.empty());
     JavaTestControl::reset();
-    EXPECT_TRUE(core::runOnUiThread([&order] { order.push_back("accepted"); }));
-    JavaTestControl::awaitUiThread();
-    EXPECT_EQ(order, std::vector<std::string>{"refused"}) << "one callback, the oldest function";
-    // The callback the refused post never got; without it the queue stays one behind.
-    JavaTestControl::callNative("Utils_runOnUiThreadCallback", "");
-    EXPECT_EQ(order, (std::vector<std::string>{"refused", "accepted"}));
+    // Blocked for good while the queue stayed one function ahead of the callbacks.
+    core::runOnUiThreadAndWait([&order] { order.push_back("accepted"); });
+    EXPECT_TRUE(core::runOnUiThreadAndWaitResult<bool>([] { return true; }));
+    EXPECT_EQ(order, std::vector<std::string>{"accepted"});
 }
 
 }  // namespace

@@ -11,7 +11,8 @@ namespace core {
 
 class JniString {
 public:
-    // NewString over the text's UTF-16 units; a null environment gives a null string.
+    // NewString over the text's UTF-16 units; a null environment, or a JVM out of heap (its error
+    // cleared and logged), gives a null string.
     static std::unique_ptr<JniString> create(JNIEnv* env, const std::u16string& text);
     ~JniString();
     JniString(const JniString&) = delete;

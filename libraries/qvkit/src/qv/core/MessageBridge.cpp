@@ -34,6 +34,9 @@ std::string MessageBridge::call(const std::string& tag, const std::string& messa
     }
     std::unique_ptr<JniString> javaTag = JniUtils::toJavaString(tag);
     std::unique_ptr<JniString> javaMessage = JniUtils::toJavaString(message);
+    if (javaTag->get() == nullptr || javaMessage->get() == nullptr) {
+        return std::string();  // the failed string has been logged; Java is not called with a null
+    }
     JNIEnv* env = method->getEnv();
     jobject result = env->CallStaticObjectMethod(method->getClass(), method->getMethodId(), javaTag->get(),
                                                  javaMessage->get());
@@ -88,7 +91,14 @@ extern "C" JNIEXPORT jstring JNICALL Java_com_qv_core_MessageBridge_callCppInter
         const std::string reply =
             qv::core::MessageBridge::getInstance().callCpp(tagText, JniUtils::toString(message));
         const std::u16string units = qv::core::utf8ToUtf16(reply);
-        return env->NewString(reinterpret_cast<const jchar*>(units.data()), static_cast<jsize>(units.size()));
+        jstring javaReply =
+            env->NewString(reinterpret_cast<const jchar*>(units.data()), static_cast<jsize>(units.size()));
+        if (javaReply != nullptr) {
+            return javaReply;
+        }
+        env->ExceptionClear();
+        qv::core::Logger::getSystemLogger().error("%s: tag %s: the JVM could not make the reply of %zu units",
+                                                  __PRETTY_FUNCTION__, tagText.c_str(), units.size());
     } catch (const std::exception& e) {
         qv::core::Logger::getSystemLogger().error("%s: tag %s failed: %s", __PRETTY_FUNCTION__,
                                                   tagText.c_str(), e.what());

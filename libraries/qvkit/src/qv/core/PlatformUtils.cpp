@@ -3,6 +3,8 @@
 #include <nlohmann/json.hpp>
 
 #include <atomic>
+#include <cmath>
+#include <cstdint>
 #include <limits>
 #include <stdexcept>
 
@@ -33,7 +35,7 @@ bool askBool(const char* tag, const std::string& message = std::string()) {
 
 bool readInset(const nlohmann::json& reply, const char* key, std::int32_t& value) {
     auto it = reply.find(key);
-    if (it == reply.end() || !it->is_number_integer()) {
+    if (it == reply.end() || !it->is_number()) {
         return false;
     }
     if (it->is_number_unsigned()) {
@@ -44,8 +46,19 @@ bool readInset(const nlohmann::json& reply, const char* key, std::int32_t& value
         value = static_cast<std::int32_t>(number);
         return true;
     }
-    const auto number = it->get<std::int64_t>();
-    if (number < std::numeric_limits<std::int32_t>::min() || number > std::numeric_limits<std::int32_t>::max()) {
+    if (it->is_number_integer()) {
+        const auto number = it->get<std::int64_t>();
+        if (number < std::numeric_limits<std::int32_t>::min() || number > std::numeric_limits<std::int32_t>::max()) {
+            return false;
+        }
+        value = static_cast<std::int32_t>(number);
+        return true;
+    }
+    // Java's JSON writers may give a whole number as 44.0; a fraction is refused.
+    const double number = it->get<double>();
+    if (!std::isfinite(number) || std::trunc(number) != number ||
+        number < static_cast<double>(std::numeric_limits<std::int32_t>::min()) ||
+        number > static_cast<double>(std::numeric_limits<std::int32_t>::max())) {
         return false;
     }
     value = static_cast<std::int32_t>(number);

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 #include <deque>
 #include <mutex>
@@ -21,9 +22,16 @@ namespace {
 
 constexpr const char* kCallbackTag = "Utils_runOnUiThreadCallback";
 
+struct PendingWork {
+    std::uint64_t id;
+    std::function<void()> work;
+    std::function<void()> cancel;  // runs instead of work when the post is refused; may be empty
+};
+
 struct PendingQueue {
     SpinLock lock;
-    std::deque<std::function<void()>> functions;
+    std::deque<PendingWork> functions;
+    std::uint64_t nextId = 0;
 };
 
 std::once_flag callbackRegistered;
@@ -44,7 +52,7 @@ std::string runNextPending(const std::string&) {
         if (queue.functions.empty()) {
             return std::string();
         }
-        next = std::move(queue.functions.front());
+        next = std::move(queue.functions.front().work);
         queue.functions.pop_front();
     }
     next();
@@ -57,6 +65,33 @@ void ensureCallbackHandler(IMessageBridge& bridge) {
     } else {
         // A test's seam bridge: it may be new, and a taken tag is simply refused.
         bridge.registerHandler(runNextPending, kCallbackTag);
+    }
+}
+
+// Takes one entry out again after a refused post, so the queue holds exactly one function per
+// callback still to come. Normally that is the entry just queued; when a callback meant for a
+// later post has already taken it, the oldest one left goes instead (its own post's callback
+// ran ours), and is cancelled rather than left to wait for a callback that never comes.
+void dropRefused(std::uint64_t id) {
+    PendingQueue& queue = pending();
+    PendingWork dropped;
+    {
+        std::lock_guard<SpinLock> guard(queue.lock);
+        if (queue.functions.empty()) {
+            return;
+        }
+        auto it = queue.functions.begin();
+        for (auto own = queue.functions.begin(); own != queue.functions.end(); ++own) {
+            if (own->id == id) {
+                it = own;
+                break;
+            }
+        }
+        dropped = std::move(*it);
+        queue.functions.erase(it);
+    }
+    if (dropped.cancel) {
+        dropped.cancel();
     }
 }
 
@@ -80,36 +115,57 @@ bool isMainThread() {
     return toBool(getPlatformBridge().call("Utils_isMainThread"));
 }
 
-bool runOnUiThread(const std::function<void()>& f) {
+namespace detail {
+
+bool runOnUiThreadOrCancel(const std::function<void()>& work, const std::function<void()>& cancel) {
     if (isMainThread()) {
-        f();
+        work();
         return true;
     }
     IMessageBridge& bridge = getPlatformBridge();
     ensureCallbackHandler(bridge);
+    std::uint64_t id = 0;
     {
         PendingQueue& queue = pending();
         std::lock_guard<SpinLock> guard(queue.lock);
-        queue.functions.push_back(f);
+        id = queue.nextId++;
+        queue.functions.push_back(PendingWork{id, work, cancel});
     }
-    return toBool(bridge.call("Utils_runOnUiThread", std::string()));
+    if (toBool(bridge.call("Utils_runOnUiThread", std::string()))) {
+        return true;
+    }
+    Logger::getSystemLogger().error("runOnUiThread: the Java side refused the post; the work is dropped");
+    dropRefused(id);
+    return false;
+}
+
+}  // namespace detail
+
+bool runOnUiThread(const std::function<void()>& f) {
+    return detail::runOnUiThreadOrCancel(f, nullptr);
 }
 
 void runOnUiThreadAndWait(const std::function<void()>& f) {
     auto promise = std::make_shared<std::promise<void>>();
     std::future<void> done = promise->get_future();
-    runOnUiThread([f, promise] {
-        try {
-            f();
-        } catch (...) {
-            detail::logFailedWork(__PRETTY_FUNCTION__, std::current_exception());
-        }
-        promise->set_value();
-    });
+    detail::runOnUiThreadOrCancel(
+        [f, promise] {
+            try {
+                f();
+            } catch (...) {
+                detail::logFailedWork(__PRETTY_FUNCTION__, std::current_exception());
+            }
+            promise->set_value();
+        },
+        [promise] { promise->set_value(); });
     done.get();
 }
 
 void runOnUiThreadDelayed(const std::function<void()>& f, float delay) {
+    if (!std::isfinite(delay)) {
+        Logger::getSystemLogger().error("runOnUiThreadDelayed: refused a delay that is not a finite number");
+        return;
+    }
     IMessageBridge& bridge = getPlatformBridge();
     const std::string tag = format("runOnUiThreadDelayed_%u", delayedCallCounter.fetch_add(1));
     bridge.registerHandler(

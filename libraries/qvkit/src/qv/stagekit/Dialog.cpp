@@ -148,6 +148,18 @@ void Dialog::onDialogDidHide() {
     invokeCallbacks(didHide_);
 }
 
+void Dialog::onDialogAbandoned() {
+    logger_->debug("%s: dialog = %p", __PRETTY_FUNCTION__, static_cast<void*>(this));
+    active_ = false;
+    locked_ = false;
+    manager_.reset();
+    // Out of the old container, so the next show() makes a new one on the new scene.
+    if (engine::Node* container = getContainer()) {
+        engine::RefPtr<Dialog> keep(this);
+        container->removeChild(this, false);
+    }
+}
+
 void Dialog::addDialogWillShowCallback(Callback callback, int priority) { willShow_.emplace_back(std::move(callback), priority); }
 void Dialog::addDialogDidShowCallback(Callback callback, int priority) { didShow_.emplace_back(std::move(callback), priority); }
 void Dialog::addDialogWillHideCallback(Callback callback, int priority) { willHide_.emplace_back(std::move(callback), priority); }

@@ -51,6 +51,11 @@ public:
     virtual void onDialogWillHide();
     virtual void onDialogDidHide();
 
+    // The manager's word that the dialog's scene has gone with the dialog on it (shown, showing,
+    // hiding or queued): the dialog ends as hidden, unlocked and free to be shown again. The
+    // hide callbacks do not run: what they would tidy went with the scene.
+    void onDialogAbandoned();
+
     bool isActive() const { return active_; }
     bool isLocked() const { return locked_; }
     std::size_t getDialogLevel() const { return level_; }

@@ -30,6 +30,30 @@ bool isPaused(engine::Node* node) { return engine::Director::getInstance()->getS
 DialogComponent* dialogComponentOf(engine::Node* node) {
     return dynamic_cast<DialogComponent*>(node->getComponent(DialogComponent::DefaultName));
 }
+
+// Sits on a shown dialog's container. The engine enters a parent's components before its
+// children, so the container, entered after the nodes beneath it, is where the pause the
+// engine's enter undid is put back.
+class ContainerWatch : public engine::Component {
+public:
+    static constexpr const char* Name = "_qvkit_dialog_container_";
+    static ContainerWatch* create(std::function<void(const engine::Node*)> onEnter) {
+        auto* watch = new ContainerWatch(std::move(onEnter));
+        watch->autorelease();
+        return watch;
+    }
+    void onEnter() override {
+        if (onEnter_ && getOwner()) {
+            onEnter_(getOwner());
+        }
+    }
+
+private:
+    explicit ContainerWatch(std::function<void(const engine::Node*)> onEnter) : onEnter_(std::move(onEnter)) {
+        setName(Name);
+    }
+    std::function<void(const engine::Node*)> onEnter_;
+};
 }  // namespace
 
 DialogGuard::DialogGuard(Dialog* d) : dialog(d), container(d ? d->getContainer() : nullptr) {}
@@ -90,6 +114,37 @@ void DialogManager::reset() {
     lockingDialog_ = nullptr;
     queue_.clear();
     stack_.clear();
+}
+
+void DialogManager::abandon() {
+    std::vector<engine::RefPtr<Dialog>> dialogs;
+    for (const DialogGuard& guard : stack_) {
+        dialogs.emplace_back(guard.dialog);
+    }
+    for (const DialogCommand& command : queue_) {
+        dialogs.emplace_back(command.dialog);
+    }
+    reset();
+    for (const engine::RefPtr<Dialog>& dialog : dialogs) {
+        if (dialog) {
+            dialog->onDialogAbandoned();
+        }
+    }
+}
+
+void DialogManager::repauseUnderneath(const engine::Node* container) {
+    for (const DialogGuard& guard : stack_) {
+        if (guard.container.get() != container || !container->getParent()) {
+            continue;
+        }
+        // Found by walking the tree, as at the pop: a node removed meanwhile may be gone.
+        const std::unordered_set<const engine::Node*> paused(guard.pausedByPush.begin(), guard.pausedByPush.end());
+        doRecursively(container->getParent(), [&](engine::Node* node) {
+            if (paused.count(node) && !isPaused(node)) {
+                node->pause();
+            }
+        });
+    }
 }
 
 bool DialogManager::pushCommand(DialogCommand command) {
@@ -236,6 +291,16 @@ void DialogManager::pushDialogImmediately(Dialog* dialog, std::size_t level) {
     engine::Node* container = dialog->getContainer();
     stack_.push_back(std::move(guard));
     if (parent && container && !container->getParent()) {
+        if (!container->getComponent(ContainerWatch::Name)) {
+            std::weak_ptr<DialogManager> weak = weak_from_this();
+            DialogManager* unshared = weak.expired() ? this : nullptr;
+            container->addComponent(ContainerWatch::create([weak, unshared](const engine::Node* owner) {
+                std::shared_ptr<DialogManager> hold = unshared ? nullptr : weak.lock();
+                if (DialogManager* manager = unshared ? unshared : hold.get()) {
+                    manager->repauseUnderneath(owner);
+                }
+            }));
+        }
         parent->addChild(container, Dialog::ContainerLocalZOrder);
     } else {
         QV_ASSERT(parent && container && container->getParent() == parent);
@@ -295,7 +360,7 @@ void TreeComponent::dropManager() {
     // A shown dialog shares the manager, which holds the dialog: with the scene gone nothing
     // can pop it any more, so the stack is let go here rather than kept alive by that cycle.
     if (manager_) {
-        manager_->reset();
+        manager_->abandon();
         manager_.reset();
     }
 }

@@ -79,6 +79,11 @@ public:
     engine::Node* getRunningNode() const;
     bool isLocked() const { return lockingDialog_ != nullptr; }
     void reset();
+    // The root is going with dialogs on it: every stacked and queued dialog ends as hidden
+    // (Dialog::onDialogAbandoned), then as reset().
+    void abandon();
+    // The engine's enter resumes every node; what the dialogs paused is paused again.
+    void repauseUnderneath(const engine::Node* container);
 
 private:
     bool pushCommand(DialogCommand command);

@@ -1,6 +1,7 @@
 #include "qv/stagekit/DialogTransitions.h"
 
 #include <climits>
+#include <vector>
 
 #include "engine/actions/CompositeActions.h"
 #include "engine/actions/EaseActions.h"
@@ -47,6 +48,17 @@ stagekit::Dialog* addBlurBackground(stagekit::Dialog* dialog, float fadeDuration
             if (!sprite || !container || captureScale <= 0.f) {
                 return;
             }
+            // A backdrop whose fade-out the pop overtook is still in the reused container: at most
+            // one per dialog, so the will-hide below fades the current one.
+            std::vector<engine::Node*> stale;
+            for (engine::Node* child : container->getChildren()) {
+                if (child->getName() == kBlurredBackgroundName) {
+                    stale.push_back(child);
+                }
+            }
+            for (engine::Node* old : stale) {
+                old->removeFromParent();
+            }
             sprite->setScale(1.f / captureScale);
             sprite->setNormalizedPosition(engine::Vec2(0.5f, 0.5f));
             sprite->setName(kBlurredBackgroundName);
@@ -63,6 +75,7 @@ stagekit::Dialog* addBlurBackground(stagekit::Dialog* dialog, float fadeDuration
                 QV_ASSERT_FAILED();
                 return;
             }
+            sprite->stopAllActions();  // a fade-in still running must not fight the fade-out
             sprite->runAction(
                 engine::Sequence::create(engine::FadeOut::create(fadeDuration), engine::RemoveSelf::create()));
         },

@@ -1,8 +1,9 @@
 #include "qv/stagekit/QVDataHandler.h"
 
+#include <limits>
+#include <locale>
 #include <map>
 #include <sstream>
-#include <limits>
 #include <unordered_set>
 
 #include "qv/core/Assert.h"
@@ -31,6 +32,7 @@ struct DepthGuard {
 template <class T>
 std::string shortestRoundTrip(T value) {
     std::ostringstream out;
+    out.imbue(std::locale::classic());  // "0.5", never "0,5", whatever the user's locale
     out.precision(std::numeric_limits<T>::max_digits10);
     out << value;
     return out.str();
@@ -153,8 +155,9 @@ bool default0(DataId dataId, const std::string& keySuffix, std::string& value) {
 }
 
 void logUnreadableValue(DataId dataId, const std::string& keySuffix, const std::string& value, const char* why) {
-    core::Logger::getSystemLogger().error("%s: saved value %zu%s \"%s\" is unreadable (%s); using its default",
-                                          __PRETTY_FUNCTION__, dataId, keySuffix.c_str(), value.c_str(), why);
+    // The value itself may be huge or private: its key and length are enough to find it.
+    core::Logger::getSystemLogger().error("%s: saved value %zu%s (%zu bytes) is unreadable (%s); using its default",
+                                          __PRETTY_FUNCTION__, dataId, keySuffix.c_str(), value.size(), why);
 }
 
 }  // namespace detail

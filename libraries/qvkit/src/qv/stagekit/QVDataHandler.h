@@ -6,6 +6,8 @@
 
 #include <cstddef>
 #include <functional>
+#include <locale>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
@@ -148,12 +150,18 @@ struct DataFormat {
     }
 
 private:
+    // Storage keys must not depend on the user's locale (a grouping one would give "___1,234").
     template <class K>
     static std::string piece(K key) {
         if constexpr (std::is_enum_v<K>) {
-            return qv::toString(static_cast<long long>(static_cast<std::underlying_type_t<K>>(key)));
+            return std::to_string(static_cast<long long>(static_cast<std::underlying_type_t<K>>(key)));
+        } else if constexpr (std::is_integral_v<K>) {
+            return std::to_string(key);
         } else {
-            return qv::toString(key);
+            std::ostringstream out;
+            out.imbue(std::locale::classic());
+            out << key;
+            return out.str();
         }
     }
 };

@@ -4,6 +4,10 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
 #include "engine/base/Clock.h"
 #include "engine/director/Director.h"
 #include "engine/platform/FileUtils.h"
@@ -14,6 +18,9 @@ namespace qv {
 
 namespace {
 const char* const kFrameStepKey = "update__";
+// Temporary files a killed writer leaves: the engine's atomic write names its own
+// "<file>.tmp-<pid>-<n>"; earlier versions of the store wrote "<file>.tmp" through it.
+const char* const kTemporaryMark = ".tmp";
 
 const core::Logger& logger() { return core::Logger::getSystemLogger(); }
 
@@ -84,6 +91,7 @@ void Preferences::initializeWithFilename(const std::string& name) {
         return true;
     });
     filePath_ = engine::FileUtils::getInstance()->getWritablePath() + name;
+    removeLeftoverTemporaries();
     loaded_ = readFile();
     initialized_ = true;
 }
@@ -163,13 +171,14 @@ void Preferences::forceLoadData() {
 }
 
 void Preferences::updateData() {
-    if (merge() || (unwritten_ && initialized_)) {
+    // Before initialisation there is no file: saves wait in memory.
+    if (initialized_ && merge()) {
         writeFile();
     }
 }
 
 void Preferences::flush() {
-    if (merge() || unwritten_) {
+    if (initialized_ && (merge() || unwritten_)) {
         writeFile();
     }
 }
@@ -183,8 +192,7 @@ Preferences::TextMap Preferences::readFile() {
     }
     if (present) {
         // Kept for whoever wants to look at it; the next save must not overwrite it.
-        const std::string aside =
-            filePath_ + ".corrupt-" + std::to_string(engine::Clock::get().wallClockMicros() / 1000000);
+        const std::string aside = asideName();
         files->renameFile(filePath_, aside);
         logger().error("%s: %s does not parse; moved to %s, reading the backup", __PRETTY_FUNCTION__,
                        filePath_.c_str(), aside.c_str());
@@ -204,23 +212,63 @@ Preferences::TextMap Preferences::readFile() {
     return {};
 }
 
+std::string Preferences::asideName() const {
+    auto* files = engine::FileUtils::getInstance();
+    const std::string stem =
+        filePath_ + ".corrupt-" + std::to_string(engine::Clock::get().wallClockMicros() / 1000000);
+    std::string aside = stem;
+    for (int n = 1; files->isFileExist(aside); ++n) {
+        aside = stem + "-" + std::to_string(n);
+    }
+    return aside;
+}
+
+void Preferences::removeLeftoverTemporaries() const {
+    namespace fs = std::filesystem;
+    const fs::path main(filePath_);
+    const std::string prefix = main.filename().string() + kTemporaryMark;
+    std::error_code error;
+    std::vector<fs::path> leftovers;  // removed after the walk, not during it
+    for (fs::directory_iterator it(main.parent_path(), error), end; !error && it != end; it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        std::error_code kind;
+        if (name.compare(0, prefix.size(), prefix) == 0 && it->is_regular_file(kind)) {
+            leftovers.push_back(it->path());
+        }
+    }
+    for (const fs::path& leftover : leftovers) {
+        fs::remove(leftover, error);
+    }
+}
+
+void Preferences::keepBackup() const {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    if (!fs::is_regular_file(filePath_, error)) {
+        return;
+    }
+    // A link, not a rename: the main file stays in place until the new one replaces it.
+    fs::remove(getBackupPath(), error);
+    fs::create_hard_link(filePath_, getBackupPath(), error);
+    if (!error) {
+        return;
+    }
+    // A folder without hard links: a copy serves as well, only slower.
+    error.clear();
+    fs::copy_file(filePath_, getBackupPath(), fs::copy_options::overwrite_existing, error);
+    if (error) {
+        logger().error("%s: could not keep the backup %s: %s", __PRETTY_FUNCTION__, getBackupPath().c_str(),
+                       error.message().c_str());
+    }
+}
+
 bool Preferences::writeFile() {
     auto* files = engine::FileUtils::getInstance();
-    const std::string content = serializeSavedData(loaded_);
-    const std::string next = filePath_ + ".tmp";
-    // The new content is whole on disk before anything is renamed; a crash at any point leaves
-    // the old file or its backup readable.
-    if (!files->writeStringToFile(content, next)) {
+    keepBackup();
+    if (!files->writeStringToFile(serializeSavedData(loaded_), filePath_)) {
         unwritten_ = true;
-        logger().error("%s: could not write %s; the saves stay in memory", __PRETTY_FUNCTION__, next.c_str());
-        return false;
-    }
-    if (files->isFileExist(filePath_)) {
-        files->renameFile(filePath_, getBackupPath());
-    }
-    if (!files->renameFile(next, filePath_)) {
-        unwritten_ = true;
-        logger().error("%s: could not replace %s", __PRETTY_FUNCTION__, filePath_.c_str());
+        logger().error("%s: could not write %s; the saves stay in memory until the next save or flush",
+                       __PRETTY_FUNCTION__, filePath_.c_str());
         return false;
     }
     unwritten_ = false;

@@ -1,11 +1,14 @@
 // The toolkit's persistent key-value store: text keys to text values, in memory and in one
 // JSON file of the writable folder, plugged into the data chain as its priority-0 handler.
 //
-// The file is rewritten whole at the frame step after any save. A write goes to a temporary
-// file that is flushed to disk and renamed over the old one, whose last good copy is kept as
-// a backup ("<file>.bak"). At start a file that does not parse is moved aside
-// ("<file>.corrupt-<time>") and the backup is read instead. Saves not yet written are written
-// when the store is destroyed or flushed.
+// The file is rewritten whole at the frame step after any save. A write first makes the backup
+// ("<file>.bak") a hard link of the current file, then the engine's atomic write puts the new
+// content in its one temporary file, syncs it and renames it over the file: a complete main
+// file is present at every moment, and it always holds the newest complete state. At start,
+// temporary files left by a killed writer are removed, and a file that does not parse is moved
+// aside ("<file>.corrupt-<time>[-<n>]") and the backup is read instead. Saves not yet written
+// are written when the store is destroyed or flushed; saves made before initialisation are kept
+// in memory and written at the first frame step after it.
 #pragma once
 
 #include <memory>
@@ -69,10 +72,13 @@ protected:
 private:
     TextMap readFile();
     bool writeFile();
+    void keepBackup() const;
+    void removeLeftoverTemporaries() const;
+    std::string asideName() const;
 
     std::string filePath_;
     bool initialized_ = false;
-    // The last write failed (a full disk): try again at the next step that has saves, or a flush.
+    // The last write failed (a full disk): try again at the next save or flush, not every frame.
     bool unwritten_ = false;
     TextMap pending_;
     TextMap loaded_;

@@ -1,6 +1,9 @@
 package com.qv.desktop;
 
-import com.google.gson.Gson;
+import com.google.gson.JsonArray;
+import com.google.gson.JsonElement;
+import com.google.gson.JsonObject;
+import com.google.gson.JsonPrimitive;
 import java.io.IOException;
 import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
@@ -8,7 +11,6 @@ import java.nio.file.Paths;
 import java.util.ArrayList;
 import java.util.Collections;
 import java.util.List;
-import java.util.Map;
 
 /**
  * What the desktop device answers about itself: a phone-like desktop by default. A JSON
@@ -70,7 +72,7 @@ public final class DeviceProfile {
     }
 
     /** The defaults with the members of the object put over them. */
-    private DeviceProfile(Map<String, Object> o, String source) {
+    private DeviceProfile(JsonObject o, String source) {
         DeviceProfile d = new DeviceProfile();
         for (String key : o.keySet()) {
             if (!KNOWN.contains(key)) {
@@ -92,13 +94,13 @@ public final class DeviceProfile {
             dens = d.density;
         }
         density = dens;
-        Map<String, Object> inset = object(o, "safe_inset", source);
+        JsonObject inset = object(o, "safe_inset", source);
         insetLeft = (int) whole(inset, "left", 0, Integer.MIN_VALUE, Integer.MAX_VALUE, source);
         insetRight = (int) whole(inset, "right", 0, Integer.MIN_VALUE, Integer.MAX_VALUE, source);
         insetTop = (int) whole(inset, "top", 0, Integer.MIN_VALUE, Integer.MAX_VALUE, source);
         insetBottom = (int) whole(inset, "bottom", 0, Integer.MIN_VALUE, Integer.MAX_VALUE, source);
-        Object socialMember = o.get("social");
-        social = socialMember == null ? null : new Gson().toJson(socialMember);
+        JsonElement socialMember = o.get("social");
+        social = socialMember == null || socialMember.isJsonNull() ? null : socialMember.toString();
     }
 
     public static DeviceProfile get() {
@@ -128,7 +130,7 @@ public final class DeviceProfile {
 
     /** The defaults overridden by the JSON object; IllegalArgumentException when it is not one. */
     public static DeviceProfile fromJson(String json, String source) {
-        return new DeviceProfile(Json.parseObject(json), source);
+        return new DeviceProfile(JsonText.parseObject(json), source);
     }
 
     /** Replaces the current profile (start-up, test control). */
@@ -145,39 +147,63 @@ public final class DeviceProfile {
         System.err.println("E/DeviceProfile: " + source + ": " + key + " must be " + expected + "; default kept");
     }
 
-    // The member of the expected kind, or the fallback (with an error line when it is of another kind).
-    private static <T> T member(Map<String, Object> o, String key, Class<T> kind, T fallback, String expected,
-                                String source) {
-        Object v = o.get(key);
+    // The member as a JSON primitive, null when absent, or a wrong-type line and null when of another kind
+    // (JSON null included).
+    private static JsonPrimitive primitive(JsonObject o, String key, String expected, String source) {
+        JsonElement v = o.get(key);
+        if (v == null) {
+            return null;
+        }
+        if (v.isJsonPrimitive()) {
+            return v.getAsJsonPrimitive();
+        }
+        wrongType(source, key, expected);
+        return null;
+    }
+
+    private static String text(JsonObject o, String key, String fallback, String source) {
+        JsonPrimitive v = primitive(o, key, "a text", source);
         if (v == null) {
             return fallback;
         }
-        if (kind.isInstance(v)) {
-            return kind.cast(v);
+        if (v.isString()) {
+            return v.getAsString();
         }
-        wrongType(source, key, expected);
+        wrongType(source, key, "a text");
         return fallback;
     }
 
-    private static String text(Map<String, Object> o, String key, String fallback, String source) {
-        return member(o, key, String.class, fallback, "a text", source);
-    }
-
-    private static boolean flag(Map<String, Object> o, String key, boolean fallback, String source) {
-        return member(o, key, Boolean.class, fallback, "true or false", source);
-    }
-
-    private static double number(Map<String, Object> o, String key, double fallback, String source) {
-        return member(o, key, Double.class, fallback, "a number", source);
-    }
-
-    private static long whole(Map<String, Object> o, String key, long fallback, long min, long max, String source) {
-        Object v = o.get(key);
+    private static boolean flag(JsonObject o, String key, boolean fallback, String source) {
+        JsonPrimitive v = primitive(o, key, "true or false", source);
         if (v == null) {
             return fallback;
         }
-        if (v instanceof Double) {
-            double d = (Double) v;
+        if (v.isBoolean()) {
+            return v.getAsBoolean();
+        }
+        wrongType(source, key, "true or false");
+        return fallback;
+    }
+
+    private static double number(JsonObject o, String key, double fallback, String source) {
+        JsonPrimitive v = primitive(o, key, "a number", source);
+        if (v == null) {
+            return fallback;
+        }
+        if (v.isNumber()) {
+            return v.getAsDouble();
+        }
+        wrongType(source, key, "a number");
+        return fallback;
+    }
+
+    private static long whole(JsonObject o, String key, long fallback, long min, long max, String source) {
+        JsonPrimitive v = primitive(o, key, "a whole number in range", source);
+        if (v == null) {
+            return fallback;
+        }
+        if (v.isNumber()) {
+            double d = v.getAsDouble();
             if (d == Math.rint(d) && d >= min && d <= max) {
                 return (long) d;
             }
@@ -186,19 +212,19 @@ public final class DeviceProfile {
         return fallback;
     }
 
-    private static List<String> texts(Map<String, Object> o, String key, List<String> fallback, String source) {
-        Object v = o.get(key);
+    private static List<String> texts(JsonObject o, String key, List<String> fallback, String source) {
+        JsonElement v = o.get(key);
         if (v == null) {
             return fallback;
         }
-        if (v instanceof List) {
+        if (v.isJsonArray()) {
             List<String> result = new ArrayList<>();
-            for (Object item : (List<?>) v) {
-                if (!(item instanceof String)) {
+            for (JsonElement item : (JsonArray) v) {
+                if (!item.isJsonPrimitive() || !item.getAsJsonPrimitive().isString()) {
                     wrongType(source, key, "an array of texts");
                     return fallback;
                 }
-                result.add((String) item);
+                result.add(item.getAsString());
             }
             return Collections.unmodifiableList(result);
         }
@@ -206,16 +232,15 @@ public final class DeviceProfile {
         return fallback;
     }
 
-    @SuppressWarnings("unchecked")
-    private static Map<String, Object> object(Map<String, Object> o, String key, String source) {
-        Object v = o.get(key);
+    private static JsonObject object(JsonObject o, String key, String source) {
+        JsonElement v = o.get(key);
         if (v == null) {
-            return Collections.emptyMap();
+            return new JsonObject();
         }
-        if (v instanceof Map) {
-            return (Map<String, Object>) v;
+        if (v.isJsonObject()) {
+            return v.getAsJsonObject();
         }
         wrongType(source, key, "an object");
-        return Collections.emptyMap();
+        return new JsonObject();
     }
 }

@@ -2,9 +2,9 @@ package com.qv.desktop;
 
 import com.qv.core.MessageBridge;
 import com.qv.core.TagHandlers;
+import com.google.gson.JsonObject;
 import java.util.ArrayList;
 import java.util.List;
-import java.util.Map;
 
 /**
  * The device, app and UI-thread tags ("Utils_*", "Metrics_getDensity"), answered from the
@@ -64,27 +64,25 @@ public final class UtilsTags {
     }
 
     private static String runDelayed(String message) {
-        Map<String, Object> request = request("Utils_runOnUiThreadDelayed", message);
-        Object id = request == null ? null : request.get("callback_id");
-        Object delay = request == null ? null : request.get("delay_time");
-        if (!(id instanceof String) || !(delay instanceof Double)) {
+        JsonObject request = request("Utils_runOnUiThreadDelayed", message);
+        String tag = request == null ? null : JsonText.string(request, "callback_id");
+        Double delay = request == null ? null : JsonText.number(request, "delay_time");
+        if (tag == null || delay == null) {
             System.err.println("E/Utils: Utils_runOnUiThreadDelayed needs callback_id and delay_time: " + message);
             return "";
         }
-        String tag = (String) id;
         // As Android's postDelayed, a negative delay means no delay.
-        UiThread.postDelayed(() -> MessageBridge.callCpp(tag, ""), Math.round((Double) delay * 1000.0));
+        UiThread.postDelayed(() -> MessageBridge.callCpp(tag, ""), Math.round(delay * 1000.0));
         return "";
     }
 
     private static String deviceId(String message) {
-        Map<String, Object> request = request("Utils_getDeviceId", message);
-        Object id = request == null ? null : request.get("callback_id");
-        if (!(id instanceof String)) {
+        JsonObject request = request("Utils_getDeviceId", message);
+        String tag = request == null ? null : JsonText.string(request, "callback_id");
+        if (tag == null) {
             System.err.println("E/Utils: Utils_getDeviceId needs a callback_id: " + message);
             return "";
         }
-        String tag = (String) id;
         String deviceId = DeviceProfile.get().deviceId;
         UiThread.post(() -> MessageBridge.callCpp(tag, deviceId));
         return "";
@@ -97,7 +95,7 @@ public final class UtilsTags {
     }
 
     private static String sendMail(String message) {
-        Map<String, Object> mail = request("Utils_sendMail", message);
+        JsonObject mail = request("Utils_sendMail", message);
         if (mail == null) {
             return "false";
         }
@@ -113,9 +111,9 @@ public final class UtilsTags {
     }
 
     // The message as a JSON object, or null with an error line.
-    private static Map<String, Object> request(String tag, String message) {
+    private static JsonObject request(String tag, String message) {
         try {
-            return Json.parseObject(message);
+            return JsonText.parseObject(message);
         } catch (IllegalArgumentException e) {
             System.err.println("E/Utils: " + tag + ": malformed message (" + e.getMessage() + "): " + message);
             return null;

@@ -37,6 +37,7 @@ void Switcher::changeLanguage(const Language& language) {
     // Copied first: the argument may be a reference an observer invalidates.
     const Language newLanguage = language;
     currentLanguage_ = newLanguage;
+    const std::uint64_t thisChange = ++changeSerial_;
 
     struct Pending {
         std::string id;
@@ -55,6 +56,9 @@ void Switcher::changeLanguage(const Language& language) {
         }
         // Calls the copy, so an observer that removes itself does not destroy what runs.
         pending.callback(newLanguage);
+        if (changeSerial_ != thisChange) {
+            break;  // a change started by that observer has told everyone the newer language
+        }
     }
 }
 

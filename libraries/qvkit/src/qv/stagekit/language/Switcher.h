@@ -30,6 +30,8 @@ public:
     // Observers are told from a snapshot taken when the change starts: one added meanwhile
     // waits for the next change, one removed meanwhile is not called. A change started from an
     // observer, or an observer added or removed during the pass, also writes an assertion line.
+    // A change started from an observer tells every observer itself; the pass it interrupted
+    // then stops, so no observer is left on the older language.
     void changeLanguage(const Language& language) override;
     // A missing language or key writes an assertion line and gives the shared formatter of
     // "{null}".
@@ -56,6 +58,8 @@ private:
     // std::string orders by unsigned bytes, which is the order observers are called in.
     std::map<std::string, ObserverEntry> observers_;
     std::uint64_t nextObserverSerial_ = 0;
+    // Advanced by every change: a pass that finds it moved has been overtaken by a newer one.
+    std::uint64_t changeSerial_ = 0;
 };
 
 }  // namespace language
