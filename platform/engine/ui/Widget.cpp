@@ -328,6 +328,11 @@ void Widget::onEnter() {
     Node::onEnter();
 }
 
+void Widget::onExit() {
+    setHighlighted(false);
+    Node::onExit();
+}
+
 // copies
 
 Widget* Widget::createCloneInstance() { return Widget::create(); }

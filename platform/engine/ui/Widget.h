@@ -97,6 +97,8 @@ public:
     Widget* getWidgetParent() const { return dynamic_cast<Widget*>(getParent()); }
 
     void onEnter() override;
+    // A press does not outlive the scene: the widget leaves unhighlighted.
+    void onExit() override;
 
     // copies
 
