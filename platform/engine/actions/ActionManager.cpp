@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine/actions/Action.h"
-#include "engine/base/RefPtr.h"
+#include "engine/base/Log.h"
 #include "engine/director/Director.h"
 #include "engine/scene/Node.h"
 
@@ -193,30 +193,38 @@ bool ActionManager::isTargetPaused(const Node* target) const {
 void ActionManager::update(float dt) {
     const std::uint64_t frame = Director::getInstance()->getTotalFrames();
     updating_ = true;
+    // Every target is held for the whole pass: a step may remove any node from the tree
+    // (its own target or another), and a removed node must not be freed under the walk.
+    held_.clear();
+    held_.reserve(targets_.size());
+    for (const auto& actions : targets_) {
+        held_.emplace_back(actions->target);
+    }
     const std::size_t targetCount = targets_.size();
     for (std::size_t t = 0; t < targetCount; ++t) {
         TargetActions* actions = targets_[t].get();
-        if (actions->paused) {
-            continue;
-        }
-        // An action can remove its own target from the tree; keep it alive for the step.
-        RefPtr<Node> keep(actions->target);
         const std::size_t count = actions->actions.size();
         for (std::size_t i = 0; i < count && !actions->paused; ++i) {
             if (actions->actions[i].removed || actions->actions[i].addedFrame >= frame) {
                 continue;
             }
             RefPtr<Action> action = actions->actions[i].action;
-            action->step(dt);
+            const bool stepped = callGuarded("an action", [&] { action->step(dt); });
             // The step may have run more actions (the vector may have moved) or stopped this one.
             Entry& entry = actions->actions[i];
-            if (!entry.removed && action->isDone()) {
+            // An action that threw is in an unknown state: it is stopped rather than stepped again.
+            if (!entry.removed && (!stepped || action->isDone())) {
                 stopEntry(entry);
             }
         }
     }
     updating_ = false;
     purge();
+    // Let go only now: a node freed here finds its entries gone already.
+    std::vector<RefPtr<Node>> release;
+    release.swap(held_);
+    release.clear();
+    held_.swap(release);
 }
 
 void ActionManager::purgeTarget(const void* target) {

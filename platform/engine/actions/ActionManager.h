@@ -1,6 +1,8 @@
 // Steps every running action once a frame, target by target in order of their first action
 // and each target's actions in the order they were run. Paused targets are skipped; actions
-// run during a frame take their first step in the next one.
+// run during a frame take their first step in the next one. A node removed during the pass
+// is neither freed nor stepped again before the pass ends; an action that throws is logged
+// and stopped, and the pass goes on.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/base/RefPtr.h"
 #include "engine/director/TargetService.h"
 
 namespace engine {
@@ -53,6 +56,8 @@ private:
 
     std::vector<std::unique_ptr<TargetActions>> targets_;
     std::unordered_map<const void*, TargetActions*> index_;
+    // The targets of the running pass, held until it ends (kept for its capacity).
+    std::vector<RefPtr<Node>> held_;
     bool updating_ = false;
 };
 

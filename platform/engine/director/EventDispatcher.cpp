@@ -134,9 +134,18 @@ void EventDispatcher::removeCustomEventListeners(const std::string& eventName) {
     purge();
 }
 
+void EventDispatcher::addProcessWideEventListener(EventListener* listener, int priority) {
+    addEventListenerWithFixedPriority(listener, priority);
+    if (listener && listener->registered_ && !listener->removed_) {
+        listener->processWide_ = true;
+    }
+}
+
 void EventDispatcher::removeAllEventListeners() {
     for (auto& listener : listeners_) {
-        listener->removed_ = true;
+        if (!listener->processWide_) {
+            listener->removed_ = true;
+        }
     }
     purge();
 }
@@ -233,7 +242,7 @@ void EventDispatcher::dispatchEvent(Event* event) {
                 auto& handler = key->isPressed() ? keyboard->onKeyPressed : keyboard->onKeyReleased;
                 if (handler) {
                     auto call = handler;
-                    call(key->getKeyCode(), event);
+                    callGuarded("a key listener", [&] { call(key->getKeyCode(), event); });
                 }
                 if (event->isStopped()) {
                     break;
@@ -250,7 +259,7 @@ void EventDispatcher::dispatchEvent(Event* event) {
                 event->setCurrentTarget(listener->node_);
                 auto call = static_cast<EventListenerCustom*>(listener.get())->callback_;
                 if (call) {
-                    call(custom);
+                    callGuarded("a custom event listener", [&] { call(custom); });
                 }
                 if (event->isStopped()) {
                     break;
@@ -280,7 +289,10 @@ void EventDispatcher::dispatchTouch(EventTouch* event, const std::vector<RefPtr<
                     continue;
                 }
                 auto began = listener->onTouchBegan;
-                if (began(touch, event)) {
+                bool claims = false;
+                // A listener that throws does not claim the touch.
+                callGuarded("a touch listener", [&] { claims = began(touch, event); });
+                if (claims) {
                     if (!listener->removed_) {
                         claimed.emplace_back(touch);
                     }
@@ -303,7 +315,7 @@ void EventDispatcher::dispatchTouch(EventTouch* event, const std::vector<RefPtr<
                                                                            : listener->onTouchCancelled;
                     if (handler) {
                         auto call = handler;
-                        call(touch, event);
+                        callGuarded("a touch listener", [&] { call(touch, event); });
                     }
                 }
                 if (listener->swallow_) {
@@ -325,6 +337,7 @@ void EventDispatcher::purge() {
                                     [](const RefPtr<EventListener>& l) {
                                         if (l->removed_) {
                                             l->registered_ = false;
+                                            l->processWide_ = false;
                                             return true;
                                         }
                                         return false;

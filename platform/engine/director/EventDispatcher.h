@@ -4,7 +4,8 @@
 // drawing order first (higher global z first, then later in the visit), then fixed
 // priorities above 0 (ascending). Listeners of nodes that are not running or are paused are
 // skipped. Listeners removed during a dispatch are skipped at once and dropped when the
-// dispatch ends; listeners added during one wait for the next event.
+// dispatch ends; listeners added during one wait for the next event. A listener that throws
+// is logged (one error line) and the dispatch goes on with the next one.
 #pragma once
 
 #include <string>
@@ -33,6 +34,11 @@ public:
     void removeEventListener(EventListener* listener);
     void removeEventListenersForTarget(Node* node, bool recursive = false);
     void removeCustomEventListeners(const std::string& eventName);
+    // A fixed-priority listener of the process rather than of a scene or a test (programs
+    // rebuilt after a renderer loss): removeAllEventListeners() leaves it, removeEventListener
+    // drops it.
+    void addProcessWideEventListener(EventListener* listener, int priority);
+    // Every listener but the process-wide ones.
     void removeAllEventListeners();
     std::size_t getListenerCount() const;
 

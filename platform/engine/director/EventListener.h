@@ -33,6 +33,7 @@ private:
     int fixedPriority_ = 0;
     bool registered_ = false;
     bool removed_ = false;
+    bool processWide_ = false;
 };
 
 class EventListenerTouchOneByOne : public EventListener {

@@ -22,6 +22,8 @@ struct Scheduler::Timer {
     double elapsed = 0.0;
     bool useDelay = false;
     bool removed = false;
+    // The pass the timer was scheduled in (or the last one before): it first steps in a later one.
+    std::uint64_t addedPass = 0;
 
     bool runsForever() const { return repeat == kRepeatForever; }
     // Advances by dt; returns true when the timer has run its last time.
@@ -30,8 +32,13 @@ struct Scheduler::Timer {
 
 struct Scheduler::UpdateEntry {
     void* target = nullptr;
+    TargetEntry* owner = nullptr;  // lives as long as the entry is not removed
     int priority = 0;
     std::function<void(float)> update;
+    // A new function given during a pass; it takes over at the pass's end, so a running
+    // update is never replaced under its own feet.
+    std::function<void(float)> replacement;
+    bool hasReplacement = false;
     bool removed = false;
 };
 
@@ -58,7 +65,7 @@ bool Scheduler::Timer::step(float dt) {
     }
     useDelay = false;
     ++timesExecuted;
-    callback(sinceLast);
+    callGuarded("a scheduler timer", [&] { callback(sinceLast); });
     return !runsForever() && timesExecuted > repeat;
 }
 
@@ -90,7 +97,13 @@ void Scheduler::scheduleUpdate(void* target, int priority, bool paused, std::fun
     }
     if (entry.update) {
         if (entry.update->priority == priority) {
-            entry.update->update = std::move(update);
+            if (updating_) {
+                entry.update->replacement = std::move(update);
+                entry.update->hasReplacement = true;
+                replaced_.push_back(entry.update);
+            } else {
+                entry.update->update = std::move(update);
+            }
             return;
         }
         entry.update->removed = true;
@@ -99,13 +112,17 @@ void Scheduler::scheduleUpdate(void* target, int priority, bool paused, std::fun
     }
     auto updateEntry = std::make_unique<UpdateEntry>();
     updateEntry->target = target;
+    updateEntry->owner = &entry;
     updateEntry->priority = priority;
     updateEntry->update = std::move(update);
     entry.update = updateEntry.get();
-    insertUpdate(std::move(updateEntry));
-    if (!updating_) {
-        purge();
+    if (updating_) {
+        // Kept out of the lists being walked: it first runs in the next pass.
+        pendingUpdates_.push_back(std::move(updateEntry));
+        return;
     }
+    insertUpdate(std::move(updateEntry));
+    purge();
 }
 
 void Scheduler::insertUpdate(std::unique_ptr<UpdateEntry> entry) {
@@ -166,6 +183,7 @@ void Scheduler::schedule(SchedulerFunc callback, void* target, float interval, u
     timer->delay = std::max(0.f, delay);
     timer->useDelay = delay > 0.f;
     timer->repeat = repeat;
+    timer->addedPass = pass_;
     entry.timers.push_back(std::move(timer));
 }
 
@@ -265,18 +283,32 @@ void Scheduler::runUpdates(std::vector<std::unique_ptr<UpdateEntry>>& list, floa
     const std::size_t count = list.size();
     for (std::size_t i = 0; i < count; ++i) {
         UpdateEntry* entry = list[i].get();
-        if (entry->removed) {
+        if (entry->removed || entry->owner->paused) {
             continue;
         }
-        const TargetEntry* target = findEntry(entry->target);
-        if (target && target->paused) {
-            continue;
-        }
-        entry->update(dt);
+        callGuarded("a per-frame update", [&] { entry->update(dt); });
     }
 }
 
+void Scheduler::adoptPending() {
+    for (UpdateEntry* entry : replaced_) {
+        if (entry->hasReplacement) {
+            entry->update = std::move(entry->replacement);
+            entry->replacement = nullptr;
+            entry->hasReplacement = false;
+        }
+    }
+    replaced_.clear();
+    for (auto& entry : pendingUpdates_) {
+        if (!entry->removed) {
+            insertUpdate(std::move(entry));
+        }
+    }
+    pendingUpdates_.clear();
+}
+
 void Scheduler::update(float dt) {
+    ++pass_;
     updating_ = true;
     runUpdates(systemUpdates_, dt);
     runUpdates(negativeUpdates_, dt);
@@ -289,7 +321,7 @@ void Scheduler::update(float dt) {
         const std::size_t timerCount = entry->timers.size();
         for (std::size_t i = 0; i < timerCount && !entry->paused; ++i) {
             Timer* timer = entry->timers[i].get();
-            if (timer->removed) {
+            if (timer->removed || timer->addedPass == pass_) {
                 continue;
             }
             if (timer->step(dt)) {
@@ -299,6 +331,7 @@ void Scheduler::update(float dt) {
         }
     }
     updating_ = false;
+    adoptPending();
     if (needsPurge_) {
         purge();
     }
@@ -309,7 +342,7 @@ void Scheduler::update(float dt) {
         queued.swap(queue_);
     }
     for (auto& function : queued) {
-        function();
+        callGuarded("an engine-thread function", function);
     }
 }
 
@@ -365,7 +398,8 @@ std::size_t Scheduler::timerCount() const {
 
 std::size_t Scheduler::updateCount() const {
     std::size_t count = 0;
-    for (const auto* list : {&systemUpdates_, &negativeUpdates_, &zeroUpdates_, &positiveUpdates_}) {
+    for (const auto* list :
+         {&systemUpdates_, &negativeUpdates_, &zeroUpdates_, &positiveUpdates_, &pendingUpdates_}) {
         for (const auto& e : *list) {
             count += e->removed ? 0 : 1;
         }

@@ -8,8 +8,10 @@
 //   3. keyed timers, target by target in order of first scheduling, timer by timer in order
 //      of scheduling,
 //   4. the perform-on-engine-thread queue, drained once.
-// Paused targets are skipped. Entries added during a pass first run in the next pass;
-// entries removed during a pass are skipped at once and dropped at its end.
+// Paused targets are skipped. Entries added during a pass (from an update, an action, a
+// timer or the queue) first run in the next pass, whatever their priority and whether their
+// target is known; entries removed during a pass are skipped at once and dropped at its end.
+// A callback that throws is logged (one error line) and the pass goes on.
 #pragma once
 
 #include <climits>
@@ -92,6 +94,8 @@ private:
     TargetEntry* findEntry(const void* target) const;
     void insertUpdate(std::unique_ptr<UpdateEntry> entry);
     void runUpdates(std::vector<std::unique_ptr<UpdateEntry>>& list, float dt);
+    // Puts the updates scheduled during the pass into their lists.
+    void adoptPending();
     void purge();
     // Drops one target's removed timers and update, and the target when nothing is left.
     void purgeTarget(TargetEntry* entry);
@@ -100,9 +104,12 @@ private:
     std::vector<std::unique_ptr<UpdateEntry>> negativeUpdates_;
     std::vector<std::unique_ptr<UpdateEntry>> zeroUpdates_;
     std::vector<std::unique_ptr<UpdateEntry>> positiveUpdates_;
+    std::vector<std::unique_ptr<UpdateEntry>> pendingUpdates_;
+    std::vector<UpdateEntry*> replaced_;
     std::vector<std::unique_ptr<TargetEntry>> targets_;
     std::unordered_map<const void*, TargetEntry*> targetIndex_;
     bool updating_ = false;
+    std::uint64_t pass_ = 0;
     bool needsPurge_ = false;
 
     std::mutex queueMutex_;

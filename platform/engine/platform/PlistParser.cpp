@@ -4,36 +4,23 @@
 #include <charconv>
 #include <climits>
 #include <cstring>
+#include <pugixml.hpp>
 
 namespace engine {
 
 namespace {
 
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
-bool isNameStart(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':' ||
-           static_cast<unsigned char>(c) >= 0x80;
+bool isSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
-bool isNameChar(char c) { return isNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.'; }
-
-void appendUtf8(std::string& out, unsigned long cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
+bool isBlank(const char* text) {
+    for (; *text; ++text) {
+        if (!isSpace(*text)) {
+            return false;
+        }
     }
+    return true;
 }
 
 std::string trimmed(const std::string& text) {
@@ -48,325 +35,89 @@ std::string trimmed(const std::string& text) {
     return text.substr(first, last - first);
 }
 
-struct Tag {
-    bool closing = false;
-    bool selfClosing = false;
-    std::string name;
-};
-
+// Walks the parsed tree into a Value; the first fault wins, with the line it sits on.
 class Reader {
 public:
-    Reader(const char* data, std::size_t size) : begin_(data), p_(data), end_(data + size) {}
+    Reader(const char* data, std::size_t size) : data_(data), size_(size) {}
 
-    bool document(Value& root) {
-        static constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
-        if (startsWith(kByteOrderMark)) {
-            p_ += 3;
+    bool document(const pugi::xml_document& doc, Value& root) {
+        pugi::xml_node top;
+        for (pugi::xml_node node : doc.children()) {
+            if (node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata) {
+                if (!isBlank(node.value())) {
+                    return fail(node, "content outside the root element");
+                }
+            } else if (node.type() == pugi::node_element) {
+                if (top) {
+                    return fail(node, "content after the root element");
+                }
+                top = node;
+            }
         }
-        Tag tag;
-        if (!skipMisc() || !expectStartTag(tag, "the root element")) {
-            return false;
+        if (!top) {
+            return fail(doc, "no root element");
         }
-        if (tag.name == "plist") {
-            if (tag.selfClosing) {
-                return fail("<plist> holds no value");
-            }
-            Tag inner;
-            if (!skipMisc() || !readTagHere(inner, "a value in <plist>")) {
-                return false;
-            }
-            if (inner.closing) {
-                return fail("<plist> holds no value");
-            }
-            if (!value(inner, 1, root) || !skipMisc()) {
-                return false;
-            }
-            Tag close;
-            if (!readTagHere(close, "</plist>")) {
-                return false;
-            }
-            if (!close.closing || close.name != "plist") {
-                return fail("<plist> holds more than one value");
-            }
-        } else if (!value(tag, 1, root)) {
-            return false;
+        if (std::strcmp(top.name(), "plist") != 0) {
+            return value(top, 1, root);
         }
-        if (!skipMisc()) {
-            return false;
+        pugi::xml_node inner;
+        for (pugi::xml_node node : top.children()) {
+            if (isIgnorable(node)) {
+                continue;
+            }
+            if (node.type() != pugi::node_element) {
+                return fail(node, "text in <plist>");
+            }
+            if (inner) {
+                return fail(node, "<plist> holds more than one value");
+            }
+            inner = node;
         }
-        if (p_ != end_) {
-            return fail("content after the root element");
+        if (!inner) {
+            return fail(top, "<plist> holds no value");
         }
-        return true;
+        return value(inner, 1, root);
     }
 
-    std::string error() const { return error_; }
+    // Sets the message for a parse the library refused.
+    void refused(const pugi::xml_parse_result& result) {
+        error_ = "line " + std::to_string(lineAt(result.offset)) + ": " + result.description();
+    }
+
+    const std::string& error() const { return error_; }
 
 private:
-    bool fail(const std::string& message) {
+    long lineAt(std::ptrdiff_t offset) const {
+        const std::size_t end = offset < 0 ? 0 : std::min(size_, static_cast<std::size_t>(offset));
+        return 1 + std::count(data_, data_ + end, '\n');
+    }
+
+    bool fail(const pugi::xml_node& node, const std::string& message) {
         if (error_.empty()) {
-            const long line = 1 + std::count(begin_, p_, '\n');
-            error_ = "line " + std::to_string(line) + ": " + message;
+            error_ = "line " + std::to_string(lineAt(node.offset_debug())) + ": " + message;
         }
         return false;
     }
 
-    bool startsWith(const char* text) const {
-        const size_t length = std::strlen(text);
-        return static_cast<size_t>(end_ - p_) >= length && std::memcmp(p_, text, length) == 0;
+    // White space between elements (comments and processing instructions are not kept).
+    static bool isIgnorable(const pugi::xml_node& node) {
+        return node.type() == pugi::node_pcdata && isBlank(node.value());
     }
 
-    // Moves past `terminator`; false when the input ends first.
-    bool skipPast(const char* terminator) {
-        const size_t length = std::strlen(terminator);
-        const char* found = std::search(p_, end_, terminator, terminator + length);
-        if (found == end_) {
-            return false;
-        }
-        p_ = found + length;
-        return true;
-    }
-
-    bool skipDoctype() {
-        // Quoted identifiers and an internal subset may hold '>'; nothing in it is fetched or used.
-        int bracketDepth = 0;
-        char quote = 0;
-        for (; p_ < end_; ++p_) {
-            const char c = *p_;
-            if (quote != 0) {
-                quote = (c == quote) ? 0 : quote;
-            } else if (c == '"' || c == '\'') {
-                quote = c;
-            } else if (c == '[') {
-                ++bracketDepth;
-            } else if (c == ']') {
-                --bracketDepth;
-            } else if (c == '>' && bracketDepth <= 0) {
-                ++p_;
-                return true;
-            }
-        }
-        return fail("unterminated DOCTYPE");
-    }
-
-    // Skips white space, comments, processing instructions and DOCTYPE.
-    bool skipMisc() {
-        while (p_ < end_) {
-            if (isSpace(*p_)) {
-                ++p_;
-            } else if (startsWith("<!--")) {
-                if (!skipPast("-->")) {
-                    return fail("unterminated comment");
-                }
-            } else if (startsWith("<?")) {
-                if (!skipPast("?>")) {
-                    return fail("unterminated processing instruction");
-                }
-            } else if (startsWith("<!DOCTYPE")) {
-                if (!skipDoctype()) {
-                    return false;
-                }
-            } else {
-                break;
-            }
-        }
-        return true;
-    }
-
-    bool readName(std::string& name) {
-        if (p_ >= end_ || !isNameStart(*p_)) {
-            return fail("bad element or attribute name");
-        }
-        const char* start = p_;
-        while (p_ < end_ && isNameChar(*p_)) {
-            ++p_;
-        }
-        name.assign(start, p_);
-        return true;
-    }
-
-    void skipSpaces() {
-        while (p_ < end_ && isSpace(*p_)) {
-            ++p_;
-        }
-    }
-
-    // Reads the tag that starts at the current position; `expected` names what should be here.
-    bool readTagHere(Tag& tag, const char* expected) {
-        if (p_ >= end_) {
-            return fail(std::string("input ends where ") + expected + " was expected");
-        }
-        if (*p_ != '<') {
-            return fail(std::string("text where ") + expected + " was expected");
-        }
-        ++p_;
-        tag = Tag();
-        if (p_ < end_ && *p_ == '/') {
-            ++p_;
-            tag.closing = true;
-            if (!readName(tag.name)) {
-                return false;
-            }
-            skipSpaces();
-            if (p_ >= end_ || *p_ != '>') {
-                return fail("unterminated </" + tag.name + ">");
-            }
-            ++p_;
-            return true;
-        }
-        if (!readName(tag.name)) {
-            return false;
-        }
-        for (;;) {
-            skipSpaces();
-            if (p_ >= end_) {
-                return fail("unterminated <" + tag.name + ">");
-            }
-            if (*p_ == '>') {
-                ++p_;
-                return true;
-            }
-            if (*p_ == '/') {
-                if (p_ + 1 < end_ && p_[1] == '>') {
-                    p_ += 2;
-                    tag.selfClosing = true;
-                    return true;
-                }
-                return fail("stray '/' in <" + tag.name + ">");
-            }
-            std::string attribute;
-            if (!readName(attribute)) {
-                return false;
-            }
-            skipSpaces();
-            if (p_ >= end_ || *p_ != '=') {
-                return fail("attribute " + attribute + " has no value");
-            }
-            ++p_;
-            skipSpaces();
-            if (p_ >= end_ || (*p_ != '"' && *p_ != '\'')) {
-                return fail("attribute " + attribute + " is not quoted");
-            }
-            const char quote = *p_++;
-            const char* close = std::find(p_, end_, quote);
-            if (close == end_) {
-                return fail("unterminated attribute " + attribute);
-            }
-            p_ = close + 1;
-        }
-    }
-
-    bool expectStartTag(Tag& tag, const char* expected) {
-        if (!readTagHere(tag, expected)) {
-            return false;
-        }
-        if (tag.closing) {
-            return fail("unexpected </" + tag.name + ">");
-        }
-        return true;
-    }
-
-    // Decodes the reference at p_ (which is '&'); an unknown one is kept as written.
-    void entity(std::string& out) {
-        const char* semicolon = std::find(p_, std::min(end_, p_ + 12), ';');
-        if (semicolon == std::min(end_, p_ + 12)) {
-            out += *p_++;
-            return;
-        }
-        const std::string name(p_ + 1, semicolon);
-        static constexpr struct {
-            const char* name;
-            char text;
-        } kNamed[] = {{"lt", '<'}, {"gt", '>'}, {"amp", '&'}, {"quot", '"'}, {"apos", '\''}};
-        for (const auto& named : kNamed) {
-            if (name == named.name) {
-                out += named.text;
-                p_ = semicolon + 1;
-                return;
-            }
-        }
-        if (name.size() >= 2 && name[0] == '#') {
-            const bool hex = name[1] == 'x' || name[1] == 'X';
-            const char* digits = name.data() + (hex ? 2 : 1);
-            const char* digitsEnd = name.data() + name.size();
-            unsigned long cp = 0;
-            const auto result = std::from_chars(digits, digitsEnd, cp, hex ? 16 : 10);
-            const bool valid = result.ec == std::errc() && result.ptr == digitsEnd && digits != digitsEnd &&
-                               cp != 0 && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
-            if (valid) {
-                appendUtf8(out, cp);
-                p_ = semicolon + 1;
-                return;
-            }
-        }
-        out += *p_++;
-    }
-
-    // Appends text up to `limit` with line ends normalised to '\n'.
-    void appendNormalised(std::string& out, const char* from, const char* limit) {
-        for (const char* c = from; c < limit; ++c) {
-            if (*c == '\r') {
-                out += '\n';
-                if (c + 1 < limit && c[1] == '\n') {
-                    ++c;
-                }
-            } else {
-                out += *c;
-            }
-        }
-    }
-
-    // Reads character data up to and including </element>.
-    bool text(const std::string& element, std::string& out) {
+    // The character data of a scalar element (text and CDATA sections joined).
+    bool text(const pugi::xml_node& element, std::string& out) {
         out.clear();
-        while (p_ < end_) {
-            const char c = *p_;
-            if (c == '&') {
-                entity(out);
-            } else if (c != '<') {
-                const char* stop = p_;
-                while (stop < end_ && *stop != '<' && *stop != '&') {
-                    ++stop;
-                }
-                appendNormalised(out, p_, stop);
-                p_ = stop;
-            } else if (startsWith("<!--")) {
-                if (!skipPast("-->")) {
-                    return fail("unterminated comment");
-                }
-            } else if (startsWith("<![CDATA[")) {
-                p_ += 9;
-                const char* start = p_;
-                if (!skipPast("]]>")) {
-                    return fail("unterminated CDATA section");
-                }
-                appendNormalised(out, start, p_ - 3);
-            } else {
-                Tag tag;
-                if (!readTagHere(tag, ("</" + element + ">").c_str())) {
-                    return false;
-                }
-                if (!tag.closing) {
-                    return fail("<" + tag.name + "> inside <" + element + ">");
-                }
-                if (tag.name != element) {
-                    return fail("</" + tag.name + "> closes <" + element + ">");
-                }
-                return true;
+        for (pugi::xml_node node : element.children()) {
+            if (node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata) {
+                out += node.value();
+            } else if (node.type() == pugi::node_element) {
+                return fail(node, std::string("<") + node.name() + "> inside <" + element.name() + ">");
             }
         }
-        return fail("unterminated <" + element + ">");
+        return true;
     }
 
-    bool scalarText(const Tag& tag, std::string& out) {
-        if (tag.selfClosing) {
-            out.clear();
-            return true;
-        }
-        return text(tag.name, out);
-    }
-
-    bool integer(const std::string& raw, Value& out) {
+    bool integer(const pugi::xml_node& node, const std::string& raw, Value& out) {
         const std::string digits = trimmed(raw);
         const char* first = digits.data() + (!digits.empty() && digits[0] == '+' ? 1 : 0);
         const char* last = digits.data() + digits.size();
@@ -390,40 +141,40 @@ private:
                 return true;
             }
         }
-        return fail("bad integer \"" + digits + "\"");
+        return fail(node, "bad integer \"" + digits + "\"");
     }
 
-    bool real(const std::string& raw, Value& out) {
+    bool real(const pugi::xml_node& node, const std::string& raw, Value& out) {
         const std::string digits = trimmed(raw);
         const char* first = digits.data() + (!digits.empty() && digits[0] == '+' ? 1 : 0);
         const char* last = digits.data() + digits.size();
         double d = 0.0;
         const auto result = std::from_chars(first, last, d);
         if (result.ec != std::errc() || result.ptr != last || first == last) {
-            return fail("bad real \"" + digits + "\"");
+            return fail(node, "bad real \"" + digits + "\"");
         }
         out = d;
         return true;
     }
 
-    bool value(const Tag& tag, int depth, Value& out) {
-        const std::string& name = tag.name;
+    bool value(const pugi::xml_node& node, int depth, Value& out) {
+        const std::string name = node.name();
         if (name == "dict" || name == "array") {
             if (depth > PlistParser::kMaxDepth) {
-                return fail("nested deeper than " + std::to_string(PlistParser::kMaxDepth) + " levels");
+                return fail(node, "nested deeper than " + std::to_string(PlistParser::kMaxDepth) + " levels");
             }
-            return name == "dict" ? dict(tag, depth, out) : array(tag, depth, out);
+            return name == "dict" ? dict(node, depth, out) : array(node, depth, out);
         }
         std::string content;
         if (name == "string" || name == "date" || name == "data" || name == "integer" || name == "real") {
-            if (!scalarText(tag, content)) {
+            if (!text(node, content)) {
                 return false;
             }
             if (name == "integer") {
-                return integer(content, out);
+                return integer(node, content, out);
             }
             if (name == "real") {
-                return real(content, out);
+                return real(node, content, out);
             }
             if (name == "date") {
                 content = trimmed(content);
@@ -434,87 +185,74 @@ private:
             return true;
         }
         if (name == "true" || name == "false") {
-            if (!scalarText(tag, content)) {
+            if (!text(node, content)) {
                 return false;
             }
             if (!trimmed(content).empty()) {
-                return fail("<" + name + "> holds text");
+                return fail(node, "<" + name + "> holds text");
             }
             out = (name == "true");
             return true;
         }
-        return fail("unknown element <" + name + ">");
+        return fail(node, "unknown element <" + name + ">");
     }
 
-    bool dict(const Tag& tag, int depth, Value& out) {
+    bool dict(const pugi::xml_node& node, int depth, Value& out) {
         ValueMap map;
-        if (!tag.selfClosing) {
-            for (;;) {
-                Tag next;
-                if (!skipMisc() || !readTagHere(next, "<key> or </dict>")) {
-                    return false;
-                }
-                if (next.closing) {
-                    if (next.name != "dict") {
-                        return fail("</" + next.name + "> closes <dict>");
-                    }
-                    break;
-                }
-                if (next.name != "key") {
-                    return fail("<" + next.name + "> in <dict> without a <key>");
-                }
-                std::string key;
-                if (!scalarText(next, key)) {
-                    return false;
-                }
-                Tag valueTag;
-                if (!skipMisc() || !readTagHere(valueTag, "the value of key \"" + key + "\"")) {
-                    return false;
-                }
-                if (valueTag.closing) {
-                    return fail("key \"" + key + "\" has no value");
-                }
-                Value item;
-                if (!value(valueTag, depth + 1, item)) {
-                    return false;
-                }
-                map[key] = std::move(item);  // a repeated key: the later value wins
+        pugi::xml_node keyNode;
+        std::string key;
+        for (pugi::xml_node child : node.children()) {
+            if (isIgnorable(child)) {
+                continue;
             }
+            if (child.type() != pugi::node_element) {
+                return fail(child, "text in <dict>");
+            }
+            if (!keyNode) {
+                if (std::strcmp(child.name(), "key") != 0) {
+                    return fail(child, std::string("<") + child.name() + "> in <dict> without a <key>");
+                }
+                if (!text(child, key)) {
+                    return false;
+                }
+                keyNode = child;
+                continue;
+            }
+            Value item;
+            if (!value(child, depth + 1, item)) {
+                return false;
+            }
+            map[key] = std::move(item);  // a repeated key: the later value wins
+            keyNode = pugi::xml_node();
+        }
+        if (keyNode) {
+            return fail(keyNode, "key \"" + key + "\" has no value");
         }
         out = std::move(map);
         return true;
     }
 
-    bool readTagHere(Tag& tag, const std::string& expected) { return readTagHere(tag, expected.c_str()); }
-
-    bool array(const Tag& tag, int depth, Value& out) {
+    bool array(const pugi::xml_node& node, int depth, Value& out) {
         ValueVector items;
-        if (!tag.selfClosing) {
-            for (;;) {
-                Tag next;
-                if (!skipMisc() || !readTagHere(next, "a value or </array>")) {
-                    return false;
-                }
-                if (next.closing) {
-                    if (next.name != "array") {
-                        return fail("</" + next.name + "> closes <array>");
-                    }
-                    break;
-                }
-                Value item;
-                if (!value(next, depth + 1, item)) {
-                    return false;
-                }
-                items.push_back(std::move(item));
+        for (pugi::xml_node child : node.children()) {
+            if (isIgnorable(child)) {
+                continue;
             }
+            if (child.type() != pugi::node_element) {
+                return fail(child, "text in <array>");
+            }
+            Value item;
+            if (!value(child, depth + 1, item)) {
+                return false;
+            }
+            items.push_back(std::move(item));
         }
         out = std::move(items);
         return true;
     }
 
-    const char* begin_;
-    const char* p_;
-    const char* end_;
+    const char* data_;
+    std::size_t size_;
     std::string error_;
 };
 
@@ -527,9 +265,21 @@ bool PlistParser::parse(const char* data, std::size_t size, Value& root, std::st
         error = "no data";
         return false;
     }
+    // Escapes decoded (unknown entities stay as written), line ends normalised, CDATA and
+    // all white space kept (text after the root is seen, so refused); the DOCTYPE is skipped
+    // and nothing it names is ever fetched.
+    constexpr unsigned int kOptions = pugi::parse_cdata | pugi::parse_escapes | pugi::parse_eol |
+                                      pugi::parse_ws_pcdata | pugi::parse_fragment;
+    pugi::xml_document doc;
     Reader reader(data, size);
+    const pugi::xml_parse_result result = doc.load_buffer(data, size, kOptions, pugi::encoding_utf8);
+    if (!result) {
+        reader.refused(result);
+        error = reader.error();
+        return false;
+    }
     Value parsed;
-    if (!reader.document(parsed)) {
+    if (!reader.document(doc, parsed)) {
         error = reader.error();
         return false;
     }

@@ -1,4 +1,4 @@
-// Reads an XML property list into a Value, without an XML library.
+// Reads an XML property list into a Value, through pugixml.
 //
 // Accepted: an optional XML declaration, DOCTYPE (skipped, never fetched), comments, processing
 // instructions and CDATA sections; a root <plist> holding one value, or a bare root value. Values:

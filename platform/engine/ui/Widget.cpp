@@ -172,7 +172,9 @@ void Widget::onTouchEnded(Touch* touch, Event*) {
     RefPtr<Widget> keep(this);
     touchEndPosition_ = touch->getLocation();
     propagateTouchEvent(TouchEventType::ENDED, touch);
-    const bool inside = highlighted_;
+    // A widget disabled, hidden or taken out of the scene since the press does not click.
+    const bool inside =
+        highlighted_ && enabled_ && isVisible() && isRunning() && ancestorsEnabledAndVisible();
     setHighlighted(false);
     if (inside) {
         releaseUpEvent();
@@ -324,6 +326,11 @@ void Widget::onSizeChanged() {
 void Widget::onEnter() {
     updateSizeAndPosition(parentSizeForLayout());
     Node::onEnter();
+}
+
+void Widget::onExit() {
+    setHighlighted(false);
+    Node::onExit();
 }
 
 // copies

@@ -4,7 +4,8 @@
 // Touches: a touch-enabled widget listens with scene-graph priority. A touch that begins
 // inside it (and inside every clipping ancestor) is claimed, highlights the widget and
 // reports BEGAN; moves report MOVED and highlight while inside; the end reports ENDED and a
-// click when the touch is still inside, CANCELED otherwise. With propagation on, each event
+// click when the touch is still inside and the widget still enabled, visible and running
+// (with its ancestors), CANCELED otherwise. With propagation on, each event
 // is also offered to the parent widget's interceptTouchEvent.
 #pragma once
 
@@ -96,6 +97,8 @@ public:
     Widget* getWidgetParent() const { return dynamic_cast<Widget*>(getParent()); }
 
     void onEnter() override;
+    // A press does not outlive the scene: the widget leaves unhighlighted.
+    void onExit() override;
 
     // copies
 

@@ -209,3 +209,23 @@ TEST(Plist, MissingFileGivesEmptyAndOneErrorLine) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Plist, RefusedXmlNamesTheLineAndEntitiesFromTheDoctypeAreNeverFetched) {
+    Value root;
+    std::string error;
+    const std::string broken = "<plist>\n<dict>\n<key>a</key><string>b</integer>\n</dict>\n</plist>";
+    EXPECT_FALSE(engine::PlistParser::parse(broken.data(), broken.size(), root, error));
+    EXPECT_EQ(error.rfind("line 3: ", 0), 0U) << error;
+
+    TempFolder folder;
+    const std::string secret = folder.put("secret.txt", "do not read");
+    const std::string text = "<!DOCTYPE plist [ <!ENTITY leak SYSTEM \"file://" + secret +
+                             "\"> <!ENTITY word \"inline\"> ]>\n"
+                             "<plist><dict><key>a</key><string>&leak;&word;</string></dict></plist>";
+    ASSERT_TRUE(engine::PlistParser::parse(text.data(), text.size(), root, error)) << error;
+    EXPECT_EQ(root.asValueMap().at("a"), Value("&leak;&word;")) << "kept as written, nothing expanded";
+}
+
+}  // namespace

@@ -1,4 +1,5 @@
 // Buttons: touches and clicks, the picture shown per press state, sizes and clones.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -118,6 +119,36 @@ TEST_F(ButtonTest, TouchAndClickTable) {
         front->setPropagateTouchEvents(c.frontPropagates);
         drag(c.down, c.up);
         EXPECT_EQ(journal_, c.expected);
+    }
+}
+
+TEST_F(ButtonTest, NoClickWhenDisabledHiddenOrRemovedWhilePressed) {
+    struct Case {
+        const char* name;
+        std::function<void(Node* parent, Button* b)> between;
+        Journal expected;
+    };
+    const Case cases[] = {
+        {"left alone", [](Node*, Button*) {}, {"b.began", "b.ended", "b.click"}},
+        {"disabled", [](Node*, Button* b) { b->setEnabled(false); }, {"b.began", "b.canceled"}},
+        {"hidden", [](Node*, Button* b) { b->setVisible(false); }, {"b.began", "b.canceled"}},
+        {"parent hidden", [](Node* parent, Button*) { parent->setVisible(false); }, {"b.began", "b.canceled"}},
+        {"removed", [](Node*, Button* b) { b->removeFromParent(); }, {"b.began"}},
+        {"removed, kept for later", [](Node*, Button* b) { b->removeFromParentAndCleanup(false); }, {"b.began"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        journal_.clear();
+        Node* parent = Node::create();
+        scene_->addChild(parent);
+        RefPtr<Button> b(button(parent, "b", 0));
+        touchDown({50, 25});
+        c.between(parent, b.get());
+        touchUp({50, 25});
+        EXPECT_EQ(journal_, c.expected);
+        EXPECT_FALSE(b->isHighlighted());
     }
 }
 

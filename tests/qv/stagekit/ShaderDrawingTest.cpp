@@ -144,6 +144,28 @@ TEST_F(ShaderDrawingTest, RendererRecreatedRebuildsProgramsInPlace) {
     EXPECT_TRUE(near(pixel(60, 40), Color4B(0, 255, 0, 255))) << "the old state draws again";
 }
 
+TEST_F(ShaderDrawingTest, ProgramsMadeBeforeTheListenersWereClearedAreStillRebuilt) {
+    ShaderManager& manager = ShaderManager::getInstance();
+    const std::string name = uniqueName("outlives_the_scene");
+    manager.addShader(name, kTintVertexShader, kTintFragmentShader);
+    GLProgram* program = manager.getProgram(name);
+    ASSERT_NE(program, nullptr);
+    // What ending a scene or a test does to the game's listeners.
+    director_->getEventDispatcher()->removeAllEventListeners();
+
+    RefPtr<GLProgramState> state(manager.createProgramState(name));
+    state->setUniformVec4("u_tint", 0.f, 0.f, 1.f, 1.f);
+    auto* sprite = engine::Sprite::createWithTexture(solidTexture(20, 20, Color4B(255, 255, 255, 255)));
+    sprite->setPosition(60, 40);
+    sprite->setGLProgramState(state.get());
+    scene_->addChild(sprite);
+    program->reset();
+    director_->getRenderer()->handleContextRecreated();
+    EXPECT_TRUE(program->isLinked());
+    drawFrame();
+    EXPECT_TRUE(near(pixel(60, 40), Color4B(0, 0, 255, 255)));
+}
+
 TEST_F(ShaderDrawingTest, EveryToolkitProgramCompilesAndLinks) {
     RefPtr<GLProgramState> hsv(createHsvProgramState());
     ASSERT_NE(hsv.get(), nullptr);

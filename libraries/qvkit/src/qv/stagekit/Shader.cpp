@@ -28,8 +28,9 @@ Shader::Shader(std::string name, std::string vertexSource, std::string fragmentS
       fragmentSource_(std::move(fragmentSource)) {
     listener_ = engine::EventListenerCustom::create(engine::Renderer::EVENT_RENDERER_RECREATED,
                                                     [this](engine::EventCustom*) { rebind(); });
-    engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithFixedPriority(listener_.get(),
-                                                                                             kRebindPriority);
+    // Process-wide: a program outlives the scenes, so must its rebuild.
+    engine::Director::getInstance()->getEventDispatcher()->addProcessWideEventListener(listener_.get(),
+                                                                                       kRebindPriority);
 }
 
 Shader::~Shader() {
