@@ -29,7 +29,8 @@ AppState& appState() {
 }  // namespace
 
 App* App::Create(const AppOptions& options, JNIEnv* env, jobject activity) {
-    detail::recordCall("App::Create", {env != nullptr ? "env" : "no env", activity != nullptr ? "activity" : "no activity"});
+    detail::recordCall("App::Create",
+                       {env != nullptr ? "env" : "no env", activity != nullptr ? "activity" : "no activity"});
     AppState& state = appState();
     std::lock_guard<std::mutex> lock(state.mutex);
     if (env == nullptr || activity == nullptr) {

@@ -7,7 +7,7 @@
 namespace firebase {
 
 struct RecordedCall {
-    std::string name;                // "App::Create", "remote_config::Fetch", ...
+    std::string name;               // "App::Create", "remote_config::Fetch", ...
     std::vector<std::string> args;  // each argument as text; variants described by type
 };
 

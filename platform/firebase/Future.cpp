@@ -85,7 +85,8 @@ FutureControl::Completion FutureControl::settle(const Future<void>& future, Futu
     return completion;
 }
 
-void FutureControl::finish(const Future<void>& future, FutureStatus status, int error, const std::string& message) {
+void FutureControl::finish(const Future<void>& future, FutureStatus status, int error,
+                           const std::string& message) {
     settle(future, status, error, message).run();
 }
 

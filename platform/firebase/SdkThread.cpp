@@ -77,7 +77,8 @@ void SdkThread::run() {
         try {
             job();
         } catch (const std::exception& e) {
-            __android_log_print(ANDROID_LOG_ERROR, "firebase", "a job of the SDK thread failed: %s", e.what());
+            __android_log_print(ANDROID_LOG_ERROR, "firebase", "a job of the SDK thread failed: %s",
+                                e.what());
         } catch (...) {
             __android_log_print(ANDROID_LOG_ERROR, "firebase", "a job of the SDK thread failed");
         }

@@ -34,11 +34,11 @@ private:
     std::condition_variable wake_;
     std::condition_variable idle_;
     std::deque<std::function<void()>> jobs_;
-    std::thread thread_;         // the latest thread, until joined
-    std::thread::id threadId_;   // of the thread in its loop; empty when none runs
-    bool running_ = false;       // a thread is in its loop
-    bool stopping_ = false;      // it leaves once the queue is empty
-    bool busy_ = false;          // it is running a job
+    std::thread thread_;        // the latest thread, until joined
+    std::thread::id threadId_;  // of the thread in its loop; empty when none runs
+    bool running_ = false;      // a thread is in its loop
+    bool stopping_ = false;     // it leaves once the queue is empty
+    bool busy_ = false;         // it is running a job
 };
 
 }  // namespace detail

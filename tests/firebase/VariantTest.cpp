@@ -11,6 +11,7 @@ namespace {
 using firebase::Variant;
 
 // The service carries every value as text; each typed read goes through that text.
+// clang-format off
 const struct ReadCase {
     const char* name;
     Variant value;
@@ -40,6 +41,7 @@ const struct ReadCase {
     {"not a number",     Variant("nan"),         "nan",      false, 0,     0.0},
     {"huge decimal",     Variant("1e30"),        "1e30",     false, std::numeric_limits<std::int64_t>::max(), 1e30},
 };
+// clang-format on
 
 TEST(VariantTest, TypedReadsFollowTheTextRule) {
     for (const ReadCase& c : kReads) {

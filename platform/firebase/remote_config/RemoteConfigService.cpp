@@ -27,7 +27,8 @@ constexpr int kFetchErrorTerminated = 3;
 
 std::uint64_t nowMilliseconds() {
     using namespace std::chrono;
-    return static_cast<std::uint64_t>(duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count());
+    return static_cast<std::uint64_t>(
+        duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count());
 }
 
 using firebase::detail::FutureControl;
@@ -134,7 +135,8 @@ Future<void> RemoteConfigService::fetch() {
     return fetch.future;
 }
 
-FutureControl::Completion RemoteConfigService::settle(const PendingFetch& fetch, testing::FetchOutcome outcome) {
+FutureControl::Completion RemoteConfigService::settle(const PendingFetch& fetch,
+                                                      testing::FetchOutcome outcome) {
     if (outcome == testing::FetchOutcome::Invalid) {
         return FutureControl::settle(fetch.future, kFutureStatusInvalid);
     }
@@ -163,8 +165,8 @@ FutureControl::Completion RemoteConfigService::settle(const PendingFetch& fetch,
         } else if (outcome == testing::FetchOutcome::Failure ||
                    read.result == RemoteValues::Result::Malformed) {
             if (read.result == RemoteValues::Result::Malformed) {
-                __android_log_print(ANDROID_LOG_ERROR, kTag, "remote values %s refused: %s", fetch.path.c_str(),
-                                    read.problem.c_str());
+                __android_log_print(ANDROID_LOG_ERROR, kTag, "remote values %s refused: %s",
+                                    fetch.path.c_str(), read.problem.c_str());
             }
             error = kFetchErrorFailed;
             message = "the fetch failed";

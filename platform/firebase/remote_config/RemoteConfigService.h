@@ -47,13 +47,14 @@ private:
     enum class FetchMode { SdkThread, AtOnce, Held };
     struct PendingFetch {
         Future<void> future;
-        std::string path;      // the remote-values file, chosen when the fetch started
+        std::string path;       // the remote-values file, chosen when the fetch started
         std::uint64_t session;  // fetches of an earlier Initialize bring nothing
     };
 
     RemoteConfigService() = default;
     // Ends the fetch with the outcome and hands back its callback, to run outside the lock.
-    firebase::detail::FutureControl::Completion settle(const PendingFetch& fetch, testing::FetchOutcome outcome);
+    firebase::detail::FutureControl::Completion settle(const PendingFetch& fetch,
+                                                       testing::FetchOutcome outcome);
 
     std::mutex mutex_;
     bool initialized_ = false;

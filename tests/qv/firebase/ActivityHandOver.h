@@ -23,7 +23,8 @@ inline jobject newActivity(JNIEnv* env) {
 // Firebase.setActivity(activity) called from Java's side of the native; false when it threw.
 inline bool handOver(JNIEnv* env, jobject activity) {
     jclass firebaseClass = android::JvmHost::get()->findClass("com/qv/firebase/core/Firebase");
-    jmethodID setActivity = env->GetStaticMethodID(firebaseClass, "setActivity", "(Lcom/qv/desktop/Activity;)V");
+    jmethodID setActivity =
+        env->GetStaticMethodID(firebaseClass, "setActivity", "(Lcom/qv/desktop/Activity;)V");
     env->CallStaticVoidMethod(firebaseClass, setActivity, activity);
     env->DeleteLocalRef(firebaseClass);
     if (env->ExceptionCheck()) {
@@ -36,7 +37,8 @@ inline bool handOver(JNIEnv* env, jobject activity) {
 
 inline bool isStoredActivity(JNIEnv* env, jobject activity) {
     std::lock_guard<std::mutex> lock(qv::firebase::global_activity_mutex);
-    return qv::firebase::global_activity != nullptr && env->IsSameObject(qv::firebase::global_activity, activity);
+    return qv::firebase::global_activity != nullptr &&
+           env->IsSameObject(qv::firebase::global_activity, activity);
 }
 
 }  // namespace qv_test

@@ -11,7 +11,8 @@
 
 namespace qv_test {
 
-inline void finishesWithin(std::chrono::seconds limit, const std::function<void()>& function, const char* what) {
+inline void finishesWithin(std::chrono::seconds limit, const std::function<void()>& function,
+                           const char* what) {
     std::packaged_task<void()> task(function);
     std::future<void> done = task.get_future();
     std::thread runner(std::move(task));

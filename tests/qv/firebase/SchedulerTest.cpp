@@ -7,8 +7,8 @@
 
 #include "firebase/Future.h"
 #include "qv/core/ScopeGuard.h"
-#include "qv/firebase/Scheduler.h"
 #include "qv/firebase/FinishesWithin.h"
+#include "qv/firebase/Scheduler.h"
 
 namespace {
 
@@ -68,12 +68,15 @@ TEST(SchedulerTest, AlreadyCompletedFutureRunsInsideAddWithoutDeadlock) {
     const Future<void> done = FutureControl::makePending();
     FutureControl::finish(done, firebase::kFutureStatusComplete);
     const Future<void> later = FutureControl::makePending();
-    qv_test::finishesWithin(kDeadlockLimit, [&] {
-        scheduler.add(done, [&](const Future<void>&) {
-            log.push_back("done ran");
-            scheduler.add(later, spy(log, "later"));
-        });
-    }, "a walk inside add");
+    qv_test::finishesWithin(
+        kDeadlockLimit,
+        [&] {
+            scheduler.add(done, [&](const Future<void>&) {
+                log.push_back("done ran");
+                scheduler.add(later, spy(log, "later"));
+            });
+        },
+        "a walk inside add");
     EXPECT_EQ(log, std::vector<std::string>{"done ran"});
     FutureControl::finish(later, firebase::kFutureStatusComplete);
     EXPECT_EQ(log, (std::vector<std::string>{"done ran", "later ran", "later dropped"}));

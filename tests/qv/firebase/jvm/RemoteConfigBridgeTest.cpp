@@ -92,9 +92,7 @@ protected:
         return bridge;
     }
 
-    void writeValues(const std::string& text) {
-        std::ofstream(valuesFile_) << text;
-    }
+    void writeValues(const std::string& text) { std::ofstream(valuesFile_) << text; }
 
     static std::vector<std::string> sentDefaults() {
         std::vector<std::string> flat;
@@ -134,6 +132,7 @@ std::string read(const Bridge& bridge, Read how, const std::string& key) {
 
 // Both paths answer alike: the service's, and the default table's when it did not start.
 TEST_F(RemoteConfigBridgeTest, DefaultsReadBackAlikeWhetherOrNotTheServiceStarted) {
+    // clang-format off
     const struct {
         Read how;
         const char* key;
@@ -157,6 +156,7 @@ TEST_F(RemoteConfigBridgeTest, DefaultsReadBackAlikeWhetherOrNotTheServiceStarte
         {Read::Long,   "on",     "0"},
         {Read::Bool,   "TRUE",   "false"},
     };
+    // clang-format on
     for (Start start : kStarts) {
         testing::reset();
         auto bridge = makeBridge(start);
@@ -173,9 +173,9 @@ TEST_F(RemoteConfigBridgeTest, DefaultsReadBackAlikeWhetherOrNotTheServiceStarte
             EXPECT_EQ(read(*bridge, r.how, r.key), r.expected) << nameOf(start) << ": " << r.key;
         }
         if (start == Start::Initialised) {
-            EXPECT_EQ(sentDefaults(), std::vector<std::string>{
-                                          "TRUE=string:TRUE count=string:42 flag=string:1 lives=int:3 "
-                                          "on=bool:true speed=double:1.5 switch=int:7"});
+            EXPECT_EQ(sentDefaults(),
+                      std::vector<std::string>{"TRUE=string:TRUE count=string:42 flag=string:1 lives=int:3 "
+                                               "on=bool:true speed=double:1.5 switch=int:7"});
         }
     }
 }
@@ -272,6 +272,7 @@ TEST_F(RemoteConfigBridgeTest, TwoFetchesRunInOrderInTheFirstWalkThatFindsBothCo
 }
 
 TEST_F(RemoteConfigBridgeTest, EveryFetchOutcomeButNewValuesEndsWithFalse) {
+    // clang-format off
     const struct {
         const char* name;
         Outcome outcome;
@@ -286,6 +287,7 @@ TEST_F(RemoteConfigBridgeTest, EveryFetchOutcomeButNewValuesEndsWithFalse) {
         {"throttled",    Outcome::Throttled, true,  false, FetchStatus::Failure, FetchFailureReason::Throttled},
         {"invalid",      Outcome::Invalid,   true,  false, FetchStatus::Pending, FetchFailureReason::Invalid},
     };
+    // clang-format on
     for (const auto& c : kOutcomes) {
         testing::reset();
         testing::holdFetches();
@@ -321,12 +323,15 @@ TEST_F(RemoteConfigBridgeTest, FetchCompletedBeforeFetchReturnsEndsWithoutDeadlo
     auto bridge = makeBridge(Start::Initialised);
     FetchSpy spy;
     int fetchedOnly = 0;
-    qv_test::finishesWithin(kWaitLimit, [&] {
-        bridge->fetch(false, spy.callback());
-        EXPECT_EQ(spy.calls, 1) << "completed inside fetch";
-        bridge->fetchOnly([&] { ++fetchedOnly; });
-        EXPECT_EQ(fetchedOnly, 1) << "completed inside fetchOnly";
-    }, "a fetch whose future completed at once");
+    qv_test::finishesWithin(
+        kWaitLimit,
+        [&] {
+            bridge->fetch(false, spy.callback());
+            EXPECT_EQ(spy.calls, 1) << "completed inside fetch";
+            bridge->fetchOnly([&] { ++fetchedOnly; });
+            EXPECT_EQ(fetchedOnly, 1) << "completed inside fetchOnly";
+        },
+        "a fetch whose future completed at once");
     EXPECT_TRUE(spy.last);
     EXPECT_EQ(bridge->getLong("lives"), 4);
 }
@@ -354,6 +359,7 @@ TEST_F(RemoteConfigBridgeTest, DestructionCallsPendingFetchesBackOnceAndLateComp
 }
 
 TEST_F(RemoteConfigBridgeTest, FetchReadsTheRemoteValuesFileOnTheSdkThread) {
+    // clang-format off
     const struct {
         const char* name;
         const char* file;  // null: no file
@@ -366,6 +372,7 @@ TEST_F(RemoteConfigBridgeTest, FetchReadsTheRemoteValuesFileOnTheSdkThread) {
         {"wrong kind", R"({"player_lives": [5]})",                                       false, 2, 1},
         {"no file",   nullptr,                                                           false, 2, 0},
     };
+    // clang-format on
     for (const auto& c : kFiles) {
         testing::reset();
         std::remove(valuesFile_.c_str());
@@ -388,15 +395,17 @@ TEST_F(RemoteConfigBridgeTest, FetchReadsTheRemoteValuesFileOnTheSdkThread) {
         EXPECT_EQ(answered.get(), c.activated) << c.name;
         EXPECT_NE(completion, std::this_thread::get_id()) << c.name << ": on the SDK thread";
         EXPECT_EQ(bridge->getLong("player_lives"), c.lives) << c.name;
-        EXPECT_DOUBLE_EQ(bridge->getDouble("player_tank_move_speed_modifier"), c.activated ? 1.75 : 1.5) << c.name;
+        EXPECT_DOUBLE_EQ(bridge->getDouble("player_tank_move_speed_modifier"), c.activated ? 1.75 : 1.5)
+            << c.name;
         EXPECT_EQ(log.entries(ANDROID_LOG_ERROR, "firebase").size(), c.errorLines) << c.name;
     }
 }
 
 TEST_F(RemoteConfigBridgeTest, InfoBeforeInitialisationIsZerosWithoutAskingTheService) {
     auto bridge = makeBridge(Start::ServiceRefuses);
-    EXPECT_EQ(bridge->getInfoJsb(),
-              R"({"fetch_time":0,"last_fetch_failure_reason":0,"last_fetch_status":0,"throttled_end_time":0})");
+    EXPECT_EQ(
+        bridge->getInfoJsb(),
+        R"({"fetch_time":0,"last_fetch_failure_reason":0,"last_fetch_status":0,"throttled_end_time":0})");
     EXPECT_EQ(bridge->getInfo().fetchTime, 0u);
     EXPECT_TRUE(testing::callsNamed("remote_config::GetInfo").empty());
 
@@ -404,8 +413,10 @@ TEST_F(RemoteConfigBridgeTest, InfoBeforeInitialisationIsZerosWithoutAskingTheSe
     auto started = makeBridge(Start::Initialised);
     started->fetch(false, nullptr);
     const auto info = started->getInfo();
-    EXPECT_EQ(started->getInfoJsb(), "{\"fetch_time\":0,\"last_fetch_failure_reason\":1,\"last_fetch_status\":1,"
-                                     "\"throttled_end_time\":" + std::to_string(info.throttledEndTime) + "}");
+    EXPECT_EQ(started->getInfoJsb(),
+              "{\"fetch_time\":0,\"last_fetch_failure_reason\":1,\"last_fetch_status\":1,"
+              "\"throttled_end_time\":" +
+                  std::to_string(info.throttledEndTime) + "}");
 }
 
 // Completions on the SDK thread meet the engine thread's destruction at every step.
@@ -427,8 +438,9 @@ TEST_F(RemoteConfigBridgeTest, CompletionsRacingTheDestructionCallBackExactlyOnc
         bridge->fetch(true, second.callback());
         bridge->fetchOnly([&] { ++fetchedOnly; });
         if (held) {
-            testing::completeHeldFetches(Outcome::Success, round % 4 == 1 ? testing::CallbackOrder::NewestFirst
-                                                                          : testing::CallbackOrder::OldestFirst);
+            testing::completeHeldFetches(Outcome::Success, round % 4 == 1
+                                                               ? testing::CallbackOrder::NewestFirst
+                                                               : testing::CallbackOrder::OldestFirst);
         }
         if (round % 3 == 0) {
             std::this_thread::yield();

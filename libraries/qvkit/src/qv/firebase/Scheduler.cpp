@@ -79,7 +79,8 @@ void Scheduler<void>::onCompletion(const ::firebase::Future<void>& future, void*
             try {
                 item.entry.second(item.entry.first);
             } catch (const std::exception& e) {
-                core::Logger::getSystemLogger().error("%s: a completion threw: %s", __PRETTY_FUNCTION__, e.what());
+                core::Logger::getSystemLogger().error("%s: a completion threw: %s", __PRETTY_FUNCTION__,
+                                                      e.what());
             } catch (...) {
                 core::Logger::getSystemLogger().error("%s: a completion threw", __PRETTY_FUNCTION__);
             }
