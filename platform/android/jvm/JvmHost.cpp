@@ -65,6 +65,7 @@ const std::vector<NativeExport>& JvmHost::libraryExports() {
     static const std::vector<NativeExport> exports = {
         {"com/qv/core/MessageBridge", "callCppInternal",
          "(Ljava/lang/String;Ljava/lang/String;)Ljava/lang/String;"},
+        {"com/qv/firebase/core/Firebase", "setActivity", "(Lcom/qv/desktop/Activity;)V"},
     };
     return exports;
 }

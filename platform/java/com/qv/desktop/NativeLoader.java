@@ -11,6 +11,8 @@ public final class NativeLoader {
     public static void load() {
         JavaPart.install();
         onLoad();
+        // The activity is created after the library is loaded, as on a phone.
+        Activity.create();
     }
 
     private static native void onLoad();
