@@ -18,8 +18,8 @@ namespace {
 using nlohmann::json;
 
 // The layer names in the order of the private Terrain list.
-constexpr std::string_view kTerrainNames[] = {"Terrain-0", "Terrain-0-a", "Terrain-1", "Terrain-1-a", "Terrain-1-z",
-                                              "Terrain-2"};
+constexpr std::string_view kTerrainNames[] = {"Terrain-0",   "Terrain-0-a", "Terrain-1",
+                                              "Terrain-1-a", "Terrain-1-z", "Terrain-2"};
 
 // Only ground changes go unlogged: they are the water animation, replayed by every client anyway.
 constexpr std::string_view kUnloggedLayer = "Terrain-0";
@@ -42,9 +42,13 @@ constexpr float kTouchInset = 2.f;
 // The removal mark in the edit log and its record.
 constexpr std::int32_t kRemovedGid = -1;
 
-qv::core::Logger& logger() { return qv::core::Logger::getSystemLogger(); }
+qv::core::Logger& logger() {
+    return qv::core::Logger::getSystemLogger();
+}
 
-bool isWholeNumberIn(double value, double end) { return value >= 0.0 && value < end && std::floor(value) == value; }
+bool isWholeNumberIn(double value, double end) {
+    return value >= 0.0 && value < end && std::floor(value) == value;
+}
 
 }  // namespace
 
@@ -92,7 +96,8 @@ void ClassicTMXMap::editInfo(engine::TileMapInfo& info) {
         if (!path.empty()) {
             // Split at the last '/' only: a '1' in a picture's name belongs to the name.
             const std::size_t slash = path.rfind('/');
-            const std::string directory = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+            const std::string directory =
+                slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
             const std::string file = slash == std::string::npos ? "/" + path : path.substr(slash);
             path = directory + folder + file;
         }
@@ -155,8 +160,8 @@ bool ClassicTMXMap::isInsideMap(const LayerCell& cell) const {
 }
 
 bool ClassicTMXMap::refuseCell(const char* caller, const GameCell& cell) const {
-    logger().error("fortara::ClassicTMXMap::%s: cell (%g, %g) is not a cell of the %gx%g map; nothing done", caller,
-                   static_cast<double>(cell.column), static_cast<double>(cell.row),
+    logger().error("fortara::ClassicTMXMap::%s: cell (%g, %g) is not a cell of the %gx%g map; nothing done",
+                   caller, static_cast<double>(cell.column), static_cast<double>(cell.row),
                    static_cast<double>(getMapSize().width), static_cast<double>(getMapSize().height));
     return false;
 }
@@ -233,7 +238,8 @@ TileType ClassicTMXMap::whatTileIs(const GameCell& cell) const {
 bool ClassicTMXMap::checkTileType(const std::string& layerName, const LayerCell& cell, std::uint32_t low,
                                   std::uint32_t high) const {
     const Terrain terrain = terrainNamed(layerName);
-    const engine::TileMapLayer* layer = terrain == TerrainCount ? getLayer(layerName) : terrain_[terrain].get();
+    const engine::TileMapLayer* layer =
+        terrain == TerrainCount ? getLayer(layerName) : terrain_[terrain].get();
     if (!layer) {
         return false;
     }
@@ -276,7 +282,8 @@ json ClassicTMXMap::save() const {
 
 bool ClassicTMXMap::isReplayable(const json& record) const {
     const auto refuse = [](const char* why, std::size_t index) {
-        logger().error("fortara::ClassicTMXMap::load: edit %zu: %s; record refused, map unchanged", index, why);
+        logger().error("fortara::ClassicTMXMap::load: edit %zu: %s; record refused, map unchanged", index,
+                       why);
         return false;
     };
     if (!record.is_object() || !record.contains("e") || !record["e"].is_object()) {
@@ -286,7 +293,8 @@ bool ClassicTMXMap::isReplayable(const json& record) const {
     const json& edits = record["e"];
     for (const char* key : {"a", "b", "c", "d"}) {
         if (!edits.contains(key) || !edits[key].is_array()) {
-            logger().error("fortara::ClassicTMXMap::load: no array \"%s\"; record refused, map unchanged", key);
+            logger().error("fortara::ClassicTMXMap::load: no array \"%s\"; record refused, map unchanged",
+                           key);
             return false;
         }
     }
@@ -295,9 +303,10 @@ bool ClassicTMXMap::isReplayable(const json& record) const {
     const json& rows = edits["c"];
     const json& gids = edits["d"];
     if (columns.size() != layers.size() || rows.size() != layers.size() || gids.size() != layers.size()) {
-        logger().error("fortara::ClassicTMXMap::load: arrays of %zu, %zu, %zu and %zu edits; record refused, map "
-                       "unchanged",
-                       layers.size(), columns.size(), rows.size(), gids.size());
+        logger().error(
+            "fortara::ClassicTMXMap::load: arrays of %zu, %zu, %zu and %zu edits; record refused, map "
+            "unchanged",
+            layers.size(), columns.size(), rows.size(), gids.size());
         return false;
     }
     const double width = getMapSize().width;
@@ -314,7 +323,8 @@ bool ClassicTMXMap::isReplayable(const json& record) const {
             return refuse("the cell is not two numbers", i);
         }
         // Checked as doubles: a huge number would not fit a float.
-        if (!isWholeNumberIn(columns[i].get<double>(), width) || !isWholeNumberIn(rows[i].get<double>(), height)) {
+        if (!isWholeNumberIn(columns[i].get<double>(), width) ||
+            !isWholeNumberIn(rows[i].get<double>(), height)) {
             return refuse("the cell is outside the map", i);
         }
         const json& gid = gids[i];

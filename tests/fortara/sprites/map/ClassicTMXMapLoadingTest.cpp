@@ -6,8 +6,8 @@
 
 #include "engine/render/Texture2D.h"
 #include "engine/tilemap/TileMapInfo.h"
-#include "sprites/map/ClassicTMXMap.h"
 #include "fortara/sprites/map/MapTestFixture.h"
+#include "sprites/map/ClassicTMXMap.h"
 
 namespace fortara::testing {
 namespace {
@@ -76,10 +76,13 @@ TEST_F(ClassicTMXMapLoadingTest, EditInfoRewritesForTheScreen) {
         int spacingA, marginA, spacingC, marginC;
     } cases[] = {
         {1.f, "maps/iphone/tiles.png", "../iphone/terrain-classic.png", "maps/iphone/tile1.png", 1, 3, 3, 1},
-        {2.f, "maps/iphonehd/tiles.png", "../iphonehd/terrain-classic.png", "maps/iphonehd/tile1.png", 2, 6, 6, 2},
-        {4.f, "maps/ipadhd/tiles.png", "../ipadhd/terrain-classic.png", "maps/ipadhd/tile1.png", 4, 12, 12, 4},
+        {2.f, "maps/iphonehd/tiles.png", "../iphonehd/terrain-classic.png", "maps/iphonehd/tile1.png", 2, 6,
+         6, 2},
+        {4.f, "maps/ipadhd/tiles.png", "../ipadhd/terrain-classic.png", "maps/ipadhd/tile1.png", 4, 12, 12,
+         4},
         // Not a whole factor: spacing and margin are truncated, the folder is the default one.
-        {1.5f, "maps/iphonehd/tiles.png", "../iphonehd/terrain-classic.png", "maps/iphonehd/tile1.png", 1, 4, 4, 1},
+        {1.5f, "maps/iphonehd/tiles.png", "../iphonehd/terrain-classic.png", "maps/iphonehd/tile1.png", 1, 4,
+         4, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.factor);

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "engine/base/RefPtr.h"
-#include "sprites/map/ClassicTMXMap.h"
 #include "fortara/sprites/map/MapTestFixture.h"
+#include "sprites/map/ClassicTMXMap.h"
 
 namespace fortara::testing {
 namespace {
@@ -17,7 +17,9 @@ constexpr const char* kUntouched = R"({"e":{"a":[],"b":[],"c":[],"d":[]}})";
 // A removed brick at (24, 3) followed by a cleared overlay there.
 constexpr const char* kBrickBroken = R"({"e":{"a":["c","e"],"b":[24.0,24.0],"c":[3.0,3.0],"d":[-1,0]}})";
 
-json parsed(const std::string& text) { return json::parse(text, nullptr, false); }
+json parsed(const std::string& text) {
+    return json::parse(text, nullptr, false);
+}
 
 class EditLogTest : public MapTest {
 protected:
@@ -74,9 +76,10 @@ TEST_F(EditLogTest, ReplayRebuildsTheTilesAndTheLog) {
     map_->changeTileGid({8, 8}, 3, layer("Terrain-1-a"));
     map_->changeTileGid({9, 9}, 7, layer("Terrain-2"));
     const json record = map_->save();
-    EXPECT_EQ(record.dump(),
-              R"({"e":{"a":["c","e","a","b","d","f"],"b":[24.0,24.0,7.0,1.0,8.0,9.0],"c":[3.0,3.0,7.0,1.0,8.0,9.0],)"
-              R"("d":[-1,0,5,-1,3,7]}})");
+    EXPECT_EQ(
+        record.dump(),
+        R"({"e":{"a":["c","e","a","b","d","f"],"b":[24.0,24.0,7.0,1.0,8.0,9.0],"c":[3.0,3.0,7.0,1.0,8.0,9.0],)"
+        R"("d":[-1,0,5,-1,3,7]}})");
 
     engine::RefPtr<ClassicTMXMap> other = ClassicTMXMap::create("maps/1.tmx");
     ASSERT_NE(other, nullptr);
@@ -104,7 +107,8 @@ TEST_F(EditLogTest, RecordThatDoesNotFitChangesNothing) {
         {"a shorter gid array", R"({"e":{"a":["c","c"],"b":[24.0,25.0],"c":[3.0,3.0],"d":[-1]}})"},
         {"a longer column array", R"({"e":{"a":["c"],"b":[24.0,25.0],"c":[3.0],"d":[-1]}})"},
         {"unknown layer id", R"({"e":{"a":["c","g"],"b":[24.0,25.0],"c":[3.0,3.0],"d":[-1,-1]}})"},
-        {"layer name for an id", R"({"e":{"a":["c","Terrain-1"],"b":[24.0,25.0],"c":[3.0,3.0],"d":[-1,-1]}})"},
+        {"layer name for an id",
+         R"({"e":{"a":["c","Terrain-1"],"b":[24.0,25.0],"c":[3.0,3.0],"d":[-1,-1]}})"},
         {"a layer the map lacks", R"({"e":{"a":["c","d"],"b":[24.0,25.0],"c":[3.0,3.0],"d":[-1,-1]}})"},
         {"cell (52, 0)", R"({"e":{"a":["c","c"],"b":[24.0,52.0],"c":[3.0,0.0],"d":[-1,-1]}})"},
         {"cell (0, 52)", R"({"e":{"a":["c","c"],"b":[24.0,0.0],"c":[3.0,52.0],"d":[-1,-1]}})"},

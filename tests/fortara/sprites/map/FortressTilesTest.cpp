@@ -6,9 +6,9 @@
 #include <utility>
 
 #include "engine/base/RefPtr.h"
+#include "fortara/sprites/map/MapTestFixture.h"
 #include "sprites/map/ClassicTMXMap.h"
 #include "sprites/map/FortressTiles.h"
-#include "fortara/sprites/map/MapTestFixture.h"
 
 namespace fortara::testing {
 namespace {
@@ -70,7 +70,8 @@ TEST_F(FortressTilesTest, WallsAndRoofStandAroundTheBaseInGameCells) {
     } tables[] = {{kBrickFortress, TileType::Brick}, {kSteelFortress, TileType::Steel}};
     for (const auto& t : tables) {
         for (const FortressTile& tile : t.table) {
-            map->getLayer("Terrain-1")->setTileGID(static_cast<std::uint32_t>(tile.gid), tile.layerCell().toVec2());
+            map->getLayer("Terrain-1")
+                ->setTileGID(static_cast<std::uint32_t>(tile.gid), tile.layerCell().toVec2());
         }
         std::set<std::pair<int, int>> found;
         for (int column = 0; column < kMapCells; ++column) {

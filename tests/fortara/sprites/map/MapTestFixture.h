@@ -69,8 +69,8 @@ protected:
     // A stage map with the named layers, empty unless `tiles` gives a layer's gids by layer
     // cell (column, row from the top).
     using LayerTiles = std::map<std::string, std::vector<std::pair<std::pair<int, int>, std::uint32_t>>>;
-    void writeMap(const std::string& relative, const std::vector<std::string>& layers, const LayerTiles& tiles = {},
-                  const std::string& image = "terrain.png") {
+    void writeMap(const std::string& relative, const std::vector<std::string>& layers,
+                  const LayerTiles& tiles = {}, const std::string& image = "terrain.png") {
         std::string body = enginetest::tilesetXml(1, 8, image, 128, 112);
         for (const std::string& name : layers) {
             std::vector<std::uint32_t> gids(kMapCells * kMapCells, 0);
@@ -82,8 +82,9 @@ protected:
             }
             body += enginetest::layerXml(name, kMapCells, kMapCells, enginetest::csvData(gids, kMapCells));
         }
-        body += "<objectgroup name=\"EntryPoints\"><object name=\"p\" x=\"0\" y=\"0\" width=\"32\" "
-                "height=\"32\"/></objectgroup>\n";
+        body +=
+            "<objectgroup name=\"EntryPoints\"><object name=\"p\" x=\"0\" y=\"0\" width=\"32\" "
+            "height=\"32\"/></objectgroup>\n";
         folder_.put(relative, enginetest::mapXml(kMapCells, kMapCells, 8, body));
     }
 

@@ -8,9 +8,9 @@
 
 #include "engine/base/RefPtr.h"
 #include "engine/scene/Node.h"
+#include "fortara/sprites/map/MapTestFixture.h"
 #include "sprites/map/ClassicGid.h"
 #include "sprites/map/ClassicTMXMap.h"
-#include "fortara/sprites/map/MapTestFixture.h"
 
 namespace fortara::testing {
 namespace {
@@ -102,13 +102,11 @@ TEST_F(TileKindsAndGeometryTest, CheckTileTypeReadsLayerCells) {
         std::uint32_t low, high;
         bool expected;
     } cases[] = {
-        {"Terrain-1", {5, 0}, 0, 0, true},     // any tile
-        {"Terrain-1", {5, 51}, 0, 0, false},   // the game cell of the same numbers
-        {"Terrain-1", {5, 0}, 33, 33, true},   // range edges count
-        {"Terrain-1", {5, 0}, 34, 50, false},
-        {"Terrain-1", {5, 0}, 1, 33, true},
-        {"Terrain-2", {5, 0}, 0, 0, false},
-        {"Terrain-9", {5, 0}, 0, 0, false},    // no such layer
+        {"Terrain-1", {5, 0}, 0, 0, true},    // any tile
+        {"Terrain-1", {5, 51}, 0, 0, false},  // the game cell of the same numbers
+        {"Terrain-1", {5, 0}, 33, 33, true},  // range edges count
+        {"Terrain-1", {5, 0}, 34, 50, false}, {"Terrain-1", {5, 0}, 1, 33, true},
+        {"Terrain-2", {5, 0}, 0, 0, false},   {"Terrain-9", {5, 0}, 0, 0, false},  // no such layer
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.layer) + " " + std::to_string(c.low) + ".." + std::to_string(c.high));
@@ -121,10 +119,8 @@ TEST_F(TileKindsAndGeometryTest, PointsAndCells) {
         Vec2 point;
         GameCell cell;
     } rounding[] = {
-        {{12, 4}, {2, 1}},        // 1.5 and 0.5 round up
-        {{0, 0}, {0, 0}},
-        {{3.9f, 4.1f}, {0, 1}},
-        {{11.9f, 20}, {1, 3}},    // 1.4875 down, 2.5 up
+        {{12, 4}, {2, 1}},                                                       // 1.5 and 0.5 round up
+        {{0, 0}, {0, 0}},        {{3.9f, 4.1f}, {0, 1}}, {{11.9f, 20}, {1, 3}},  // 1.4875 down, 2.5 up
         {{-4, -12}, {-1, -2}},    // halves away from zero below zero too
         {{-3.9f, 415}, {0, 52}},  // the far edge rounds past the last cell
     };
@@ -158,8 +154,8 @@ TEST_F(TileKindsAndGeometryTest, NodesTouchWithinACellLessTwoPoints) {
         Vec2 b;
         bool touch;
     } cases[] = {
-        {{0, 0}, true},       {{4, 0}, true},   {{-4, 0}, true},   {{0, 4}, true},  {{4, -4}, true},
-        {{4.01f, 0}, false},  {{0, -4.01f}, false}, {{3, 4.5f}, false},
+        {{0, 0}, true},  {{4, 0}, true},      {{-4, 0}, true},      {{0, 4}, true},
+        {{4, -4}, true}, {{4.01f, 0}, false}, {{0, -4.01f}, false}, {{3, 4.5f}, false},
     };
     engine::RefPtr<engine::Node> a = engine::Node::create();
     engine::RefPtr<engine::Node> b = engine::Node::create();
@@ -175,7 +171,12 @@ TEST_F(TileKindsAndGeometryTest, NodesTouchWithinACellLessTwoPoints) {
 
 TEST_F(TileKindsAndGeometryTest, CellsOutsideTheMapAreRefused) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    const GameCell outside[] = {{52, 0}, {0, 52}, {-1, 0}, {0, -1}, {nan, 0}, {0, 1e30f},
+    const GameCell outside[] = {{52, 0},
+                                {0, 52},
+                                {-1, 0},
+                                {0, -1},
+                                {nan, 0},
+                                {0, 1e30f},
                                 // Not a whole cell: the engine would take it for cell (5, 51).
                                 {5.5f, 51}};
     engine::TileMapLayer* walls = map_->getLayer("Terrain-1");
