@@ -1,0 +1,33 @@
+// One map cell as the tank, bullet and kamikaze code hand it to the level's tile rules: its
+// kind, the lower-left corner of its rectangle in map points and its game cell. Owns nothing.
+#pragma once
+
+#include "engine/scene/Node.h"
+#include "sprites/map/MapCell.h"
+#include "sprites/map/TileType.h"
+
+namespace fortara {
+
+class ClassicGid : public engine::Node {
+public:
+    // Autoreleased; none when the node set-up fails.
+    static ClassicGid* create(TileType kind, float x, float y, const GameCell& cell);
+    bool initWithGid(TileType kind, float x, float y, const GameCell& cell);
+
+    TileType getKind() const { return kind_; }
+    // The cell's lower-left corner in map points, as `ClassicTMXMap::rectFromTilePos` gives it.
+    float getX() const { return x_; }
+    float getY() const { return y_; }
+    const GameCell& getCell() const { return cell_; }
+
+protected:
+    ClassicGid() = default;
+
+private:
+    TileType kind_ = TileType::Empty;
+    float x_ = 0.f;
+    float y_ = 0.f;
+    GameCell cell_;
+};
+
+}  // namespace fortara

@@ -1,0 +1,363 @@
+#include "sprites/map/ClassicTMXMap.h"
+
+#include <cmath>
+#include <cstdint>
+#include <iterator>
+#include <limits>
+#include <string_view>
+
+#include "constants/TerrainLayers.h"
+#include "engine/director/Director.h"
+#include "engine/render/Texture2D.h"
+#include "qv/core/Logger.h"
+
+namespace fortara {
+
+namespace {
+
+using nlohmann::json;
+
+// The layer names in the order of the private Terrain list.
+constexpr std::string_view kTerrainNames[] = {"Terrain-0",   "Terrain-0-a", "Terrain-1",
+                                              "Terrain-1-a", "Terrain-1-z", "Terrain-2"};
+
+// Only ground changes go unlogged: they are the water animation, replayed by every client anyway.
+constexpr std::string_view kUnloggedLayer = "Terrain-0";
+
+// Gid ranges of the tile sets the stage maps are drawn with, inclusive.
+struct GidRange {
+    std::uint32_t first;
+    std::uint32_t last;
+    constexpr bool holds(std::uint32_t gid) const { return gid >= first && gid <= last; }
+};
+constexpr GidRange kBrickGids{32, 51};
+constexpr GidRange kSteelGids{128, 178};
+constexpr GidRange kIceGids{96, 113};
+// Up to 214, not 213: the water animation turns 210 into 212 and 214, which stay water.
+constexpr GidRange kWaterGids{192, 214};
+
+// Each node of a touch test is one cell shrunk by this much on every side, in points.
+constexpr float kTouchInset = 2.f;
+
+// The removal mark in the edit log and its record.
+constexpr std::int32_t kRemovedGid = -1;
+
+qv::core::Logger& logger() {
+    return qv::core::Logger::getSystemLogger();
+}
+
+bool isWholeNumberIn(double value, double end) {
+    return value >= 0.0 && value < end && std::floor(value) == value;
+}
+
+}  // namespace
+
+// loading
+
+ClassicTMXMap* ClassicTMXMap::create(const std::string& filename) {
+    auto* map = new ClassicTMXMap();
+    if (!map->initWithTMXFile(filename)) {
+        delete map;
+        return nullptr;
+    }
+    map->autorelease();
+    return map;
+}
+
+bool ClassicTMXMap::initWithTMXFile(const std::string& filename) {
+    setContentSize(engine::Size(0.f, 0.f));
+    engine::RefPtr<engine::TileMapInfo> info = engine::TileMapInfo::create(filename);
+    if (!info) {
+        return false;  // the reader said why
+    }
+    editInfo(*info);
+    if (!initWithMapInfo(info.get())) {
+        return false;
+    }
+    tileSize_ = getTileSize().width / engine::Director::getInstance()->getContentScaleFactor();
+    resolveTerrainLayers();
+    // Scaled pixel art: smoothing would blur the tile edges into each other.
+    for (engine::Node* child : getChildren()) {
+        auto* layer = dynamic_cast<engine::TileMapLayer*>(child);
+        if (layer && layer->getTexture()) {
+            layer->getTexture()->setAliasTexParameters();
+        }
+    }
+    return true;
+}
+
+void ClassicTMXMap::editInfo(engine::TileMapInfo& info) {
+    const float factor = engine::Director::getInstance()->getContentScaleFactor();
+    const char* folder = factor == 4.f ? "ipadhd" : factor == 1.f ? "iphone" : "iphonehd";
+    info.setTileSize(info.getTileSize() * factor);
+    std::vector<engine::TileSetInfo>& tilesets = info.getTilesets();
+    for (auto tileset = tilesets.rbegin(); tileset != tilesets.rend(); ++tileset) {
+        std::string& path = tileset->imageSource;
+        if (!path.empty()) {
+            // Split at the last '/' only: a '1' in a picture's name belongs to the name.
+            const std::size_t slash = path.rfind('/');
+            const std::string directory =
+                slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+            const std::string file = slash == std::string::npos ? "/" + path : path.substr(slash);
+            path = directory + folder + file;
+        }
+        tileset->tileSize = tileset->tileSize * factor;
+        tileset->spacing = static_cast<int>(static_cast<float>(tileset->spacing) * factor);
+        tileset->margin = static_cast<int>(static_cast<float>(tileset->margin) * factor);
+    }
+}
+
+void ClassicTMXMap::resolveTerrainLayers() {
+    static_assert(std::size(kTerrainNames) == TerrainCount, "one name per terrain layer");
+    for (std::size_t i = 0; i < TerrainCount; ++i) {
+        terrain_[i] = getLayer(std::string(kTerrainNames[i]));
+    }
+}
+
+ClassicTMXMap::Terrain ClassicTMXMap::terrainNamed(const std::string& name) {
+    for (std::size_t i = 0; i < TerrainCount; ++i) {
+        if (kTerrainNames[i] == name) {
+            return static_cast<Terrain>(i);
+        }
+    }
+    return TerrainCount;
+}
+
+// geometry
+
+engine::Vec2 ClassicTMXMap::LocationFromTilePos(const LayerCell& cell) const {
+    const float s = tileSize_;
+    const float height = getMapSize().height;
+    return engine::Vec2(cell.column * s + s / 2.f, s / 2.f + s * (height - 1.f - cell.row));
+}
+
+GameCell ClassicTMXMap::tilePosFromLocation(const engine::Vec2& point) const {
+    // std::round takes halves away from zero, negative ones included.
+    return GameCell{std::round(point.x / tileSize_), std::round(point.y / tileSize_)};
+}
+
+engine::Rect ClassicTMXMap::rectFromTilePos(const GameCell& cell) const {
+    return engine::Rect(cell.column * tileSize_, cell.row * tileSize_, tileSize_, tileSize_);
+}
+
+bool ClassicTMXMap::isTouchEachOther(const engine::Node* a, const engine::Node* b) const {
+    if (!a || !b) {
+        return false;
+    }
+    const float reach = tileSize_ / 2.f - kTouchInset;
+    const engine::Vec2& pa = a->getPosition();
+    const engine::Vec2& pb = b->getPosition();
+    return pa.x + reach >= pb.x - reach && pb.x + reach >= pa.x - reach && pa.y + reach >= pb.y - reach &&
+           pb.y + reach >= pa.y - reach;
+}
+
+bool ClassicTMXMap::isInsideMap(const GameCell& cell) const {
+    return isWholeNumberIn(cell.column, getMapSize().width) && isWholeNumberIn(cell.row, getMapSize().height);
+}
+
+bool ClassicTMXMap::isInsideMap(const LayerCell& cell) const {
+    return isWholeNumberIn(cell.column, getMapSize().width) && isWholeNumberIn(cell.row, getMapSize().height);
+}
+
+bool ClassicTMXMap::refuseCell(const char* caller, const GameCell& cell) const {
+    logger().error("fortara::ClassicTMXMap::%s: cell (%g, %g) is not a cell of the %gx%g map; nothing done",
+                   caller, static_cast<double>(cell.column), static_cast<double>(cell.row),
+                   static_cast<double>(getMapSize().width), static_cast<double>(getMapSize().height));
+    return false;
+}
+
+// tiles
+
+void ClassicTMXMap::removeTileAt(const GameCell& cell, engine::TileMapLayer* layer) {
+    if (!layer) {
+        logger().error("fortara::ClassicTMXMap::removeTileAt: no layer; nothing done");
+        return;
+    }
+    if (!isInsideMap(cell)) {
+        refuseCell("removeTileAt", cell);
+        return;
+    }
+    editLog_.push_back(Edit{layer->getLayerName(), cell, kRemovedGid});
+    layer->removeTileAt(toLayerCell(cell, getMapSize().height).toVec2());
+}
+
+void ClassicTMXMap::changeTileGid(const GameCell& cell, std::int32_t gid, engine::TileMapLayer* layer) {
+    if (!layer) {
+        logger().error("fortara::ClassicTMXMap::changeTileGid: no layer; nothing done");
+        return;
+    }
+    if (!isInsideMap(cell)) {
+        refuseCell("changeTileGid", cell);
+        return;
+    }
+    if (gid < 0) {
+        logger().error("fortara::ClassicTMXMap::changeTileGid: gid %d is no tile; nothing done", gid);
+        return;
+    }
+    if (layer->getLayerName() != kUnloggedLayer) {
+        editLog_.push_back(Edit{layer->getLayerName(), cell, gid});
+    }
+    layer->setTileGID(static_cast<std::uint32_t>(gid), toLayerCell(cell, getMapSize().height).toVec2());
+}
+
+std::uint32_t ClassicTMXMap::gidAt(Terrain terrain, const LayerCell& cell) const {
+    const engine::TileMapLayer* layer = terrain_[terrain].get();
+    return layer ? layer->getTileGIDAt(cell.toVec2()) : 0u;
+}
+
+TileType ClassicTMXMap::whatTileIs(const GameCell& cell) const {
+    if (!isInsideMap(cell)) {
+        refuseCell("whatTileIs", cell);
+        return TileType::Empty;
+    }
+    const LayerCell at = toLayerCell(cell, getMapSize().height);
+    // Cover wins over everything under it, except that cover over ice is still slippery.
+    if (gidAt(Cover, at) > 0) {
+        return kIceGids.holds(gidAt(Ground, at)) ? TileType::Ice : TileType::Cover;
+    }
+    if (gidAt(SecondWalls, at) > 0) {
+        return TileType::SecondWall;
+    }
+    const std::uint32_t wall = gidAt(Walls, at);
+    if (kBrickGids.holds(wall)) {
+        return TileType::Brick;
+    }
+    if (kSteelGids.holds(wall)) {
+        return TileType::Steel;
+    }
+    const std::uint32_t ground = gidAt(Ground, at);
+    if (kWaterGids.holds(ground)) {
+        return TileType::Water;
+    }
+    if (kIceGids.holds(ground)) {
+        return TileType::Ice;
+    }
+    return TileType::Empty;
+}
+
+bool ClassicTMXMap::checkTileType(const std::string& layerName, const LayerCell& cell, std::uint32_t low,
+                                  std::uint32_t high) const {
+    const Terrain terrain = terrainNamed(layerName);
+    const engine::TileMapLayer* layer =
+        terrain == TerrainCount ? getLayer(layerName) : terrain_[terrain].get();
+    if (!layer) {
+        return false;
+    }
+    if (!isInsideMap(cell)) {
+        refuseCell("checkTileType", toGameCell(cell, getMapSize().height));
+        return false;
+    }
+    const std::uint32_t gid = layer->getTileGIDAt(cell.toVec2());
+    return low == 0 ? gid > 0 : gid >= low && gid <= high;
+}
+
+// edit log and saved state
+
+json ClassicTMXMap::save() const {
+    json layers = json::array();
+    json columns = json::array();
+    json rows = json::array();
+    json gids = json::array();
+    for (const Edit& edit : editLog_) {
+        if (!TerrainLayerCodes.contains(edit.layerName)) {
+            // No record id for it; the stage maps have no such layer.
+            logger().error("fortara::ClassicTMXMap::save: layer '%s' has no record id; its edit is left out",
+                           edit.layerName.c_str());
+            continue;
+        }
+        layers.push_back(std::string(TerrainLayerCodes.at(edit.layerName)));
+        columns.push_back(edit.cell.column);
+        rows.push_back(edit.cell.row);
+        gids.push_back(edit.gid);
+    }
+    json edits = json::object();
+    edits["a"] = std::move(layers);
+    edits["b"] = std::move(columns);
+    edits["c"] = std::move(rows);
+    edits["d"] = std::move(gids);
+    json record = json::object();
+    record["e"] = std::move(edits);
+    return record;
+}
+
+bool ClassicTMXMap::isReplayable(const json& record) const {
+    const auto refuse = [](const char* why, std::size_t index) {
+        logger().error("fortara::ClassicTMXMap::load: edit %zu: %s; record refused, map unchanged", index,
+                       why);
+        return false;
+    };
+    if (!record.is_object() || !record.contains("e") || !record["e"].is_object()) {
+        logger().error("fortara::ClassicTMXMap::load: no edit object \"e\"; record refused, map unchanged");
+        return false;
+    }
+    const json& edits = record["e"];
+    for (const char* key : {"a", "b", "c", "d"}) {
+        if (!edits.contains(key) || !edits[key].is_array()) {
+            logger().error("fortara::ClassicTMXMap::load: no array \"%s\"; record refused, map unchanged",
+                           key);
+            return false;
+        }
+    }
+    const json& layers = edits["a"];
+    const json& columns = edits["b"];
+    const json& rows = edits["c"];
+    const json& gids = edits["d"];
+    if (columns.size() != layers.size() || rows.size() != layers.size() || gids.size() != layers.size()) {
+        logger().error(
+            "fortara::ClassicTMXMap::load: arrays of %zu, %zu, %zu and %zu edits; record refused, map "
+            "unchanged",
+            layers.size(), columns.size(), rows.size(), gids.size());
+        return false;
+    }
+    const double width = getMapSize().width;
+    const double height = getMapSize().height;
+    for (std::size_t i = 0; i < layers.size(); ++i) {
+        if (!layers[i].is_string() || !TerrainLayerNames.contains(layers[i].get_ref<const std::string&>())) {
+            return refuse("not a layer id", i);
+        }
+        const std::string name(TerrainLayerNames.at(layers[i].get_ref<const std::string&>()));
+        if (!terrain_[terrainNamed(name)]) {
+            return refuse("the map has no such layer", i);
+        }
+        if (!columns[i].is_number() || !rows[i].is_number()) {
+            return refuse("the cell is not two numbers", i);
+        }
+        // Checked as doubles: a huge number would not fit a float.
+        if (!isWholeNumberIn(columns[i].get<double>(), width) ||
+            !isWholeNumberIn(rows[i].get<double>(), height)) {
+            return refuse("the cell is outside the map", i);
+        }
+        const json& gid = gids[i];
+        const bool fits = gid.is_number_unsigned()
+                              ? gid.get<std::uint64_t>() <= std::numeric_limits<std::int32_t>::max()
+                              : gid.is_number_integer() && gid.get<std::int64_t>() >= kRemovedGid &&
+                                    gid.get<std::int64_t>() <= std::numeric_limits<std::int32_t>::max();
+        if (!fits) {
+            return refuse("the gid is not a whole number from -1 up", i);
+        }
+    }
+    return true;
+}
+
+bool ClassicTMXMap::load(const json& record) {
+    if (!isReplayable(record)) {
+        return false;
+    }
+    const json& edits = record["e"];
+    const json& layers = edits["a"];
+    editLog_.clear();
+    for (std::size_t i = 0; i < layers.size(); ++i) {
+        const std::string name(TerrainLayerNames.at(layers[i].get_ref<const std::string&>()));
+        engine::TileMapLayer* layer = terrain_[terrainNamed(name)].get();
+        const GameCell cell{edits["b"][i].get<float>(), edits["c"][i].get<float>()};
+        const auto gid = static_cast<std::int32_t>(edits["d"][i].get<std::int64_t>());
+        if (gid == kRemovedGid) {
+            removeTileAt(cell, layer);
+        } else {
+            changeTileGid(cell, gid, layer);
+        }
+    }
+    return true;
+}
+
+}  // namespace fortara

@@ -1,0 +1,108 @@
+// The tile map of one stage: read from "<stage>.tmx" with tile pictures from the folder that
+// matches the screen, it answers which kind of tile lies in a cell, changes and removes tiles,
+// and keeps every change in an edit log that the saved stage state carries.
+//
+// Geometry: cells are s x s points (s = 8 before resolution scaling), the origin is the lower-left
+// corner. Game cells and layer cells (see MapCell.h) must not be mixed; each call names its own.
+//
+// Outside input (a peer's replayed record, tile changes from the network) can name any cell:
+// a cell outside the map, or not a whole one, is refused with one error line and changes nothing.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/base/RefPtr.h"
+#include "engine/tilemap/TileMap.h"
+#include "engine/tilemap/TileMapInfo.h"
+#include "engine/tilemap/TileMapLayer.h"
+#include "sprites/Persistable.h"
+#include "sprites/map/MapCell.h"
+#include "sprites/map/TileType.h"
+
+namespace fortara {
+
+class ClassicTMXMap : public engine::TileMap, public Persistable {
+public:
+    // One change made through `changeTileGid` or `removeTileAt`.
+    struct Edit {
+        std::string layerName;
+        GameCell cell;
+        std::int32_t gid;  // -1 for a removal
+    };
+
+    // loading
+
+    // Autoreleased; none when the file is missing or malformed or a tile picture cannot be read.
+    static ClassicTMXMap* create(const std::string& filename);
+    bool initWithTMXFile(const std::string& filename) override;
+    // Rewrites a parsed description for the content scale factor: tile sizes, spacing and
+    // margin scaled, every tile picture taken from the resolution folder beside it.
+    static void editInfo(engine::TileMapInfo& info);
+
+    // geometry
+
+    // The centre of a layer cell in map points.
+    engine::Vec2 LocationFromTilePos(const LayerCell& cell) const;
+    // The game cell whose lower-left grid point is nearest (halves away from zero).
+    GameCell tilePosFromLocation(const engine::Vec2& point) const;
+    // The game cell's square in map points.
+    engine::Rect rectFromTilePos(const GameCell& cell) const;
+    // Whether two nodes, each taken as one cell centred on its position and shrunk by 2 points a
+    // side, overlap or touch.
+    bool isTouchEachOther(const engine::Node* a, const engine::Node* b) const;
+    // Cells.
+    using engine::TileMap::getMapSize;
+    // The cell edge in points (8), whatever the resolution.
+    float getOriginalTileSize() const { return tileSize_; }
+    // Whole numbers inside the map.
+    bool isInsideMap(const GameCell& cell) const;
+    bool isInsideMap(const LayerCell& cell) const;
+
+    // tiles
+
+    // Logs (layer, cell, -1), then empties the cell.
+    void removeTileAt(const GameCell& cell, engine::TileMapLayer* layer);
+    // Logs (layer, cell, gid) unless the layer is "Terrain-0" (the water animation), then sets
+    // the gid; gid 0 clears the cell. A gid below 0 is refused.
+    void changeTileGid(const GameCell& cell, std::int32_t gid, engine::TileMapLayer* layer);
+    TileType whatTileIs(const GameCell& cell) const;
+    // False without that layer; with low 0 whether the cell holds a tile, else low <= gid <= high.
+    bool checkTileType(const std::string& layerName, const LayerCell& cell, std::uint32_t low,
+                       std::uint32_t high) const;
+
+    // edit log and saved state
+
+    const std::vector<Edit>& getEditLog() const { return editLog_; }
+    // {"e": {"a": layer ids, "b": columns, "c": rows, "d": gids}}, one element per edit.
+    nlohmann::json save() const override;
+    // Replays a saved edit log, which becomes this map's log. A record that does not fit this
+    // map is refused whole: false, map and log unchanged.
+    bool load(const nlohmann::json& record) override;
+
+protected:
+    ClassicTMXMap() = default;
+
+private:
+    // The six terrain layers, by their place in this list.
+    enum Terrain : std::size_t { Ground, GroundDecor, Walls, SecondWalls, Cracks, Cover, TerrainCount };
+
+    void resolveTerrainLayers();
+    // The layer's gid at a cell known to lie inside the map; 0 without the layer.
+    std::uint32_t gidAt(Terrain terrain, const LayerCell& cell) const;
+    // Which of the six layers a name is; TerrainCount for none.
+    static Terrain terrainNamed(const std::string& name);
+    // The whole record checked before anything is replayed; false with one error line.
+    bool isReplayable(const nlohmann::json& edits) const;
+    bool refuseCell(const char* caller, const GameCell& cell) const;
+
+    std::vector<Edit> editLog_;
+    // Cell edge in points before resolution scaling.
+    float tileSize_ = 8.f;
+    // Held from building on, so a kind test reads four layers without a name look-up.
+    std::array<engine::RefPtr<engine::TileMapLayer>, TerrainCount> terrain_;
+};
+
+}  // namespace fortara

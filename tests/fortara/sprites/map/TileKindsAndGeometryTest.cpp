@@ -1,0 +1,206 @@
+// Which kind of tile a cell holds, the cell and point conversions, the touch test, and the
+// refusal of cells outside the map.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "engine/base/RefPtr.h"
+#include "engine/scene/Node.h"
+#include "fortara/sprites/map/MapTestFixture.h"
+#include "sprites/map/ClassicGid.h"
+#include "sprites/map/ClassicTMXMap.h"
+
+namespace fortara::testing {
+namespace {
+
+using engine::Vec2;
+
+class TileKindsAndGeometryTest : public MapTest {
+protected:
+    void SetUp() override {
+        MapTest::SetUp();
+        // One brick quarter in the file: layer cell (5, 0), the top row, is game cell (5, 51).
+        writeMap("maps/1.tmx", kAllTerrain, {{"Terrain-1", {{{5, 0}, 33}}}});
+        // No ground layers and no second wall.
+        writeMap("maps/2.tmx", {"Terrain-1", "Terrain-1-z", "Terrain-2"});
+        map_ = ClassicTMXMap::create("maps/1.tmx");
+        ASSERT_NE(map_, nullptr);
+    }
+
+    // Sets a gid through the engine layer, at a game cell turned into a layer cell by hand.
+    static void put(ClassicTMXMap* map, const char* layer, const GameCell& cell, std::uint32_t gid) {
+        map->getLayer(layer)->setTileGID(gid, Vec2(cell.column, kMapCells - 1 - cell.row));
+    }
+
+    engine::RefPtr<ClassicTMXMap> map_;
+};
+
+TEST_F(TileKindsAndGeometryTest, KindOfEachLayerMixture) {
+    EXPECT_EQ(map_->whatTileIs({5, 51}), TileType::Brick) << "rows of the file count from the top";
+    EXPECT_EQ(map_->whatTileIs({5, 0}), TileType::Empty);
+
+    const struct {
+        const char* what;
+        std::uint32_t ground, groundDecor, walls, secondWalls, cracks, cover;
+        TileType expected;
+    } cases[] = {
+        {"nothing", 0, 0, 0, 0, 0, 0, TileType::Empty},
+        {"decor and cracks are only drawn", 0, 200, 0, 0, 35, 0, TileType::Empty},
+        {"cover over brick", 0, 0, 33, 0, 0, 7, TileType::Cover},
+        {"cover over ice", 100, 0, 0, 0, 0, 7, TileType::Ice},
+        {"cover over water", 200, 0, 0, 0, 0, 7, TileType::Cover},
+        {"cover over ice and steel", 96, 0, 130, 0, 0, 1, TileType::Ice},
+        {"second wall over steel", 0, 0, 130, 3, 0, 0, TileType::SecondWall},
+        {"second wall over brick", 0, 0, 33, 200, 0, 0, TileType::SecondWall},
+        {"wall over water", 200, 0, 40, 0, 0, 0, TileType::Brick},
+        {"wall 31", 0, 0, 31, 0, 0, 0, TileType::Empty},
+        {"wall 32", 0, 0, 32, 0, 0, 0, TileType::Brick},
+        {"wall 51", 0, 0, 51, 0, 0, 0, TileType::Brick},
+        {"wall 52", 0, 0, 52, 0, 0, 0, TileType::Empty},
+        {"wall 127", 0, 0, 127, 0, 0, 0, TileType::Empty},
+        {"wall 128", 0, 0, 128, 0, 0, 0, TileType::Steel},
+        {"wall 178", 0, 0, 178, 0, 0, 0, TileType::Steel},
+        {"wall 179", 0, 0, 179, 0, 0, 0, TileType::Empty},
+        {"ground 95", 95, 0, 0, 0, 0, 0, TileType::Empty},
+        {"ground 96", 96, 0, 0, 0, 0, 0, TileType::Ice},
+        {"ground 113", 113, 0, 0, 0, 0, 0, TileType::Ice},
+        {"ground 114", 114, 0, 0, 0, 0, 0, TileType::Empty},
+        {"ground 191", 191, 0, 0, 0, 0, 0, TileType::Empty},
+        {"ground 192", 192, 0, 0, 0, 0, 0, TileType::Water},
+        {"ground 214, the last water animation frame", 214, 0, 0, 0, 0, 0, TileType::Water},
+        {"ground 215", 215, 0, 0, 0, 0, 0, TileType::Empty},
+    };
+    const GameCell cell{2, 0};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        put(map_.get(), "Terrain-0", cell, c.ground);
+        put(map_.get(), "Terrain-0-a", cell, c.groundDecor);
+        put(map_.get(), "Terrain-1", cell, c.walls);
+        put(map_.get(), "Terrain-1-a", cell, c.secondWalls);
+        put(map_.get(), "Terrain-1-z", cell, c.cracks);
+        put(map_.get(), "Terrain-2", cell, c.cover);
+        EXPECT_EQ(map_->whatTileIs(cell), c.expected);
+    }
+}
+
+TEST_F(TileKindsAndGeometryTest, MissingLayersHoldNoTiles) {
+    engine::RefPtr<ClassicTMXMap> bare = ClassicTMXMap::create("maps/2.tmx");
+    ASSERT_NE(bare, nullptr);
+    EXPECT_EQ(bare->whatTileIs({3, 3}), TileType::Empty);
+    put(bare.get(), "Terrain-2", {3, 3}, 7);
+    EXPECT_EQ(bare->whatTileIs({3, 3}), TileType::Cover) << "no ground under the cover";
+    EXPECT_FALSE(bare->checkTileType("Terrain-0", {3, 48}, 0, 0));
+    EXPECT_FALSE(bare->checkTileType("Terrain-1-a", {3, 48}, 0, 0));
+}
+
+TEST_F(TileKindsAndGeometryTest, CheckTileTypeReadsLayerCells) {
+    const struct {
+        const char* layer;
+        LayerCell cell;
+        std::uint32_t low, high;
+        bool expected;
+    } cases[] = {
+        {"Terrain-1", {5, 0}, 0, 0, true},    // any tile
+        {"Terrain-1", {5, 51}, 0, 0, false},  // the game cell of the same numbers
+        {"Terrain-1", {5, 0}, 33, 33, true},  // range edges count
+        {"Terrain-1", {5, 0}, 34, 50, false}, {"Terrain-1", {5, 0}, 1, 33, true},
+        {"Terrain-2", {5, 0}, 0, 0, false},   {"Terrain-9", {5, 0}, 0, 0, false},  // no such layer
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.layer) + " " + std::to_string(c.low) + ".." + std::to_string(c.high));
+        EXPECT_EQ(map_->checkTileType(c.layer, c.cell, c.low, c.high), c.expected);
+    }
+}
+
+TEST_F(TileKindsAndGeometryTest, PointsAndCells) {
+    const struct {
+        Vec2 point;
+        GameCell cell;
+    } rounding[] = {
+        {{12, 4}, {2, 1}},                                                       // 1.5 and 0.5 round up
+        {{0, 0}, {0, 0}},        {{3.9f, 4.1f}, {0, 1}}, {{11.9f, 20}, {1, 3}},  // 1.4875 down, 2.5 up
+        {{-4, -12}, {-1, -2}},    // halves away from zero below zero too
+        {{-3.9f, 415}, {0, 52}},  // the far edge rounds past the last cell
+    };
+    for (const auto& c : rounding) {
+        SCOPED_TRACE(std::to_string(c.point.x) + ", " + std::to_string(c.point.y));
+        EXPECT_EQ(map_->tilePosFromLocation(c.point), c.cell);
+    }
+
+    // Centres of layer cells: row 0 is the top row.
+    EXPECT_EQ(map_->LocationFromTilePos({0, 0}), Vec2(4, 412));
+    EXPECT_EQ(map_->LocationFromTilePos({51, 51}), Vec2(412, 4));
+    EXPECT_EQ(map_->LocationFromTilePos({17.5f, 49.5f}), Vec2(144, 16)) << "the players' start point";
+
+    EXPECT_TRUE(map_->rectFromTilePos({2, 1}).equals(engine::Rect(16, 8, 8, 8)));
+    EXPECT_TRUE(map_->rectFromTilePos({51, 51}).equals(engine::Rect(408, 408, 8, 8)));
+
+    // A hit tile as the bullets build it: kind, rectangle origin and cell.
+    const GameCell brick{5, 51};
+    const engine::Rect rect = map_->rectFromTilePos(brick);
+    ClassicGid* tile = ClassicGid::create(map_->whatTileIs(brick), rect.origin.x, rect.origin.y, brick);
+    ASSERT_NE(tile, nullptr);
+    EXPECT_EQ(tile->getKind(), TileType::Brick);
+    EXPECT_EQ(tile->getX(), 40.f);
+    EXPECT_EQ(tile->getY(), 408.f);
+    EXPECT_EQ(tile->getCell(), brick);
+}
+
+TEST_F(TileKindsAndGeometryTest, NodesTouchWithinACellLessTwoPoints) {
+    // Each node reaches 2 points from its position (half a cell less 2): 4 points apart touch.
+    const struct {
+        Vec2 b;
+        bool touch;
+    } cases[] = {
+        {{0, 0}, true},  {{4, 0}, true},      {{-4, 0}, true},      {{0, 4}, true},
+        {{4, -4}, true}, {{4.01f, 0}, false}, {{0, -4.01f}, false}, {{3, 4.5f}, false},
+    };
+    engine::RefPtr<engine::Node> a = engine::Node::create();
+    engine::RefPtr<engine::Node> b = engine::Node::create();
+    a->setPosition(Vec2(100, 100));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.b.x) + ", " + std::to_string(c.b.y));
+        b->setPosition(Vec2(100 + c.b.x, 100 + c.b.y));
+        EXPECT_EQ(map_->isTouchEachOther(a.get(), b.get()), c.touch);
+        EXPECT_EQ(map_->isTouchEachOther(b.get(), a.get()), c.touch);
+    }
+    EXPECT_FALSE(map_->isTouchEachOther(a.get(), nullptr));
+}
+
+TEST_F(TileKindsAndGeometryTest, CellsOutsideTheMapAreRefused) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const GameCell outside[] = {{52, 0},
+                                {0, 52},
+                                {-1, 0},
+                                {0, -1},
+                                {nan, 0},
+                                {0, 1e30f},
+                                // Not a whole cell: the engine would take it for cell (5, 51).
+                                {5.5f, 51}};
+    engine::TileMapLayer* walls = map_->getLayer("Terrain-1");
+    const std::vector<std::uint32_t> before = allGids(*map_);
+    for (const GameCell& cell : outside) {
+        SCOPED_TRACE(std::to_string(cell.column) + ", " + std::to_string(cell.row));
+        ErrorLines errors;
+        EXPECT_EQ(map_->whatTileIs(cell), TileType::Empty);
+        map_->changeTileGid(cell, 0, walls);
+        map_->removeTileAt(cell, walls);
+        EXPECT_FALSE(map_->checkTileType("Terrain-1", toLayerCell(cell, kMapCells), 0, 0));
+        EXPECT_EQ(errors.lines.size(), 4u) << "one line per refused call";
+    }
+    EXPECT_TRUE(map_->getEditLog().empty());
+    EXPECT_EQ(allGids(*map_), before);
+
+    ErrorLines errors;
+    map_->changeTileGid({5, 51}, -2, walls);
+    map_->changeTileGid({5, 51}, 0, nullptr);
+    map_->removeTileAt({5, 51}, nullptr);
+    EXPECT_EQ(errors.lines.size(), 3u);
+    EXPECT_TRUE(map_->getEditLog().empty());
+    EXPECT_EQ(map_->whatTileIs({5, 51}), TileType::Brick);
+}
+
+}  // namespace
+}  // namespace fortara::testing
