@@ -6,3 +6,4 @@ fortara_setting(FORTARA_RELEASE INT 1 "1 in a release build: no developer screen
 fortara_setting(FORTARA_PACKAGE_NAME STRING "com.velmora.fortara" "Application package id: the maker's and the product's names, reverse-domain")
 fortara_setting(FORTARA_FEEDBACK_ADDRESS STRING "feedback@example.com" "Address the feedback mail goes to")
 fortara_setting(FORTARA_INSTALL_LINK STRING "https://example.com/fortara/install" "Install page of the full game, opened from the instant-app edition")
+fortara_setting(FORTARA_PICTURE_BASE_URL STRING "https://graph.facebook.com" "Scheme and host of the social network's profile-picture endpoint, without a trailing slash")
