@@ -14,6 +14,7 @@
 #include "engine/layout/NodeLoaderLibrary.h"
 #include "engine/render/Image.h"
 #include "engine/scene/Scene.h"
+#include "engine/ui/Layout.h"
 #include "fixtures/engine/DrawingFixture.h"
 #include "fixtures/engine/EngineFixture.h"
 #include "qv/stagekit/Dialog.h"
@@ -158,6 +159,42 @@ TEST_F(ButtonExTest, TouchesZeroMovesAndTheHitTester) {
         EXPECT_EQ(inside(touch.get(), node.get()), c.hit) << c.point.x << "," << c.point.y;
     }
     EXPECT_EQ(&inside, &ButtonEx::getDefaultHitTester()) << "one function for all callers";
+}
+
+TEST_F(ButtonExTest, MadeBeforeAnyGlContextAndDraggedFarOffItWritesNoLineAndClicksOnce) {
+    // A scene set up before its first frame: no GL context yet, the button under a layout,
+    // touches through the view as the device delivers them, moves far outside the screen.
+    android::ScopedLogCapture capture(false);
+    auto* layout = engine::ui::Layout::create();
+    layout->setAnchorPoint(engine::Vec2(0, 0));
+    layout->setContentSize(engine::Size(480, 320));
+    scene_->addChild(layout);
+    ButtonEx* b = ButtonEx::create(image_, image_, image_);
+    ASSERT_NE(b, nullptr);
+    b->setContentSize(engine::Size(100, 40));
+    b->setPosition(240, 160);
+    b->setPressedActionEnabled(true);
+    b->setTouchEnabled(true);
+    layout->addChild(b);
+    int clicks = 0;
+    b->addClickEventListener([&clicks](engine::Ref*) { ++clicks; });
+    EXPECT_EQ(b->getRendererNormal()->getHsvProgramState(), nullptr) << "made at the first draw instead";
+
+    engine::GLView* view = director_->getOpenGLView();
+    view->injectTouchBegan(1, engine::Vec2(240, 160));
+    view->injectTouchMoved(1, engine::Vec2(2000, -900));
+    view->injectTouchMoved(1, engine::Vec2(-50, 5000));
+    view->injectTouchEnded(1, engine::Vec2(-50, 5000));
+    frames(2);
+    view->injectTouchBegan(2, engine::Vec2(240, 160));
+    view->injectTouchMoved(2, engine::Vec2(900, 900));
+    view->injectTouchMoved(2, engine::Vec2(245, 162));
+    view->injectTouchEnded(2, engine::Vec2(245, 162));
+    frames(4);
+    EXPECT_EQ(clicks, 1);
+    for (const auto& line : capture.entries(ANDROID_LOG_ERROR)) {
+        ADD_FAILURE() << line.text;
+    }
 }
 
 TEST_F(ButtonExTest, TheZoomGoesOnUnderADialog) {

@@ -1,5 +1,5 @@
 // The dialog component: found by its name, handed the dialog, and with no callbacks it keeps
-// its node running while everything around it is paused the way the dialog manager pauses.
+// its node running while a dialog shown through the manager pauses everything around it.
 #include <string>
 #include <vector>
 
@@ -9,8 +9,8 @@
 #include "engine/director/EventListener.h"
 #include "engine/scene/Scene.h"
 #include "fixtures/engine/EngineFixture.h"
+#include "qv/stagekit/Dialog.h"
 #include "qv/stagekit/DialogComponent.h"
-#include "qv/stagekit/QVDialogUtils.h"
 
 namespace {
 
@@ -30,28 +30,6 @@ public:
     int updates = 0;
     int touches = 0;
 };
-
-// What the manager does beneath a dialog: a node with the component is handed to it, every
-// other node is paused (or resumed).
-void pauseBeneath(Node* root, Dialog* dialog) {
-    qv::doRecursively(root, [dialog](Node* node) {
-        if (auto* component = node->getComponent<DialogComponent>(DialogComponent::DefaultName)) {
-            component->pause(dialog);
-        } else {
-            node->pause();
-        }
-    });
-}
-
-void resumeBeneath(Node* root, Dialog* dialog) {
-    qv::doRecursively(root, [dialog](Node* node) {
-        if (auto* component = node->getComponent<DialogComponent>(DialogComponent::DefaultName)) {
-            component->resume(dialog);
-        } else {
-            node->resume();
-        }
-    });
-}
 
 using DialogComponentTest = engine::testing::EngineTest;
 
@@ -83,9 +61,13 @@ TEST_F(DialogComponentTest, ANodeWithTheComponentKeepsRunningUnderADialog) {
     frames(1);
     CountingNode* plain = CountingNode::create();
     CountingNode* kept = CountingNode::create();
+    CountingNode* handed = CountingNode::create();  // its component has callbacks of its own
     kept->addComponent(DialogComponent::create());
+    DialogComponent* withCallbacks = DialogComponent::create();
+    handed->addComponent(withCallbacks);
+    plain->addChild(kept);  // under a node that is paused: the component still decides
     scene->addChild(plain);
-    scene->addChild(kept);
+    scene->addChild(handed);
     for (CountingNode* node : {plain, kept}) {
         node->scheduleUpdate();
         node->runAction(engine::MoveBy::create(1.f, engine::Vec2(60, 0)));
@@ -96,26 +78,36 @@ TEST_F(DialogComponentTest, ANodeWithTheComponentKeepsRunningUnderADialog) {
         };
         director_->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, node);
     }
+    handed->scheduleUpdate();
+    std::vector<std::string> calls;
+    RefPtr<Dialog> dialog = Dialog::create();
+    withCallbacks->setPauseCallback([&](Dialog* d) { calls.push_back(d == dialog.get() ? "pause" : "?"); });
+    withCallbacks->setResumeCallback([&](Dialog* d) { calls.push_back(d == dialog.get() ? "resume" : "?"); });
     const auto touch = [this] {
         engine::EventTouch event(engine::EventTouch::EventCode::BEGAN,
                                  {engine::Touch::create(0, engine::Vec2(1, 1))});
         director_->getEventDispatcher()->dispatchEvent(&event);
     };
 
-    pauseBeneath(scene, nullptr);
+    dialog->show(Dialog::TopLevel);
+    EXPECT_EQ(calls, (std::vector<std::string>{"pause"})) << "handed the dialog being pushed";
     frames(30);
     EXPECT_EQ(plain->updates, 0);
     EXPECT_EQ(plain->getPositionX(), 0.f);
     EXPECT_EQ(kept->updates, 30);  // its update and its action still running
     EXPECT_NEAR(kept->getPositionX(), 30.f, 1e-3f);
+    EXPECT_EQ(handed->updates, 30) << "its callback did nothing, so the node runs on";
     touch();
     EXPECT_EQ(plain->touches, 0);
     EXPECT_EQ(kept->touches, 1);
 
-    resumeBeneath(scene, nullptr);
+    dialog->hide();
+    frames(1);
+    EXPECT_EQ(calls, (std::vector<std::string>{"pause", "resume"}));
+    plain->updates = kept->updates = 0;
     frames(30);
-    EXPECT_EQ(plain->updates, 30);
-    EXPECT_EQ(kept->updates, 60);
+    EXPECT_EQ(plain->updates, 30) << "resumed by the pop";
+    EXPECT_EQ(kept->updates, 30);
     touch();
     EXPECT_EQ(plain->touches, 1);
 }

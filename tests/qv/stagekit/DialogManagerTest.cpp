@@ -142,12 +142,18 @@ TEST_F(DialogManagerTest, UnderneathIsPausedAndOnlyWhatThePushPausedIsResumed) {
     pausedBattle->pause();
 
     Dialog* a = dialog("a");
+    // What the dialog carries runs: it sits in the container added to the paused scene.
+    engine::Node* inDialog = engine::Node::create();
+    a->addChild(inDialog);
+    int dialogTicks = 0;
+    inDialog->schedule([&](float) { ++dialogTicks; }, 0.f, "t");
     a->show(Dialog::TopLevel);
     frames(10);
     EXPECT_EQ(ticks[0], 0);
     EXPECT_EQ(ticks[2], 10) << "a node with a dialog component keeps running";
-    EXPECT_GT(a->getTransitionRunner()->getNumberOfRunningActions() + (a->isActive() ? 1 : 0), 0u)
-        << "the dialog's own container runs";
+    EXPECT_EQ(dialogTicks, 10) << "the dialog's own container runs";
+    EXPECT_FALSE(director_->getScheduler()->isTargetPaused(a->getContainer()));
+    EXPECT_TRUE(director_->getScheduler()->isTargetPaused(scene_.get()));
     a->hide();
     frames(10);
     ticks[0] = ticks[1] = 0;
@@ -238,6 +244,54 @@ TEST_F(DialogManagerTest, ADialogShownDuringASceneTransitionGoesToTheIncomingSce
     EXPECT_EQ(director_->getRunningScene(), next.get());
     EXPECT_EQ(LegacyDialogManager::getManager(next.get())->getTopDialog(), a);
     EXPECT_EQ(a->getContainer()->getParent(), next.get());
+}
+
+TEST_F(DialogManagerTest, AStoppedSequenceReleasesTheManagerOnceAndSkipsItsCompletion) {
+    // A second dialog waits in the queue; it starts when, and only when, the manager is let go.
+    const struct {
+        const char* name;
+        bool stopTheHide;  // else the show
+    } cases[] = {{"show stopped", false}, {"hide stopped", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        scene_ = engine::Scene::create();
+        director_->replaceScene(scene_.get());
+        frames(2);
+        Dialog* a = dialog(std::string("a-") + c.name);
+        Dialog* b = dialog(std::string("b-") + c.name);
+        a->show(Dialog::TopLevel);
+        if (c.stopTheHide) {
+            frames(8);
+            a->hide();
+        }
+        b->show(Dialog::TopLevel);
+        journal_.clear();
+        android::ScopedLogCapture capture(false);
+        a->getTransitionRunner()->stopAllActions();
+        frames(1);  // the stopped sequence is let go
+        EXPECT_EQ(journal_, (Journal{b->getName() + ".willShow"})) << "released once: b starts, a completes nothing";
+        auto shared = std::dynamic_pointer_cast<DialogManager>(manager());
+        ASSERT_NE(shared, nullptr);
+        EXPECT_TRUE(shared->isLocked()) << "b's own transition holds the manager now";
+        frames(8);
+        EXPECT_EQ(journal_, (Journal{b->getName() + ".willShow", b->getName() + ".didShow"}));
+        EXPECT_FALSE(shared->isLocked());
+        EXPECT_EQ(assertionCount(capture), 0) << "no second unlock of a";
+    }
+}
+
+TEST_F(DialogManagerTest, ACompletedSequenceDoesNotReleaseAgainWhenItGoes) {
+    android::ScopedLogCapture capture(false);
+    Dialog* a = dialog("a");
+    Dialog* b = dialog("b");
+    a->show(Dialog::TopLevel);
+    b->show(Dialog::TopLevel);
+    frames(7);  // a has completed and its sequence gone; b's transition runs
+    ASSERT_EQ(journal_, (Journal{"a.willShow", "a.didShow", "b.willShow"}));
+    EXPECT_TRUE(std::dynamic_pointer_cast<DialogManager>(manager())->isLocked());
+    frames(6);
+    EXPECT_EQ(journal_, (Journal{"a.willShow", "a.didShow", "b.willShow", "b.didShow"}));
+    EXPECT_EQ(assertionCount(capture), 0);
 }
 
 }  // namespace

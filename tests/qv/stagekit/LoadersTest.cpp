@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,8 @@
 #include "engine/layout/LayoutReader.h"
 #include "engine/layout/NodeLoaderLibrary.h"
 #include "engine/scene/ClippingRectangleNode.h"
+#include "engine/scene/Label.h"
+#include "engine/scene/SpriteFrameCache.h"
 #include "engine/render/Image.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Layout.h"
@@ -19,6 +23,7 @@
 #include "fixtures/engine/EngineFixture.h"
 #include "qv/stagekit/GenericLoader.h"
 #include "qv/stagekit/NodeV3Loader.h"
+#include "qv/stagekit/QVButton.h"
 #include "qv/stagekit/UiButtonLoader.h"
 #include "qv/stagekit/UiLayoutLoader.h"
 #include "qv/stagekit/UiTextLoader.h"
@@ -62,6 +67,30 @@ public:
     }
 };
 
+// A 4 x 4 picture file.
+void writePicture(const std::string& path) {
+    engine::RefPtr<engine::Image> pixels = engine::Image::create();
+    std::vector<std::uint8_t> rgba(4 * 4 * 4, 200);
+    ASSERT_TRUE(pixels->initWithRawData(rgba.data(), rgba.size(), 4, 4, 8));
+    ASSERT_TRUE(pixels->saveToFile(path, false));
+}
+
+// A game button class of its own, as the translated button is: its nine-slice switch counts.
+class OwnButton : public detail::ButtonEx {
+public:
+    static OwnButton* create() {
+        auto* button = new OwnButton();
+        button->init();
+        button->autorelease();
+        return button;
+    }
+    void setScale9Enabled(bool enabled) override {
+        ++switches;
+        ButtonEx::setScale9Enabled(enabled);
+    }
+    int switches = 0;
+};
+
 class LoadersTest : public engine::testing::EngineTest {
 public:
     void SetUp() override {
@@ -84,8 +113,12 @@ public:
         screen_ = nullptr;
         EngineTest::TearDown();
     }
-    engine::RefPtr<engine::Node> read(const std::string& root, engine::Size container = engine::Size(480, 320)) {
+    engine::RefPtr<engine::Node> read(const std::string& root, engine::Size container = engine::Size(480, 320),
+                                      const std::function<void(engine::LayoutReader&)>& before = nullptr) {
         auto* reader = engine::LayoutReader::create(library_.get());
+        if (before) {
+            before(*reader);
+        }
         return reader->readNodeGraphFromData(R"({"root": )" + root + "}", screen_.get(), container, "test.ccbi");
     }
 
@@ -132,6 +165,26 @@ TEST_F(LoadersTest, WidgetFlagsAndPercentLayout) {
 
     auto other = read(node("Widget", {prop("position", "position", "[10, 10]"), prop("positionType", "integerLabeled", "0")}));
     EXPECT_EQ(static_cast<Widget*>(other.get())->getPositionType(), Widget::PositionType::ABSOLUTE);
+}
+
+TEST_F(LoadersTest, WidgetChecksTakeEitherValue) {
+    const struct {
+        const char* name;
+        std::function<bool(Widget*)> read;
+    } cases[] = {
+        {"bright", [](Widget* w) { return w->isBright(); }},
+        {"highlighted", [](Widget* w) { return w->isHighlighted(); }},
+        {"propagateTouchEvents", [](Widget* w) { return w->isPropagateTouchEvents(); }},
+        {"ignoreContentAdaptWithSize", [](Widget* w) { return w->isIgnoreContentAdaptWithSize(); }},
+        {"cascadeColorEnabled", [](Widget* w) { return w->isCascadeColorEnabled(); }},
+    };
+    for (const auto& c : cases) {
+        for (bool value : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (value ? " true" : " false"));
+            auto made = read(node("Widget", {prop(c.name, "check", value ? "true" : "false")}));
+            EXPECT_EQ(c.read(static_cast<Widget*>(made.get())), value);
+        }
+    }
 }
 
 TEST_F(LoadersTest, BlockHandOver) {
@@ -243,6 +296,61 @@ TEST_F(LoadersTest, TextShadowAndOutlineFollowThePropertyOrder) {
     EXPECT_EQ(third->getOutlineSize(), 2);
 }
 
+TEST_F(LoadersTest, TextLayoutProperties) {
+    using engine::ui::Text;
+    const auto label = [](Text* t) { return t->getVirtualRenderer(); };
+    const struct {
+        const char* name;
+        std::vector<std::string> props;
+        std::function<void(Text*)> check;
+    } cases[] = {
+        {"word wrap on", {prop("wordWrap", "check", "true")}, [&](Text* t) { EXPECT_TRUE(label(t)->isWrapEnabled()); }},
+        {"word wrap off", {prop("wordWrap", "check", "false")}, [&](Text* t) { EXPECT_FALSE(label(t)->isWrapEnabled()); }},
+        {"touch scale on", {prop("touchScaleChangeEnabled", "check", "true")},
+         [](Text* t) { EXPECT_TRUE(t->isTouchScaleChangeEnabled()); }},
+        {"touch scale off", {prop("touchScaleChangeEnabled", "check", "false")},
+         [](Text* t) { EXPECT_FALSE(t->isTouchScaleChangeEnabled()); }},
+        {"overflow", {prop("overflow", "integerLabeled", "2")},
+         [&](Text* t) { EXPECT_EQ(label(t)->getOverflow(), engine::Label::Overflow::SHRINK); }},
+        {"horizontal alignment", {prop("textHorizontalAlignment", "integerLabeled", "2")},
+         [](Text* t) { EXPECT_EQ(t->getTextHorizontalAlignment(), engine::TextHAlignment::RIGHT); }},
+        {"vertical alignment", {prop("textVerticalAlignment", "integerLabeled", "1")},
+         [](Text* t) { EXPECT_EQ(t->getTextVerticalAlignment(), engine::TextVAlignment::CENTER); }},
+        {"both alignments", {prop("textVerticalAlignment", "integerLabeled", "2"), prop("textHorizontalAlignment", "integerLabeled", "1")},
+         [](Text* t) {
+             EXPECT_EQ(t->getTextHorizontalAlignment(), engine::TextHAlignment::CENTER);
+             EXPECT_EQ(t->getTextVerticalAlignment(), engine::TextVAlignment::BOTTOM) << "one does not reset the other";
+         }},
+        {"text area size", {prop("textAreaSize", "size", "[120, 30]")},
+         [](Text* t) { EXPECT_EQ(t->getTextAreaSize(), engine::Size(120, 30)); }},
+        {"font name", {prop("fontName", "fontTTF", R"("Marker Felt")")},
+         [](Text* t) { EXPECT_EQ(t->getFontName(), "Marker Felt"); }},
+        {"other labelled integers reach the widget loader", {prop("positionType", "integerLabeled", "1")},
+         [](Text* t) { EXPECT_EQ(t->getPositionType(), Widget::PositionType::PERCENT); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto made = read(node("Text", c.props));
+        c.check(static_cast<Text*>(made.get()));
+    }
+
+    // A word longer than the box: broken inside it only with line-break-without-space.
+    for (bool anywhere : {false, true}) {
+        SCOPED_TRACE(anywhere ? "break anywhere" : "break at spaces");
+        auto made = read(node("Text", {prop("string", "text", R"("ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJ")"),
+                                       prop("fontSize", "floatScale", "20"), prop("wordWrap", "check", "true"),
+                                       prop("lineBreakWithoutSpace", "check", anywhere ? "true" : "false"),
+                                       prop("textAreaSize", "size", "[60, 0]")}));
+        engine::Label* lines = label(static_cast<Text*>(made.get()));
+        lines->getContentSize();  // lays the text out
+        if (anywhere) {
+            EXPECT_GT(lines->getStringNumLines(), 1);
+        } else {
+            EXPECT_EQ(lines->getStringNumLines(), 1);
+        }
+    }
+}
+
 TEST_F(LoadersTest, GenericLoaderBuildsTheGamesOwnClass) {
     struct Badge : Widget {
         static Badge* create(int value) {
@@ -298,6 +406,108 @@ TEST_F(LoadersTest, ButtonImagesFollowTheSharedFlagAndTheRecordedName) {
     auto plain = read(node("Button", {prop("normalSpriteFrame", "spriteFrame", R"({"frame": "other.png"})")}));
     EXPECT_FALSE(static_cast<engine::ui::Button*>(plain.get())->isNormalTextureLoaded());
     EXPECT_EQ(loader->getRecordedTextureName(), image);
+    std::filesystem::remove_all(folder);
+}
+
+TEST_F(LoadersTest, ButtonTitleNineSliceAndDisabledImage) {
+    const std::string folder =
+        std::filesystem::temp_directory_path() / ("fortara-button-props-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const std::string image = folder + "/grey.png";
+    writePicture(image);
+    const std::string frame = R"({"frame": ")" + image + R"("})";
+    library_->registerNodeLoader("Button", UiButtonLoader::loader());
+    library_->registerNodeLoader("OwnButton", GenericLoader<OwnButton, UiButtonLoader>::loader());
+    using engine::ui::Button;
+    const struct {
+        const char* name;
+        const char* cls;
+        std::vector<std::string> props;
+        std::function<void(Button*)> check;
+    } cases[] = {
+        {"title font name", "Button", {prop("titleFontName", "fontTTF", R"("Marker Felt")")},
+         [](Button* b) { EXPECT_EQ(b->getTitleFontName(), "Marker Felt"); }},
+        {"title font size", "Button", {prop("titleFontSize", "floatScale", "23")},
+         [](Button* b) { EXPECT_FLOAT_EQ(b->getTitleFontSize(), 23.f); }},
+        {"nine-slice on", "Button", {prop("scale9Enabled", "check", "true")},
+         [](Button* b) { EXPECT_TRUE(b->isScale9Enabled()); }},
+        {"nine-slice through the derived button's own switch", "OwnButton",
+         {prop("scale9Enabled", "check", "true"), prop("scale9Enabled", "check", "false")},
+         [](Button* b) {
+             EXPECT_EQ(static_cast<OwnButton*>(b)->switches, 2);
+             EXPECT_FALSE(b->isScale9Enabled());
+             EXPECT_EQ(b->getRendererNormal()->getRenderingType(), engine::Scale9Sprite::RenderingType::SIMPLE);
+         }},
+        {"disabled image", "Button",
+         {prop("disabledSpriteFrameEnabled", "check", "true"), prop("disabledSpriteFrame", "spriteFrame", frame)},
+         [](Button* b) {
+             EXPECT_TRUE(b->isDisabledTextureLoaded());
+             EXPECT_FALSE(b->isNormalTextureLoaded()) << "only the image the property names";
+         }},
+        {"disabled image with its flag off", "Button",
+         {prop("disabledSpriteFrameEnabled", "check", "false"), prop("disabledSpriteFrame", "spriteFrame", frame)},
+         [](Button* b) { EXPECT_FALSE(b->isDisabledTextureLoaded()); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto made = read(node(c.cls, c.props));
+        auto* button = dynamic_cast<Button*>(made.get());
+        ASSERT_NE(button, nullptr);
+        c.check(button);
+    }
+    std::filesystem::remove_all(folder);
+}
+
+TEST_F(LoadersTest, SheetFramesRecordTheFrameNameAndASheetIsLoadedOnce) {
+    const std::string folder =
+        std::filesystem::temp_directory_path() / ("fortara-button-sheet-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    writePicture(folder + "/buttons.png");
+    {
+        std::ofstream sheet(folder + "/buttons.plist");
+        sheet << R"(<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><dict>
+  <key>frames</key><dict>
+    <key>play.png</key><dict>
+      <key>frame</key><string>{{0,0},{4,4}}</string>
+      <key>offset</key><string>{0,0}</string>
+      <key>rotated</key><false/>
+      <key>sourceSize</key><string>{4,4}</string>
+    </dict>
+  </dict>
+  <key>metadata</key><dict><key>format</key><integer>2</integer><key>textureFileName</key><string>buttons.png</string></dict>
+</dict></plist>)";
+    }
+    auto loader = engine::RefPtr<UiButtonLoader>(UiButtonLoader::loader());
+    library_->registerNodeLoader("Button", loader.get());
+    const std::string sheet = R"({"sheet": "buttons.plist", "frame": "play.png"})";
+    const std::string button = node("Button", {prop("normalSpriteFrameEnabled", "check", "true"),
+                                               prop("normalSpriteFrame", "spriteFrame", sheet)});
+    auto* frames = engine::SpriteFrameCache::getInstance();
+    frames->removeSpriteFrames();
+    const std::string path = folder + "/buttons.plist";
+
+    // Two buttons of one file: the sheet is read for the first, then found in the reader's set.
+    auto made = read(node("Node", {}, {button, button}), engine::Size(480, 320),
+                     [&](engine::LayoutReader& reader) { reader.setCCBRootPath(folder + "/"); });
+    for (engine::Node* child : made->getChildren()) {
+        EXPECT_TRUE(static_cast<engine::ui::Button*>(child)->isNormalTextureLoaded());
+    }
+    EXPECT_EQ(loader->getRecordedTextureName(), "play.png") << "the frame name as read, no path";
+    EXPECT_EQ(loader->getRecordedTextureKind(), 1);
+    EXPECT_TRUE(frames->isSpriteFramesWithFileLoaded(path));
+
+    // A sheet the reader holds as loaded already is not read again (here: its frames are gone,
+    // so the button finds no frame).
+    frames->removeSpriteFrames();
+    auto again = read(button, engine::Size(480, 320), [&](engine::LayoutReader& reader) {
+        reader.setCCBRootPath(folder + "/");
+        reader.getLoadedSpriteSheet().insert(path);
+    });
+    EXPECT_FALSE(frames->isSpriteFramesWithFileLoaded(path));
+    EXPECT_FALSE(static_cast<engine::ui::Button*>(again.get())->isNormalTextureLoaded());
+    EXPECT_EQ(loader->getRecordedTextureKind(), 1);
+    frames->removeSpriteFrames();
     std::filesystem::remove_all(folder);
 }
 

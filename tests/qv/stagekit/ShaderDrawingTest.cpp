@@ -9,6 +9,7 @@
 
 #include "engine/base/RefPtr.h"
 #include "engine/director/EventDispatcher.h"
+#include "engine/render/GLContext.h"
 #include "engine/render/GLProgram.h"
 #include "engine/render/GLProgramCache.h"
 #include "engine/render/GLProgramState.h"
@@ -241,6 +242,27 @@ TEST_F(ShaderDrawingTest, OtherProgramStatesLeaveTheHsvProgramInPlace) {
     sprite->setHue(180.f);
     drawFrame();
     EXPECT_TRUE(near(pixel(60, 40), Color4B(0, 157, 157, 255))) << "still hue-shifted, not the base's grey";
+}
+
+TEST_F(ShaderDrawingTest, HsvSpriteMadeBeforeAContextGetsItsProgramAtItsFirstDraw) {
+    engine::Texture2D* texture = solidTexture(8, 8, Color4B(255, 0, 0, 255));
+    android::ScopedLogCapture capture(false);
+    engine::GLContext::setCurrent(false);  // as before the view has made its context
+    Scale9SpriteWithHsv* sprite = Scale9SpriteWithHsv::createWithSpriteFrame(
+        engine::SpriteFrame::createWithTexture(texture, Rect(0, 0, 8, 8)));
+    engine::GLContext::setCurrent(true);
+    ASSERT_NE(sprite, nullptr);
+    EXPECT_EQ(sprite->getHsvProgramState(), nullptr);
+    EXPECT_TRUE(capture.entries(ANDROID_LOG_ERROR).empty()) << "no context yet is no fault";
+
+    sprite->setContentSize(Size(40, 40));
+    sprite->setPosition(60, 40);
+    sprite->setSaturation(0.f);
+    scene_->addChild(sprite);
+    drawFrame();
+    EXPECT_NE(sprite->getHsvProgramState(), nullptr);
+    EXPECT_EQ(sprite->getGLProgramState(), sprite->getHsvProgramState());
+    EXPECT_TRUE(near(pixel(60, 40), Color4B(79, 79, 79, 255))) << "drawn grey through the matrix";
 }
 
 TEST_F(ShaderDrawingTest, HsvCreatorsRefuseWhatTheBaseRefuses) {

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "engine/render/GLContext.h"
 #include "engine/render/GLProgramState.h"
 #include "qv/stagekit/QVShaderUtils.h"
 
@@ -60,7 +61,11 @@ bool Scale9SpriteWithHsv::init() {
     if (!Scale9Sprite::init()) {
         return false;
     }
-    installState();
+    // Made before any GL context (a scene set up before its first frame): the program cannot
+    // be built yet, which is no fault, so the first draw installs the state instead.
+    if (engine::GLContext::isCurrent()) {
+        installState();
+    }
     return true;
 }
 

@@ -36,7 +36,8 @@ public:
                           const engine::Vec2& offset, const engine::Size& originalSize,
                           const engine::Rect& capInsets) override;
 
-    // The sprite's own colour-matrix state (none until initialised, or without GL).
+    // The sprite's own colour-matrix state (none until initialised; made before a GL context
+    // existed, none until its first draw).
     engine::GLProgramState* getHsvProgramState() const { return hsvState_; }
 
 protected:
