@@ -22,7 +22,8 @@ public:
     // An event made by the event builder; not const, a back-end may keep working lists.
     virtual void trackEvent(const Bundle& bundle) = 0;
     virtual void trackGameStart(const std::string& type, const std::string& difficulty) const = 0;
-    virtual void trackGameEnd(const std::string& type, const std::string& difficulty, std::int32_t rank) const = 0;
+    virtual void trackGameEnd(const std::string& type, const std::string& difficulty,
+                              std::int32_t rank) const = 0;
     // A named milestone.
     virtual void trackConversion(const std::string& name) const = 0;
     virtual void setUserProperty(const std::string& name, const std::string& value) const = 0;

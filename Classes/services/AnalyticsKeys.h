@@ -35,26 +35,26 @@ enum class KEYS : std::int32_t {
 
 // By key number; every key above the table has the empty name too.
 constexpr const char* kKeyNames[] = {
-    "category",      // 0
-    "action",        // 1
-    "level",         // 2
-    "label",         // 3
-    "value",         // 4
-    "character",     // 5
-    "result",        // 6
-    "sink_type",     // 7
-    "upgrade_type",  // 8
-    "upgrade_level", // 9
-    "item_name",     // 10
-    "iap_name",      // 11
-    "booster_name",  // 12
-    "button_name",   // 13
-    "reward_name",   // 14
-    "share_type",    // 15
-    "source_type",   // 16
-    "level_version", // 17
-    "",              // 18
-    "tank_name",     // 19
+    "category",       // 0
+    "action",         // 1
+    "level",          // 2
+    "label",          // 3
+    "value",          // 4
+    "character",      // 5
+    "result",         // 6
+    "sink_type",      // 7
+    "upgrade_type",   // 8
+    "upgrade_level",  // 9
+    "item_name",      // 10
+    "iap_name",       // 11
+    "booster_name",   // 12
+    "button_name",    // 13
+    "reward_name",    // 14
+    "share_type",     // 15
+    "source_type",    // 16
+    "level_version",  // 17
+    "",               // 18
+    "tank_name",      // 19
 };
 static_assert(sizeof(kKeyNames) / sizeof(kKeyNames[0]) == static_cast<std::size_t>(KEYS::TankName) + 1,
               "one name per key");

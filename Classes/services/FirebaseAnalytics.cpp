@@ -38,8 +38,8 @@ void FirebaseAnalytics::trackScreen(const std::string& name) const {
     }
 }
 
-void FirebaseAnalytics::trackEvent(const std::string& category, const std::string& action, const std::string& label,
-                                   float value) const {
+void FirebaseAnalytics::trackEvent(const std::string& category, const std::string& action,
+                                   const std::string& label, float value) const {
     if (!initialized_) {
         return;
     }
@@ -68,8 +68,9 @@ void FirebaseAnalytics::trackGameStart(const std::string& type, const std::strin
 void FirebaseAnalytics::trackGameEnd(const std::string& type, const std::string& difficulty,
                                      std::int32_t rank) const {
     if (initialized_) {
-        bridge_->logEvent("game_end",
-                          Parameters{{"type", type}, {"difficulty", difficulty}, {"rank", std::to_string(rank)}});
+        bridge_->logEvent(
+            "game_end",
+            Parameters{{"type", type}, {"difficulty", difficulty}, {"rank", std::to_string(rank)}});
     }
 }
 

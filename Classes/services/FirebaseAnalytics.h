@@ -31,7 +31,8 @@ public:
     void trackEvent(const Bundle& bundle) override;
     void trackGameStart(const std::string& type, const std::string& difficulty) const override;
     // The rank in decimal, with its sign.
-    void trackGameEnd(const std::string& type, const std::string& difficulty, std::int32_t rank) const override;
+    void trackGameEnd(const std::string& type, const std::string& difficulty,
+                      std::int32_t rank) const override;
     // The name alone, without parameters.
     void trackConversion(const std::string& name) const override;
     void setUserProperty(const std::string& name, const std::string& value) const override;

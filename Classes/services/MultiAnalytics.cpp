@@ -34,8 +34,8 @@ void MultiAnalytics::trackScreen(const std::string& name) const {
     forEach([&](AnalyticsInterface& backEnd) { backEnd.trackScreen(name); });
 }
 
-void MultiAnalytics::trackEvent(const std::string& category, const std::string& action, const std::string& label,
-                                float value) const {
+void MultiAnalytics::trackEvent(const std::string& category, const std::string& action,
+                                const std::string& label, float value) const {
     forEach([&](AnalyticsInterface& backEnd) { backEnd.trackEvent(category, action, label, value); });
 }
 
@@ -47,7 +47,8 @@ void MultiAnalytics::trackGameStart(const std::string& type, const std::string& 
     forEach([&](AnalyticsInterface& backEnd) { backEnd.trackGameStart(type, difficulty); });
 }
 
-void MultiAnalytics::trackGameEnd(const std::string& type, const std::string& difficulty, std::int32_t rank) const {
+void MultiAnalytics::trackGameEnd(const std::string& type, const std::string& difficulty,
+                                  std::int32_t rank) const {
     forEach([&](AnalyticsInterface& backEnd) { backEnd.trackGameEnd(type, difficulty, rank); });
 }
 

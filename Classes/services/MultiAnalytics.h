@@ -27,7 +27,8 @@ public:
                     float value) const override;
     void trackEvent(const Bundle& bundle) override;
     void trackGameStart(const std::string& type, const std::string& difficulty) const override;
-    void trackGameEnd(const std::string& type, const std::string& difficulty, std::int32_t rank) const override;
+    void trackGameEnd(const std::string& type, const std::string& difficulty,
+                      std::int32_t rank) const override;
     void trackConversion(const std::string& name) const override;
     void setUserProperty(const std::string& name, const std::string& value) const override;
 

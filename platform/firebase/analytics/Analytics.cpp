@@ -222,15 +222,17 @@ void Terminate() {
 void SetAnalyticsCollectionEnabled(bool enabled) {
     guarded(__func__, [enabled] {
         service().setCollectionEnabled(enabled);
-        service().record(AnalyticsCall{"SetAnalyticsCollectionEnabled", {enabled ? "true" : "false"}, {}, false},
-                         Json{{"enabled", enabled}});
+        service().record(
+            AnalyticsCall{"SetAnalyticsCollectionEnabled", {enabled ? "true" : "false"}, {}, false},
+            Json{{"enabled", enabled}});
     });
 }
 
 void SetSessionTimeoutDuration(std::int64_t milliseconds) {
     guarded(__func__, [milliseconds] {
-        service().record(AnalyticsCall{"SetSessionTimeoutDuration", {std::to_string(milliseconds)}, {}, false},
-                         Json{{"milliseconds", milliseconds}});
+        service().record(
+            AnalyticsCall{"SetSessionTimeoutDuration", {std::to_string(milliseconds)}, {}, false},
+            Json{{"milliseconds", milliseconds}});
     });
 }
 
@@ -243,8 +245,9 @@ void SetUserId(const char* userId) {
 
 void SetUserProperty(const char* name, const char* property) {
     guarded(__func__, [name, property] {
-        service().record(AnalyticsCall{"SetUserProperty", {textOrNull(name), textOrNull(property)}, {}, false},
-                         Json{{"name", jsonText(name)}, {"value", jsonText(property)}});
+        service().record(
+            AnalyticsCall{"SetUserProperty", {textOrNull(name), textOrNull(property)}, {}, false},
+            Json{{"name", jsonText(name)}, {"value", jsonText(property)}});
     });
 }
 

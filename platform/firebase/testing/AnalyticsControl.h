@@ -14,7 +14,7 @@ struct AnalyticsParameter {
 
     std::string name;
     Kind kind = Kind::Text;
-    std::string text;    // a text parameter's value
+    std::string text;     // a text parameter's value
     double number = 0.0;  // a number parameter's value
 };
 
@@ -25,7 +25,7 @@ struct AnalyticsCall {
     // Each argument as text (for LogEvent: the event name); "null" for a null text.
     std::vector<std::string> args;
     std::vector<AnalyticsParameter> parameters;  // LogEvent's, in order
-    bool dropped = false;                          // an event the service would not send
+    bool dropped = false;                        // an event the service would not send
 };
 
 std::vector<AnalyticsCall> analyticsCalls();

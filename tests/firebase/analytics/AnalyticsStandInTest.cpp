@@ -25,8 +25,9 @@ using Json = nlohmann::json;
 // runs a JVM, so two placeholders stand for them.
 const firebase::App& theApp() {
     static int placeholder = 0;
-    firebase::App* app = firebase::App::Create(firebase::AppOptions{}, reinterpret_cast<JNIEnv*>(&placeholder),
-                                               reinterpret_cast<jobject>(&placeholder));
+    firebase::App* app =
+        firebase::App::Create(firebase::AppOptions{}, reinterpret_cast<JNIEnv*>(&placeholder),
+                              reinterpret_cast<jobject>(&placeholder));
     return *app;
 }
 
@@ -63,9 +64,10 @@ protected:
 // Each call is one line that parses, in the file before the call returns.
 TEST_F(AnalyticsStandInTest, EveryCallIsOneLineInTheFileWhenItReturns) {
     const std::string bytes = "caf\xC3\xA9 \xFF";  // valid UTF-8, then a byte that is not
-    const analytics::Parameter parameters[] = {
-        {"category", "scene_menu"}, {"label", bytes.c_str()}, {"missing", static_cast<const char*>(nullptr)},
-        {"value", 1.5}};
+    const analytics::Parameter parameters[] = {{"category", "scene_menu"},
+                                               {"label", bytes.c_str()},
+                                               {"missing", static_cast<const char*>(nullptr)},
+                                               {"value", 1.5}};
     // clang-format off
     const struct {
         const char* call;

@@ -22,8 +22,9 @@ TEST(BundleTest, PairsKeepTheirOrderAndEmptyTextsSetNothing) {
         .setData(Key::SinkType, "")  // an empty argument leaves its pair out
         .setData(Key::Result, "iap_buy_done")
         .setValue(5);
-    EXPECT_EQ(bundle.getAllStringData(),
-              (Pairs{{Key::Category, "scene_menu"}, {Key::Action, "track_iap"}, {Key::Result, "iap_buy_done"}}));
+    EXPECT_EQ(
+        bundle.getAllStringData(),
+        (Pairs{{Key::Category, "scene_menu"}, {Key::Action, "track_iap"}, {Key::Result, "iap_buy_done"}}));
     EXPECT_EQ(bundle.getValue(), 5.0);
     EXPECT_EQ(bundle.getBundleSize(), 4u);
     EXPECT_EQ(bundle.getIndexByKey(Key::SinkType), -1);

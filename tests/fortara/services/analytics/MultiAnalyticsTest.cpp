@@ -48,7 +48,8 @@ public:
     void trackGameStart(const std::string& type, const std::string& difficulty) const override {
         write("trackGameStart(" + type + "," + difficulty + ")");
     }
-    void trackGameEnd(const std::string& type, const std::string& difficulty, std::int32_t rank) const override {
+    void trackGameEnd(const std::string& type, const std::string& difficulty,
+                      std::int32_t rank) const override {
         write("trackGameEnd(" + type + "," + difficulty + "," + std::to_string(rank) + ")");
     }
     void trackConversion(const std::string& name) const override { write("trackConversion(" + name + ")"); }
@@ -71,7 +72,8 @@ const struct {
     std::function<void(MultiAnalytics&)> make;
 } kOperations[] = {
     {"trackScreen(scene_menu)", [](MultiAnalytics& a) { a.trackScreen("scene_menu"); }},
-    {"trackEvent(shop,free,vo_dich,1.000000)", [](MultiAnalytics& a) { a.trackEvent("shop", "free", "vo_dich", 1.0f); }},
+    {"trackEvent(shop,free,vo_dich,1.000000)",
+     [](MultiAnalytics& a) { a.trackEvent("shop", "free", "vo_dich", 1.0f); }},
     {"trackEvent(bundle,0=scene_map,1=track_click,13=Menu button,2=7,0.000000)",
      [](MultiAnalytics& a) {
          a.trackEvent(Bundle()
@@ -82,7 +84,8 @@ const struct {
      }},
     {"trackGameStart(campaign,hard)", [](MultiAnalytics& a) { a.trackGameStart("campaign", "hard"); }},
     {"trackGameEnd(pvp,easy,-1)", [](MultiAnalytics& a) { a.trackGameEnd("pvp", "easy", -1); }},
-    {"trackConversion(conversion_clicked_ad)", [](MultiAnalytics& a) { a.trackConversion("conversion_clicked_ad"); }},
+    {"trackConversion(conversion_clicked_ad)",
+     [](MultiAnalytics& a) { a.trackConversion("conversion_clicked_ad"); }},
     {"setUserProperty(rank,3)", [](MultiAnalytics& a) { a.setUserProperty("rank", "3"); }},
 };
 

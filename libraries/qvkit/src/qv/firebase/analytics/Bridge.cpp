@@ -69,7 +69,8 @@ void Bridge::setCurrentScreeen(const std::string& name, const std::optional<std:
     }
 }
 
-void Bridge::logEvent(const std::string& name, const std::unordered_map<std::string, std::string>& parameters) {
+void Bridge::logEvent(const std::string& name,
+                      const std::unordered_map<std::string, std::string>& parameters) {
     if (!initialized_) {
         return;
     }
