@@ -1,6 +1,7 @@
 #include "firebase/testing/TestControl.h"
 
 #include "firebase/remote_config/RemoteConfigService.h"
+#include "firebase/testing/AnalyticsControl.h"
 
 namespace firebase {
 namespace testing {
@@ -8,6 +9,7 @@ namespace testing {
 void reset() {
     // Each service resets its own state and controls (analytics beside remote configuration).
     remote_config::detail::RemoteConfigService::get().resetForTests();
+    detail::resetAnalytics();
     detail::resetApp();
     firebase::detail::clearRecordedCalls();
 }

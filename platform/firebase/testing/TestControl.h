@@ -1,5 +1,5 @@
 // Test control of the Firebase stand-in: the record of every call, the app's refusals and a
-// reset. The remote-configuration service's own controls are in RemoteConfigControl.h.
+// reset. The services' own controls are in RemoteConfigControl.h and AnalyticsControl.h.
 #pragma once
 
 #include <string>
