@@ -40,6 +40,7 @@ struct Item {
     const char* text;  // the default when `from` is Text
 };
 
+// clang-format off
 constexpr Item kItems[] = {
     // id  value                keys                   tagged  default              text
     {0,  Value::Bool,        Keys::None,            false, Default::Text,       "1"},
@@ -92,6 +93,7 @@ constexpr Item kItems[] = {
     {47, Value::Table,       Keys::None,            false, Default::CrateKeys,  ""},
     {48, Value::Table,       Keys::None,            false, Default::CrateSlots, ""},
 };
+// clang-format on
 constexpr std::size_t kItemCount = std::size(kItems);
 static_assert(kItemCount == 49, "items 0 to 48");
 
@@ -260,8 +262,8 @@ void Preferences::resetData() {
 }
 
 std::int64_t Preferences::livesForNewRun() const {
-    logger().info("%s: %lld lives (the online reset and the remote value are not asked yet)", __PRETTY_FUNCTION__,
-                  static_cast<long long>(kDefaultPlayerLives));
+    logger().info("%s: %lld lives (the online reset and the remote value are not asked yet)",
+                  __PRETTY_FUNCTION__, static_cast<long long>(kDefaultPlayerLives));
     return kDefaultPlayerLives;
 }
 
@@ -289,8 +291,8 @@ void Preferences::onSaving(qv::DataId id, const std::string& keySuffix, const st
 void Preferences::saveHiscore(const std::string& key, const std::string& value) {
     HiscoreRow row;
     if (!parseHiscoreRow(value, row)) {
-        logger().error("%s: saved item %s refused: %zu bytes that are not a (date, score) pair", __PRETTY_FUNCTION__,
-                       key.c_str(), value.size());
+        logger().error("%s: saved item %s refused: %zu bytes that are not a (date, score) pair",
+                       __PRETTY_FUNCTION__, key.c_str(), value.size());
         return;
     }
     save(key, encodeHiscoreRow(row), Encryption::None);
@@ -330,8 +332,8 @@ bool Preferences::loadTagged(qv::DataId id, const std::string& keySuffix, std::s
     std::string stored;
     if (load(key, stored, Encryption::None)) {
         // A lost stage or score must show in the log; the value itself says nothing more.
-        logger().warn("%s: saved item %s fails its integrity tag; it reverts to its default", __PRETTY_FUNCTION__,
-                      key.c_str());
+        logger().warn("%s: saved item %s fails its integrity tag; it reverts to its default",
+                      __PRETTY_FUNCTION__, key.c_str());
     }
     value = getDefaultValue(id, keySuffix);
     save(key, value, Encryption::TagKeyValue);
@@ -376,7 +378,8 @@ std::string Preferences::getDefaultValue(qv::DataId id, const std::string& keySu
 }
 
 std::string Preferences::calculateHash(const std::string& text) const {
-    return makeIntegrityTag(text, kFirstSalt, kSecondSalt, static_cast<std::uint32_t>(settings::FORTARA_INTEGRITY_SEED));
+    return makeIntegrityTag(text, kFirstSalt, kSecondSalt,
+                            static_cast<std::uint32_t>(settings::FORTARA_INTEGRITY_SEED));
 }
 
 std::uint32_t Preferences::drawBelow(std::mt19937& generator, std::uint32_t range) {
