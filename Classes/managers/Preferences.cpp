@@ -2,7 +2,6 @@
 
 #include <fortara/BuildSettings.h>
 
-#include <array>
 #include <cstddef>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
