@@ -7,3 +7,6 @@ fortara_setting(FORTARA_PACKAGE_NAME STRING "com.velmora.fortara" "Application p
 fortara_setting(FORTARA_FEEDBACK_ADDRESS STRING "feedback@example.com" "Address the feedback mail goes to")
 fortara_setting(FORTARA_INSTALL_LINK STRING "https://example.com/fortara/install" "Install page of the full game, opened from the instant-app edition")
 fortara_setting(FORTARA_PICTURE_BASE_URL STRING "https://graph.facebook.com" "Scheme and host of the social network's profile-picture endpoint, without a trailing slash")
+fortara_setting(FORTARA_INTEGRITY_SALT_FIRST STRING "fortara-tag-salt-head" "First salt of the saved items' integrity tag: 21 characters, no quote or backslash; the same for every build that reads the same files")
+fortara_setting(FORTARA_INTEGRITY_SALT_SECOND STRING "fortara-tag-salt-tail" "Second salt of the saved items' integrity tag: 21 characters, no quote or backslash")
+fortara_setting(FORTARA_INTEGRITY_SEED INT 5489 "Seed (32-bit) of the generator that shuffles the integrity tag's salts")
