@@ -146,8 +146,8 @@ void Zone::dispatch(Session& session, P::Message& message) {
     } else {
         // Alternatives past the four requests are the server's own messages: a client that
         // sends one is not a client of this server.
-        closeSession(session, "sent a server-to-client message (kind " +
-                                  std::to_string(kindOf(message)) + ")");
+        closeSession(session, "sent a server-to-client message (kind " + std::to_string(kindOf(message)) + ")",
+                     /*fault=*/true);
     }
 }
 
@@ -510,8 +510,13 @@ bool Zone::sendToRoom(std::int32_t roomId, const std::string& command, boost::sh
     return true;
 }
 
-void Zone::closeSession(Session& session, const std::string& why) {
-    log_.info(describe(session) + ": " + why + " (closed)");
+void Zone::closeSession(Session& session, const std::string& why, bool fault) {
+    const std::string line = describe(session) + ": " + why + " (closed)";
+    if (fault) {
+        log_.warn(line);
+    } else {
+        log_.info(line);
+    }
     // A copy: the session, and its reference, go inside close().
     const std::shared_ptr<Connection> connection = session.connection;
     connection->close();

@@ -110,7 +110,8 @@ private:
 
     void sendMessage(Session& session, const Sfs2X::Protocol::Message& message);
     Connection::Frame encode(const Sfs2X::Protocol::Message& message) const;
-    void closeSession(Session& session, const std::string& why);
+    // One log line, a warning when the peer is at fault.
+    void closeSession(Session& session, const std::string& why, bool fault = false);
 
     Session* sessionOf(const Connection& connection);
     Session* sessionOfUser(std::int32_t userId);
