@@ -31,7 +31,11 @@ bool DailyGifts::load(const std::string& path, std::string& reason) {
     std::stringstream text;
     text << in.rdbuf();
     const nlohmann::json book = nlohmann::json::parse(text.str(), nullptr, /*allow_exceptions=*/false);
-    if (book.is_discarded() || !book.is_object()) {
+    if (book.is_discarded()) {
+        reason = "daily-gift file " + path + " is not valid JSON";
+        return false;
+    }
+    if (!book.is_object()) {
         reason = "daily-gift file " + path + " is not a JSON object";
         return false;
     }
