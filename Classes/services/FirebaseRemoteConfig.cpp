@@ -5,16 +5,34 @@
 
 namespace fortara {
 
+struct FirebaseRemoteConfig::SharedBridge {
+    qv::firebase::remote_config::Bridge bridge;
+    bool fetchStarted = false;
+};
+
+std::weak_ptr<FirebaseRemoteConfig::SharedBridge>& FirebaseRemoteConfig::liveBridge() {
+    static std::weak_ptr<SharedBridge> live;
+    return live;
+}
+
 FirebaseRemoteConfig::FirebaseRemoteConfig() {
     FORTARA_BREADCRUMB();
-    bridge_ = std::make_unique<qv::firebase::remote_config::Bridge>();
+    shared_ = liveBridge().lock();
+    if (!shared_) {
+        shared_ = std::make_shared<SharedBridge>();
+        liveBridge() = shared_;
+    }
+    bridge_ = &shared_->bridge;
     initialized_ = bridge_->initialize();
     if (!initialized_) {
         qv::core::Logger::getSystemLogger().warn(
             "%s: remote configuration did not start; the defaults stay in use", __PRETTY_FUNCTION__);
         return;
     }
-    bridge_->fetch(false, &FirebaseRemoteConfig::onFetchCompleted);
+    if (!shared_->fetchStarted) {
+        shared_->fetchStarted = true;
+        bridge_->fetch(false, &FirebaseRemoteConfig::onFetchCompleted);
+    }
 }
 
 FirebaseRemoteConfig::~FirebaseRemoteConfig() = default;

@@ -2,6 +2,10 @@
 // toolkit's bridge, which stages defaults until a flush and answers the service's value (the
 // default until a fetch has been activated). Made at launch in the full edition; it starts its
 // one fetch while being made. Engine thread, but for the fetch's completion.
+//
+// Back-ends alive at the same time share one bridge: the service is process-wide, and a
+// bridge's destruction stops it, so a replaced back-end would otherwise stop the service under
+// the one that replaced it and leave that one reading nothing. The fetch runs once per bridge.
 #pragma once
 
 #include <memory>
@@ -13,10 +17,12 @@ namespace fortara {
 
 class FirebaseRemoteConfig : public ConfigInterface {
 public:
-    // Initialises the bridge and, when that succeeded, starts one fetch with developer mode
-    // off. When it failed, no fetch is started and the bridge answers its staged defaults.
+    // Initialises the bridge and, when that succeeded and the bridge has not fetched yet,
+    // starts one fetch with developer mode off. When it failed, no fetch is started and the
+    // bridge answers its staged defaults.
     FirebaseRemoteConfig();
-    // A fetch still pending then reports false during the destruction.
+    // The last back-end of a bridge stops the service; a fetch still pending then reports false
+    // during the destruction.
     ~FirebaseRemoteConfig() override;
     FirebaseRemoteConfig(const FirebaseRemoteConfig&) = delete;
     FirebaseRemoteConfig& operator=(const FirebaseRemoteConfig&) = delete;
@@ -38,8 +44,13 @@ private:
     // nothing else, so it may outlive this object and needs no lock.
     static void onFetchCompleted(bool activated) noexcept;
 
+    struct SharedBridge;
+    // The bridge of the back-ends alive now; none when there are none.
+    static std::weak_ptr<SharedBridge>& liveBridge();
+
     bool initialized_ = false;
-    std::unique_ptr<qv::firebase::remote_config::Bridge> bridge_;
+    std::shared_ptr<SharedBridge> shared_;
+    qv::firebase::remote_config::Bridge* bridge_ = nullptr;  // shared_'s, for the forwarding calls
 };
 
 }  // namespace fortara
