@@ -80,8 +80,8 @@ TEST(ConfigDefaultsTest, TheLaunchInstallsTenDefaultsInItsOrderAfterTheAdOrders)
     const std::size_t afterRegistration = spy->calls().size();
     fortara::initRemoteConfigDefaultValue();
     fortara::initDefaultTestDeviceIds();
-    const std::vector<std::string> launch(spy->calls().begin() + static_cast<std::ptrdiff_t>(afterRegistration),
-                                          spy->calls().end());
+    const std::vector<std::string> launch(
+        spy->calls().begin() + static_cast<std::ptrdiff_t>(afterRegistration), spy->calls().end());
     const std::vector<std::string> kLaunch = {
         "setDefaultString(ads_banner_priority,ADMOB,FACEBOOK,IRONSRC,UNITY)",
         "setDefaultString(ads_native_priority,ADMOB)",

@@ -143,7 +143,8 @@ const Slot kSlots[] = {
      },
      [] { return static_cast<const void*>(ServiceLocator::getMessage()); },
      [] {
-         ServiceLocator::registerMessage(fortara::MessageFactory::create(fortara::MessageFactory::Type::Default));
+         ServiceLocator::registerMessage(
+             fortara::MessageFactory::create(fortara::MessageFactory::Type::Default));
      },
      [] { ServiceLocator::deregisterMessage(); }, [](const void* p) { return p == nullptr; }},
     {"config",

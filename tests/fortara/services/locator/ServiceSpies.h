@@ -126,7 +126,9 @@ public:
     void trackEvent(const fortara::Bundle&) override { log_.push_back(id_ + " bundle"); }
     void trackGameStart(const std::string&, const std::string&) const override {}
     void trackGameEnd(const std::string&, const std::string&, std::int32_t) const override {}
-    void trackConversion(const std::string& name) const override { log_.push_back(id_ + " conversion " + name); }
+    void trackConversion(const std::string& name) const override {
+        log_.push_back(id_ + " conversion " + name);
+    }
     void setUserProperty(const std::string&, const std::string&) const override {}
 
 private:
