@@ -10,3 +10,8 @@ fortara_setting(FORTARA_PICTURE_BASE_URL STRING "https://graph.facebook.com" "Sc
 fortara_setting(FORTARA_INTEGRITY_SALT_FIRST STRING "fortara-tag-salt-head" "First salt of the saved items' integrity tag: 21 characters, no quote or backslash; the same for every build that reads the same files")
 fortara_setting(FORTARA_INTEGRITY_SALT_SECOND STRING "fortara-tag-salt-tail" "Second salt of the saved items' integrity tag: 21 characters, no quote or backslash")
 fortara_setting(FORTARA_INTEGRITY_SEED INT 5489 "Seed (32-bit) of the generator that shuffles the integrity tag's salts")
+fortara_setting(FORTARA_FACEBOOK_APP_LINK STRING "fb://page/%s" "Facebook app's link to a page; %s is the page id")
+fortara_setting(FORTARA_FACEBOOK_WEB_LINK STRING "https://www.facebook.com/%s" "Facebook web page of an id; %s is the page id")
+fortara_setting(FORTARA_TWITTER_APP_LINK STRING "twitter://user?id=%s" "Twitter app's link to a user; %s is the user id")
+fortara_setting(FORTARA_TWITTER_WEB_LINK STRING "https://twitter.com/%s" "Twitter web page of a user; %s is the user id")
+fortara_setting(FORTARA_GOOGLE_PLUS_WEB_LINK STRING "https://plus.google.com/%s" "Google+ web page of an id; %s is the id")
