@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "Utils.h"
 #include "engine/actions/Animate.h"
 #include "engine/scene/Animation.h"
 #include "engine/scene/Label.h"
@@ -12,7 +13,6 @@
 #include "managers/LanguageSwitcher.h"
 #include "qv/core/Logger.h"
 #include "qv/core/StringUtils.h"
-#include "Utils.h"
 
 namespace fortara {
 
@@ -37,9 +37,11 @@ void walkPreOrder(engine::Node* node, std::vector<engine::Node*>& out) {
 
 }  // namespace
 
-engine::MenuItemSprite* StagekitUtils::createTextMenuItem(const std::string& text, const engine::Color3B& normal,
-                                                          const engine::Color3B& selected, const std::string& font,
-                                                          float size, Action action) {
+engine::MenuItemSprite* StagekitUtils::createTextMenuItem(const std::string& text,
+                                                          const engine::Color3B& normal,
+                                                          const engine::Color3B& selected,
+                                                          const std::string& font, float size,
+                                                          Action action) {
     engine::Label* normalLabel = makeLabel(text, font, size);
     engine::Label* selectedLabel = makeLabel(text, font, size);
     if (normalLabel == nullptr || selectedLabel == nullptr) {
@@ -55,7 +57,8 @@ engine::MenuItemSprite* StagekitUtils::createTextMenuItem(const std::string& tex
 engine::ui::Button* StagekitUtils::createButton(const std::string& key, const std::string& normal,
                                                 const std::string& pressed, const std::string& disabled,
                                                 const std::string& font, float size, Action action) {
-    auto* button = engine::ui::Button::create(normal, pressed, disabled, engine::ui::Widget::TextureResType::PLIST);
+    auto* button =
+        engine::ui::Button::create(normal, pressed, disabled, engine::ui::Widget::TextureResType::PLIST);
     if (button == nullptr) {
         return nullptr;
     }
@@ -80,7 +83,8 @@ bool StagekitUtils::isStrictIntersect(const engine::Rect& a, const engine::Rect&
 }
 
 bool StagekitUtils::isStrictIntersect(const engine::Rect& a, const std::vector<engine::Rect>& list) {
-    return std::any_of(list.begin(), list.end(), [&a](const engine::Rect& b) { return isStrictIntersect(a, b); });
+    return std::any_of(list.begin(), list.end(),
+                       [&a](const engine::Rect& b) { return isStrictIntersect(a, b); });
 }
 
 engine::Animate* StagekitUtils::createAnimate(const std::string& format, int count, float duration) {

@@ -27,8 +27,8 @@ public:
 
     // A menu item of two labels of the text, one per colour, as its normal and selected images.
     static engine::MenuItemSprite* createTextMenuItem(const std::string& text, const engine::Color3B& normal,
-                                                      const engine::Color3B& selected, const std::string& font,
-                                                      float size, Action action);
+                                                      const engine::Color3B& selected,
+                                                      const std::string& font, float size, Action action);
     // A button titled with the key's text in the current language (taken once, now), its three
     // pictures from sprite frames, running the action on click.
     static engine::ui::Button* createButton(const std::string& key, const std::string& normal,

@@ -10,9 +10,9 @@
 
 #include "engine/actions/Animate.h"
 #include "engine/actions/CompositeActions.h"
-#include "engine/base/RefPtr.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Random.h"
+#include "engine/base/RefPtr.h"
 #include "engine/director/Director.h"
 #include "engine/director/EventDispatcher.h"
 #include "engine/director/EventListener.h"

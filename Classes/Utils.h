@@ -52,8 +52,8 @@ public:
 
     // The cached frames format(i) for i = start .. start + count - 1 (the opposite order when
     // reverse is set); frames missing from the cache are left out with a log line.
-    static std::vector<engine::SpriteFrame*> createFramesArray(const std::string& format, int count, int start,
-                                                               bool reverse);
+    static std::vector<engine::SpriteFrame*> createFramesArray(const std::string& format, int count,
+                                                               int start, bool reverse);
 
     // Process-wide unique id; safe from any thread.
     static std::uint32_t generateID();

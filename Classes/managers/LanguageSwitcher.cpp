@@ -48,15 +48,18 @@ const Language& LanguageSwitcher::Unknown = unknown();
 
 const std::vector<LanguageSwitcher::Entry>& LanguageSwitcher::languages() {
     // Built on first use: the values of the other translation unit exist by then.
+    // clang-format off
     static const std::vector<Entry> table = {
-        {&Language::English, "en", "Press Start.ttf"},
-        {&portugal(), "pt", "Arial Bold.ttf"},
-        {&Language::Russian, "ru", "Arial Bold.ttf"},
-        {&spanish(), "es", "Arial Bold.ttf"},
-        {&Language::Thailand, "th", "Mitr Bold.ttf"},
-        {&turkish(), "tr", "Arial Bold.ttf"},
-        {&Language::Vietnamese, "vi", "Arial Bold.ttf"},
+        // language               code  font
+        {&Language::English,     "en", "Press Start.ttf"},
+        {&portugal(),            "pt", "Arial Bold.ttf"},
+        {&Language::Russian,     "ru", "Arial Bold.ttf"},
+        {&spanish(),             "es", "Arial Bold.ttf"},
+        {&Language::Thailand,    "th", "Mitr Bold.ttf"},
+        {&turkish(),             "tr", "Arial Bold.ttf"},
+        {&Language::Vietnamese,  "vi", "Arial Bold.ttf"},
     };
+    // clang-format on
     return table;
 }
 
@@ -96,20 +99,22 @@ std::string LanguageSwitcher::getText(const std::string& key) const {
     return formatter.format();
 }
 
-std::string LanguageSwitcher::getText(const std::string& key, const std::vector<std::string>& arguments) const {
+std::string LanguageSwitcher::getText(const std::string& key,
+                                      const std::vector<std::string>& arguments) const {
     qv::language::Formatter formatter = getFormatter(getCurrentLanguage(), key);
     return formatter.format(arguments);
 }
 
 std::string LanguageSwitcher::getSuitableFontName() const {
+    // The bold sans covers every Latin and Cyrillic letter of the tables.
+    constexpr const char* kOtherFont = "Arial Bold.ttf";
     const Language current = getCurrentLanguage();
-    if (current == English) {
-        return "Press Start.ttf";
+    for (const Entry& entry : languages()) {
+        if (*entry.language == current) {
+            return entry.fontName;
+        }
     }
-    if (current == Thai) {
-        return "Mitr Bold.ttf";
-    }
-    return "Arial Bold.ttf";
+    return kOtherFont;
 }
 
 void LanguageSwitcher::putLanguageCode(const std::string& code) {

@@ -1,9 +1,9 @@
 #include "managers/PopupManager.h"
 
+#include "engine/actions/ActionManager.h"
 #include "engine/actions/CompositeActions.h"
 #include "engine/actions/InstantActions.h"
 #include "engine/actions/IntervalActions.h"
-#include "engine/actions/ActionManager.h"
 #include "engine/director/Director.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
@@ -26,7 +26,8 @@ engine::Node* PopupManager::anchorFor(const std::string& tag) {
     return found->second.get();
 }
 
-void PopupManager::addPopupText(const std::string& tag, const std::string& key, const engine::Vec2& position) {
+void PopupManager::addPopupText(const std::string& tag, const std::string& key,
+                                const engine::Vec2& position) {
     addPopupText(tag, key, {}, position);
 }
 
@@ -66,10 +67,11 @@ void PopupManager::addPopupText(const std::string& tag, const std::string& key,
 
     scene->addChild(popup, qv::stagekit::Dialog::ContainerLocalZOrder + 1);
 
-    auto* life = engine::Sequence::create(
-        engine::Spawn::create(engine::FadeIn::create(kPopInSeconds), engine::ScaleTo::create(kPopInSeconds, 1.f)),
-        engine::MoveBy::create(kDriftSeconds, engine::Vec2(0.f, kDriftPoints)),
-        engine::FadeOut::create(kFadeOutSeconds), engine::RemoveSelf::create());
+    auto* life =
+        engine::Sequence::create(engine::Spawn::create(engine::FadeIn::create(kPopInSeconds),
+                                                       engine::ScaleTo::create(kPopInSeconds, 1.f)),
+                                 engine::MoveBy::create(kDriftSeconds, engine::Vec2(0.f, kDriftPoints)),
+                                 engine::FadeOut::create(kFadeOutSeconds), engine::RemoveSelf::create());
     director->getActionManager()->addAction(engine::TargetedAction::create(popup, life), anchor, false);
 }
 

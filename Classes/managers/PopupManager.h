@@ -33,8 +33,8 @@ public:
 
     // Shows the key's text at the position (in the running scene) under the tag.
     void addPopupText(const std::string& tag, const std::string& key, const engine::Vec2& position);
-    void addPopupText(const std::string& tag, const std::string& key, const std::vector<std::string>& arguments,
-                      const engine::Vec2& position);
+    void addPopupText(const std::string& tag, const std::string& key,
+                      const std::vector<std::string>& arguments, const engine::Vec2& position);
 
     // The popup shown last under the tag (it may have removed itself already), or none.
     MultilingualText* getPopupText(const std::string& tag) const;

@@ -3,10 +3,10 @@
 // "MultilingualText" and give the key in the custom property "multilingual_key".
 #pragma once
 
+#include "engine/ui/Text.h"
 #include "qv/stagekit/GenericLoader.h"
 #include "qv/stagekit/UiTextLoader.h"
 #include "qv/stagekit/language/MultilingualDelegate.h"
-#include "engine/ui/Text.h"
 
 namespace fortara {
 

@@ -73,7 +73,8 @@ inline engine::SpriteFrame* cacheFrame(const std::string& name) {
     image->initWithPixels(std::move(pixels), kSide, kSide, engine::PixelFormat::RGBA8888, false);
     engine::RefPtr<engine::Texture2D> texture(engine::Texture2D::create());
     texture->initWithImage(image.get());
-    engine::SpriteFrame* frame = engine::SpriteFrame::createWithTexture(texture.get(), engine::Rect(0, 0, kSide, kSide));
+    engine::SpriteFrame* frame =
+        engine::SpriteFrame::createWithTexture(texture.get(), engine::Rect(0, 0, kSide, kSide));
     engine::SpriteFrameCache::getInstance()->addSpriteFrame(frame, name);
     return frame;
 }

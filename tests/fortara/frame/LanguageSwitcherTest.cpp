@@ -1,8 +1,7 @@
 // The game's language switcher: the first run's choice, the saved language on later runs, the
 // repair of a saved code none of the tables has, texts by key and the language walk.
-#include <gtest/gtest.h>
-
 #include <android/log/LogCapture.h>
+#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
@@ -145,9 +144,9 @@ TEST_F(LanguageSwitcherTest, ChangeLanguageStoresTheCodeAndPicksTheFont) {
         const char* font;
     };
     const Case cases[] = {
-        {LanguageSwitcher::English, "Press Start.ttf"}, {LanguageSwitcher::Portugal, "Arial Bold.ttf"},
-        {LanguageSwitcher::Russian, "Arial Bold.ttf"},  {LanguageSwitcher::Spanish, "Arial Bold.ttf"},
-        {LanguageSwitcher::Thai, "Mitr Bold.ttf"},      {LanguageSwitcher::Turkish, "Arial Bold.ttf"},
+        {LanguageSwitcher::English, "Press Start.ttf"},   {LanguageSwitcher::Portugal, "Arial Bold.ttf"},
+        {LanguageSwitcher::Russian, "Arial Bold.ttf"},    {LanguageSwitcher::Spanish, "Arial Bold.ttf"},
+        {LanguageSwitcher::Thai, "Mitr Bold.ttf"},        {LanguageSwitcher::Turkish, "Arial Bold.ttf"},
         {LanguageSwitcher::Vietnamese, "Arial Bold.ttf"},
     };
     for (const Case& c : cases) {

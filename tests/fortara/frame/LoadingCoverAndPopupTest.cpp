@@ -127,26 +127,29 @@ TEST_F(SceneTest, APopupOfTheSameTagReplacesTheFirstAtOnce) {
     frames(120);
 }
 
-TEST_F(SceneTest, APopupShowsAboveADialogAndIsGoneAfterItsTime) {
+TEST_F(SceneTest, APopupStaysAboveADialogShownAfterItAndIsGoneAfterItsTime) {
+    PopupManager::getInstance().addPopupText("_test_dialog_", "server_response_error_key",
+                                             engine::Vec2(240, 160));
+    engine::RefPtr<fortara::MultilingualText> popup(
+        PopupManager::getInstance().getPopupText("_test_dialog_"));
+    ASSERT_TRUE(popup);
+    EXPECT_EQ(popup->getParent(), scene_.get());
+    EXPECT_EQ(popup->getLocalZOrder(), qv::stagekit::Dialog::ContainerLocalZOrder + 1);
+
+    // The dialog pauses every node of the scene, the popup among them.
     engine::RefPtr<qv::stagekit::Dialog> dialog(qv::stagekit::Dialog::create());
     dialog->setContentSize(engine::Size(100, 100));
     dialog->show(qv::stagekit::Dialog::TopLevel);
     frames(2);
     ASSERT_TRUE(dialog->isActive());
-
-    PopupManager::getInstance().addPopupText("_test_dialog_", "server_response_error_key", engine::Vec2(240, 160));
-    engine::RefPtr<fortara::MultilingualText> popup(PopupManager::getInstance().getPopupText("_test_dialog_"));
-    ASSERT_TRUE(popup);
-    EXPECT_EQ(popup->getParent(), scene_.get());
     EXPECT_GT(popup->getLocalZOrder(), dialog->getParent()->getLocalZOrder());
-    EXPECT_EQ(popup->getLocalZOrder(), qv::stagekit::Dialog::ContainerLocalZOrder + 1);
 
-    frames(30);  // 0.5 s: popped in and drifting, though the dialog paused the scene
+    frames(30);  // 0.53 s: popped in and drifting
     EXPECT_EQ(popup->getOpacity(), 255);
     EXPECT_FLOAT_EQ(popup->getScale(), 1.f);
     EXPECT_GT(popup->getPositionY(), 160.f);
 
-    frames(132);  // 2.7 s in all
+    frames(130);  // 2.7 s in all
     EXPECT_EQ(popup->getParent(), nullptr);
     dialog->hide();
     frames(2);

@@ -1,9 +1,8 @@
 // Translated texts and buttons: they follow the game's switcher, take the language's font, fit
 // their box, and come from layout files through "multilingual_key".
-#include <gtest/gtest.h>
-
 #include <android/log.h>
 #include <android/log/LogCapture.h>
+#include <gtest/gtest.h>
 
 #include <string>
 
@@ -108,8 +107,9 @@ TEST_F(MultilingualWidgetsTest, ALayoutFileWithoutKeyIsReported) {
 }
 
 TEST_F(MultilingualWidgetsTest, AButtonsLongTitleShrinksIntoNinetyPercentOfItsWidth) {
-    switcher_->loadLanguage(LanguageSwitcher::English,
-                            engine::ValueMap{{"test_long_key", engine::Value("A title far too long for it")}});
+    switcher_->loadLanguage(
+        LanguageSwitcher::English,
+        engine::ValueMap{{"test_long_key", engine::Value("A title far too long for it")}});
     auto* node = readOne(R"({"class": "MultilingualButton",
         "properties": [{"name": "ignoreContentAdaptWithSize", "type": "check", "value": false},
                        {"name": "contentSize", "type": "size", "value": [100, 30]},

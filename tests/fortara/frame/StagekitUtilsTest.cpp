@@ -148,8 +148,8 @@ TEST_F(StagekitWidgetsTest, AButtonTakesItsTitleOnceAndATextItemTwoColours) {
     cacheFrame("button-normal.png");
     int clicks = 0;
     engine::RefPtr<engine::ui::Button> button(StagekitUtils::createButton(
-        "button_download_key", "button-normal.png", "button-normal.png", "button-normal.png", "Arial Bold.ttf", 14.f,
-        [&clicks](engine::Ref*) { ++clicks; }));
+        "button_download_key", "button-normal.png", "button-normal.png", "button-normal.png",
+        "Arial Bold.ttf", 14.f, [&clicks](engine::Ref*) { ++clicks; }));
     ASSERT_TRUE(button);
     EXPECT_EQ(button->getTitleText(), "Download");
     EXPECT_EQ(button->getTitleFontName(), "Arial Bold.ttf");
@@ -158,9 +158,9 @@ TEST_F(StagekitWidgetsTest, AButtonTakesItsTitleOnceAndATextItemTwoColours) {
     EXPECT_EQ(button->getTitleText(), "Download") << "translated once, when made";
 
     int taps = 0;
-    engine::RefPtr<engine::MenuItemSprite> item(StagekitUtils::createTextMenuItem(
-        "Play", engine::Color3B(255, 0, 0), engine::Color3B(0, 0, 255), "Arial", 12.f,
-        [&taps](engine::Ref*) { ++taps; }));
+    engine::RefPtr<engine::MenuItemSprite> item(
+        StagekitUtils::createTextMenuItem("Play", engine::Color3B(255, 0, 0), engine::Color3B(0, 0, 255),
+                                          "Arial", 12.f, [&taps](engine::Ref*) { ++taps; }));
     ASSERT_TRUE(item);
     EXPECT_EQ(item->getNormalImage()->getColor(), engine::Color3B(255, 0, 0));
     EXPECT_EQ(item->getSelectedImage()->getColor(), engine::Color3B(0, 0, 255));

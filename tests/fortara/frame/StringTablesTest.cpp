@@ -1,8 +1,7 @@
 // The seven string tables as the build copies them: the same keys as English, as many argument
 // places as English in every template, and a glyph for every character in the language's font.
-#include <gtest/gtest.h>
-
 #include <ft2build.h>
+#include <gtest/gtest.h>
 #include FT_FREETYPE_H
 
 #include <set>
@@ -22,13 +21,26 @@ using fortara::LanguageSwitcher;
 
 // Every key the application frame's screens and dialogs ask for.
 const char* const kFrameKeys[] = {
-    "dialog_warning_map_content_key", "invite_waiting_dialog_content_key", "button_claim_key",
-    "server_response_error_key",      "info_dialog_exit_match_content_key", "button_cancel_key",
-    "button_ok_key",                  "dialog_invitation_content_key",      "button_download_key",
-    "button_revive_key",              "exit_dialog_title_key",              "exit_dialog_yes_key",
-    "exit_dialog_no_key",             "info_dialog_login_failed_key",       "shop_buy_item_key",
-    "revive_not_enough_coin_key",     "revive_not_enough_dollar_key",       "dialog_daily_gift_title_key",
-    "OK",                             "Cancel",
+    "dialog_warning_map_content_key",
+    "invite_waiting_dialog_content_key",
+    "button_claim_key",
+    "server_response_error_key",
+    "info_dialog_exit_match_content_key",
+    "button_cancel_key",
+    "button_ok_key",
+    "dialog_invitation_content_key",
+    "button_download_key",
+    "button_revive_key",
+    "exit_dialog_title_key",
+    "exit_dialog_yes_key",
+    "exit_dialog_no_key",
+    "info_dialog_login_failed_key",
+    "shop_buy_item_key",
+    "revive_not_enough_coin_key",
+    "revive_not_enough_dollar_key",
+    "dialog_daily_gift_title_key",
+    "OK",
+    "Cancel",
 };
 
 // The code points of a UTF-8 text, surrogate pairs joined.

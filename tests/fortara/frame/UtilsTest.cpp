@@ -1,9 +1,8 @@
 // The shared helpers of Utils: time, date and amount texts, frame lists, ids, the random
 // player index and the social links.
-#include <gtest/gtest.h>
-
 #include <android/log.h>
 #include <android/log/LogCapture.h>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <climits>
@@ -32,8 +31,8 @@ TEST_F(UtilsTest, TimeStrings) {
         const char* text;
     };
     const Case cases[] = {
-        {0, "00:00"}, {59, "00:59"}, {3599, "59:59"}, {3600, "01:00:00"}, {3661, "01:01:01"}, {86399, "23:59:59"},
-        {86400, "24:00:00"},
+        {0, "00:00"},       {59, "00:59"},       {3599, "59:59"},     {3600, "01:00:00"},
+        {3661, "01:01:01"}, {86399, "23:59:59"}, {86400, "24:00:00"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Utils::createTimeString(c.seconds), c.text) << c.seconds;
@@ -79,13 +78,10 @@ TEST_F(UtilsTest, TickCountAndDateFollowTheManualClock) {
         const char* date;
     };
     const Case cases[] = {
-        {0, 0, "14/11/2023"},
-        {2 * 3600, 0, "15/11/2023"},   // already tomorrow east of Greenwich
-        {-23 * 3600, 0, "13/11/2023"},
-        {0, 17, "01/12/2023"},
-        {0, -14, "31/10/2023"},
-        {0, 48, "01/01/2024"},
-        {0, 365 * 30, "06/11/2053"},   // past the 24 days 32-bit milliseconds allow
+        {0, 0, "14/11/2023"},          {2 * 3600, 0, "15/11/2023"},  // already tomorrow east of Greenwich
+        {-23 * 3600, 0, "13/11/2023"}, {0, 17, "01/12/2023"},       {0, -14, "31/10/2023"},
+        {0, 48, "01/01/2024"},         {0, 365 * 30, "06/11/2053"},  // past the 24 days 32-bit milliseconds
+                                                                     // allow
         {0, -20000, "10/02/1969"},
     };
     for (const Case& c : cases) {
