@@ -12,3 +12,8 @@ fortara_setting(FORTARA_INTEGRITY_SALT_SECOND STRING "fortara-tag-salt-tail" "Se
 fortara_setting(FORTARA_INTEGRITY_SEED INT 5489 "Seed (32-bit) of the generator that shuffles the integrity tag's salts")
 fortara_setting(FORTARA_GAME_SERVER_HOST STRING "127.0.0.1" "Address the stand-in game server program listens on")
 fortara_setting(FORTARA_GAME_SERVER_PORT INT 9933 "Port of the game server")
+fortara_setting(FORTARA_FACEBOOK_APP_LINK STRING "fb://page/%s" "Facebook app's link to a page; %s is the page id")
+fortara_setting(FORTARA_FACEBOOK_WEB_LINK STRING "https://www.facebook.com/%s" "Facebook web page of an id; %s is the page id")
+fortara_setting(FORTARA_TWITTER_APP_LINK STRING "twitter://user?id=%s" "Twitter app's link to a user; %s is the user id")
+fortara_setting(FORTARA_TWITTER_WEB_LINK STRING "https://twitter.com/%s" "Twitter web page of a user; %s is the user id")
+fortara_setting(FORTARA_GOOGLE_PLUS_WEB_LINK STRING "https://plus.google.com/%s" "Google+ web page of an id; %s is the id")
