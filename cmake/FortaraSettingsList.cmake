@@ -12,3 +12,4 @@ fortara_setting(FORTARA_INTEGRITY_SALT_SECOND STRING "fortara-tag-salt-tail" "Se
 fortara_setting(FORTARA_INTEGRITY_SEED INT 5489 "Seed (32-bit) of the generator that shuffles the integrity tag's salts")
 fortara_setting(FORTARA_GAME_SERVER_HOST STRING "127.0.0.1" "Address the stand-in game server program listens on")
 fortara_setting(FORTARA_GAME_SERVER_PORT INT 9933 "Port of the game server")
+fortara_setting(FORTARA_STORE_PAGE STRING "https://play.google.com/store/apps/details?id=${FORTARA_PACKAGE_NAME}" "The game's page in the platform's app store, opened when the player chooses to rate; defaults to the page of the package id")
