@@ -17,3 +17,4 @@ fortara_setting(FORTARA_FACEBOOK_WEB_LINK STRING "https://www.facebook.com/%s" "
 fortara_setting(FORTARA_TWITTER_APP_LINK STRING "twitter://user?id=%s" "Twitter app's link to a user; %s is the user id")
 fortara_setting(FORTARA_TWITTER_WEB_LINK STRING "https://twitter.com/%s" "Twitter web page of a user; %s is the user id")
 fortara_setting(FORTARA_GOOGLE_PLUS_WEB_LINK STRING "https://plus.google.com/%s" "Google+ web page of an id; %s is the id")
+fortara_setting(FORTARA_STORE_PAGE STRING "https://play.google.com/store/apps/details?id=${FORTARA_PACKAGE_NAME}" "The game's page in the platform's app store, opened when the player chooses to rate; defaults to the page of the package id")
