@@ -71,6 +71,9 @@ public:
     // not connected; kept instead of sent while the test controls record.
     void Send(boost::shared_ptr<Requests::IRequest> request);
 
+    // Events queued and not yet dispatched, for tests and diagnostics.
+    std::size_t QueuedEventCount() const { return queue_->Size(); }
+
     // managers
     boost::shared_ptr<Entities::Managers::SFSUserManager> UserManager() const { return users_; }
     boost::shared_ptr<Entities::Managers::SFSRoomManager> RoomManager() const { return rooms_; }
