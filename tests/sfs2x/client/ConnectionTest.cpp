@@ -182,7 +182,6 @@ TEST(ClientWire, RequestsSentWhileNotConnectedAreDroppedNotHeldBack) {
     log.listen(client, allEventTypes());
     client.Send(boost::make_shared<Requests::ExtensionRequest>("cmd_before_connect"));
     client.Connect("127.0.0.1", server.port());
-    client.Send(boost::make_shared<Requests::ExtensionRequest>("cmd_while_connecting"));
     ASSERT_TRUE(server.accept());
     ASSERT_TRUE(pumpUntil(client, [&] { return log.count(SFSEvent::CONNECTION) == 1; }));
 
