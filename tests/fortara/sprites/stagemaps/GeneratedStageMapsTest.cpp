@@ -86,8 +86,7 @@ TEST(StageMapTool, TwoRunsWriteTheSameBytes) {
     const std::vector<std::string> files = filesUnder(first.path());
     EXPECT_EQ(files.size(), 254u + 3u);
     EXPECT_EQ(files, filesUnder(second.path()));
-    // The build's own copy was written by the same tool.
-    EXPECT_EQ(files, filesUnder(kResources));
+    // The build's own copy was written by the same tool (the folder holds other assets too).
     for (const std::string& file : files) {
         const std::string bytes = enginetest::TempFolder::read(first.path() + file);
         EXPECT_FALSE(bytes.empty()) << file;

@@ -1,0 +1,115 @@
+#include "StagekitUtils.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "Utils.h"
+#include "engine/actions/Animate.h"
+#include "engine/scene/Animation.h"
+#include "engine/scene/Label.h"
+#include "engine/scene/MenuItem.h"
+#include "engine/scene/Node.h"
+#include "engine/ui/Button.h"
+#include "managers/LanguageSwitcher.h"
+#include "qv/core/Logger.h"
+#include "qv/core/StringUtils.h"
+
+namespace fortara {
+
+namespace {
+
+bool isFontFile(const std::string& font) {
+    constexpr const char* kExtension = ".ttf";
+    return font.size() >= 4 && font.compare(font.size() - 4, 4, kExtension) == 0;
+}
+
+engine::Label* makeLabel(const std::string& text, const std::string& font, float size) {
+    return isFontFile(font) ? engine::Label::createWithTTF(text, font, size)
+                            : engine::Label::createWithSystemFont(text, font, size);
+}
+
+void walkPreOrder(engine::Node* node, std::vector<engine::Node*>& out) {
+    for (engine::Node* child : node->getChildren()) {
+        out.push_back(child);
+        walkPreOrder(child, out);
+    }
+}
+
+}  // namespace
+
+engine::MenuItemSprite* StagekitUtils::createTextMenuItem(const std::string& text,
+                                                          const engine::Color3B& normal,
+                                                          const engine::Color3B& selected,
+                                                          const std::string& font, float size,
+                                                          Action action) {
+    engine::Label* normalLabel = makeLabel(text, font, size);
+    engine::Label* selectedLabel = makeLabel(text, font, size);
+    if (normalLabel == nullptr || selectedLabel == nullptr) {
+        return nullptr;
+    }
+    normalLabel->setColor(normal);
+    selectedLabel->setColor(selected);
+    normalLabel->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
+    selectedLabel->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
+    return engine::MenuItemSprite::create(normalLabel, selectedLabel, nullptr, std::move(action));
+}
+
+engine::ui::Button* StagekitUtils::createButton(const std::string& key, const std::string& normal,
+                                                const std::string& pressed, const std::string& disabled,
+                                                const std::string& font, float size, Action action) {
+    auto* button =
+        engine::ui::Button::create(normal, pressed, disabled, engine::ui::Widget::TextureResType::PLIST);
+    if (button == nullptr) {
+        return nullptr;
+    }
+    button->setTitleFontSize(size);
+    button->setTitleFontName(font);
+    button->setTitleText(LanguageSwitcher::getInstance().getText(key));
+    button->addClickEventListener(std::move(action));
+    return button;
+}
+
+engine::Rect StagekitUtils::getIntersection(const engine::Rect& a, const engine::Rect& b) {
+    const float left = std::max(a.getMinX(), b.getMinX());
+    const float bottom = std::max(a.getMinY(), b.getMinY());
+    const float right = std::min(a.getMaxX(), b.getMaxX());
+    const float top = std::min(a.getMaxY(), b.getMaxY());
+    return engine::Rect(left, bottom, right - left, top - bottom);
+}
+
+bool StagekitUtils::isStrictIntersect(const engine::Rect& a, const engine::Rect& b) {
+    const engine::Rect overlap = getIntersection(a, b);
+    return overlap.size.width > 0.f && overlap.size.height > 0.f;
+}
+
+bool StagekitUtils::isStrictIntersect(const engine::Rect& a, const std::vector<engine::Rect>& list) {
+    return std::any_of(list.begin(), list.end(),
+                       [&a](const engine::Rect& b) { return isStrictIntersect(a, b); });
+}
+
+engine::Animate* StagekitUtils::createAnimate(const std::string& format, int count, float duration) {
+    const auto frames = Utils::createFramesArray(format, count, 1, false);
+    const float delay = count > 0 ? duration / static_cast<float>(count) : 0.f;
+    auto* animation = engine::Animation::createWithSpriteFrames(frames, delay);
+    return animation ? engine::Animate::create(animation) : nullptr;
+}
+
+float StagekitUtils::randf() {
+    return unitFromRandomValue(std::rand());
+}
+
+float StagekitUtils::unitFromRandomValue(int value) {
+    // 2^-31: RAND_MAX + 1 on the C libraries the game runs on.
+    constexpr float kScale = 1.f / 2147483648.f;
+    return static_cast<float>(value) * kScale;
+}
+
+std::vector<engine::Node*> StagekitUtils::getAllTreeNodes(engine::Node* node) {
+    std::vector<engine::Node*> nodes;
+    if (node != nullptr) {
+        walkPreOrder(node, nodes);
+    }
+    return nodes;
+}
+
+}  // namespace fortara
