@@ -221,6 +221,10 @@ bool GameServer::addCommandHandler(const std::string& command, CommandHandler ha
     return impl_->onNetworkThread([&] { return impl_->zone.addCommandHandler(command, std::move(handler)); });
 }
 
+void GameServer::addListener(std::shared_ptr<ZoneListener> listener) {
+    impl_->onNetworkThread([&] { impl_->zone.addListener(std::move(listener)); });
+}
+
 std::vector<UserView> GameServer::users() {
     return impl_->onNetworkThread([&] { return impl_->zone.users(); });
 }

@@ -23,6 +23,7 @@
 #include "gameserver/Clock.h"
 #include "gameserver/ServerContext.h"
 #include "gameserver/TokenVerifier.h"
+#include "gameserver/ZoneListener.h"
 #include "sfs2x/data/ISFSObject.h"
 
 namespace gameserver {
@@ -58,6 +59,9 @@ public:
     // the relayed in-match commands) or a handler has it already. Handlers run on the
     // network thread; an exception they throw is logged and the server goes on.
     bool addCommandHandler(const std::string& command, CommandHandler handler);
+    // Adds a listener of log-ins, room changes, departures and relays (see ZoneListener.h),
+    // before or after start; listeners are told in the order added.
+    void addListener(std::shared_ptr<ZoneListener> listener);
 
     // test controls: each runs on the network thread and waits for it. Never call them from
     // the network thread; a handler has its ServerContext instead.

@@ -22,6 +22,8 @@ struct UserView {
     // 1 at log-in.
     std::int32_t state = 1;
     std::int32_t roomId = 0;  // 0: in no room
+    // Rises with every log-in: sorting by it gives the log-in order.
+    std::uint64_t loginSerial = 0;
 };
 
 struct RoomView {

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <mutex>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "GameServerFixture.h"
 #include "android/log.h"
@@ -83,6 +87,91 @@ TEST_F(GameServerTest, DroppedRequestsAndFailingHandlersCostOneLineEachAndNothin
         ASSERT_EQ(lines.size(), 1u);
         EXPECT_NE(lines[0].text.find(c.logged), std::string::npos) << lines[0].text;
     }
+}
+
+// Throws at every event after counting it.
+class ThrowingListener : public ZoneListener {
+public:
+    void onUserLoggedIn(ServerContext&, std::int32_t) override { fail(); }
+    void onUserJoinedRoom(ServerContext&, std::int32_t, std::int32_t) override { fail(); }
+    void onUserLeftRoom(ServerContext&, std::int32_t, std::int32_t) override { fail(); }
+    void onRoomClosed(ServerContext&, std::int32_t) override { fail(); }
+    void onUserGone(ServerContext&, std::int32_t) override { fail(); }
+    void onRelayed(ServerContext&, std::int32_t, std::int32_t, const RecordedRequest&) override { fail(); }
+    std::atomic<int> calls{0};
+
+private:
+    void fail() {
+        ++calls;
+        throw std::runtime_error("listener broke");
+    }
+};
+
+// Records the events as text, to see their order.
+class RecordingListener : public ZoneListener {
+public:
+    void onUserLoggedIn(ServerContext&, std::int32_t user) override { add("login " + std::to_string(user)); }
+    void onUserJoinedRoom(ServerContext& server, std::int32_t user, std::int32_t room) override {
+        // Already in: the handler sees the room as the peers do.
+        add("join " + std::to_string(user) + " " + std::to_string(room) + " of " +
+            std::to_string(server.room(room)->userIds.size()));
+    }
+    void onUserLeftRoom(ServerContext&, std::int32_t user, std::int32_t room) override {
+        add("leave " + std::to_string(user) + " " + std::to_string(room));
+    }
+    void onRoomClosed(ServerContext& server, std::int32_t room) override {
+        add("closed " + std::to_string(room) + (server.room(room) ? " still there" : ""));
+        server.createRoom("made while told");  // changing the rooms mid-pass is safe
+    }
+    void onUserGone(ServerContext& server, std::int32_t user) override {
+        add("gone " + std::to_string(user) + (server.user(user) ? " listed" : ""));
+    }
+    void onRelayed(ServerContext&, std::int32_t user, std::int32_t room, const RecordedRequest& request) override {
+        add("relay " + request.command + " " + std::to_string(user) + " " + std::to_string(room));
+    }
+    std::vector<std::string> events() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return events_;
+    }
+
+private:
+    void add(const std::string& event) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        events_.push_back(event);
+    }
+    std::mutex mutex_;
+    std::vector<std::string> events_;
+};
+
+TEST_F(GameServerTest, ListenersHearEachEventAfterTheFactInOrderAndOneThatThrowsStopsNothing) {
+    auto thrower = std::make_shared<ThrowingListener>();
+    auto recorder = std::make_shared<RecordingListener>();
+    server_->addListener(thrower);
+    server_->addListener(recorder);
+    const std::int32_t room = server_->createRoom();
+    const std::int32_t idle = server_->createRoom();
+    std::int32_t id = 0;
+    auto peer = guest(id);
+    ASSERT_TRUE(peer->send(P::JoinRoomMessage{room}));
+    ASSERT_TRUE(peer->receiveAs<P::RoomJoinedMessage>());
+    ASSERT_TRUE(peer->send(request("cmd_player_fire")));
+    ASSERT_TRUE(peer->receiveAs<P::ExtensionResponseMessage>());
+    peer->close();
+    ASSERT_TRUE(eventually([&] { return server_->users().empty(); }));
+    clock_->advance(61.0);
+    server_->sweep();
+    const std::string r = std::to_string(room);
+    const std::string u = std::to_string(id);
+    EXPECT_EQ(recorder->events(), (std::vector<std::string>{
+                                      "login " + u, "join " + u + " " + r + " of 1",
+                                      "relay cmd_player_fire " + u + " " + r, "leave " + u + " " + r,
+                                      "closed " + r, "gone " + u + " listed", "closed " + std::to_string(idle),
+                                      // made while room 1's end was told, as old as the idle one
+                                      "closed " + std::to_string(idle + 1)}));
+    EXPECT_EQ(thrower->calls, 8);
+    // The server goes on.
+    auto next = guest(id);
+    EXPECT_NE(id, 0);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -132,6 +133,50 @@ TEST(GameServerProgram, ABadAccountsFileStopsItBeforeItListens) {
     Program program({"--port", "0", "--accounts", accounts, "--quiet"});
     EXPECT_EQ(program.line(), "");
     EXPECT_EQ(program.waitExit(), 1);
+}
+
+// Claims the daily gift as a guest of the program; whether it was granted.
+bool claimGift(Program& program) {
+    const std::string ready = program.line();
+    const std::string prefix = "listening on 127.0.0.1:";
+    if (ready.rfind(prefix, 0) != 0) {
+        ADD_FAILURE() << ready;
+        return false;
+    }
+    RawPeer peer(static_cast<std::uint16_t>(std::stoi(ready.substr(prefix.size()))));
+    if (!peer.loginGuest("giftee")) {
+        ADD_FAILURE() << "no log-in";
+        return false;
+    }
+    auto params = Sfs2X::SFSObject::NewInstance();
+    params->PutUtfString("k_a", "c_dg_g_r");
+    peer.send(request("c_dg", params));
+    const auto answer = peer.receiveAs<P::ExtensionResponseMessage>();
+    if (!answer || answer->command != "c_dg") {
+        ADD_FAILURE() << "no daily-gift answer";
+        return false;
+    }
+    return answer->params->GetBool("key_is_success");
+}
+
+TEST(GameServerProgram, ItServesTheLobbyAndKeepsDailyGiftsInTheStateFileAcrossARestart) {
+    const std::string state = ::testing::TempDir() + "gameserver-state.json";
+    std::remove(state.c_str());
+    {
+        Program program({"--port", "0", "--state", state, "--quiet"});
+        EXPECT_TRUE(claimGift(program));
+        EXPECT_EQ(program.stopWith(SIGTERM), 0);
+    }
+    Program program({"--port", "0", "--state", state, "--quiet"});
+    EXPECT_FALSE(claimGift(program));
+    EXPECT_EQ(program.stopWith(SIGTERM), 0);
+
+    const std::string broken = writeFile("gameserver-bad-state.json", "{\"last_gift\": [");
+    Program refused({"--port", "0", "--state", broken, "--quiet"});
+    EXPECT_EQ(refused.line(), "");
+    EXPECT_EQ(refused.waitExit(), 1);
+    std::ifstream in(broken);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "{\"last_gift\": [");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/actions/ActionManager.h"
+#include "engine/audio/AudioEngine.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
@@ -186,6 +187,7 @@ void Director::purge() {
         view_ = nullptr;
     }
     AutoreleasePool::current().clear();
+    AudioEngine::getInstance()->end();
     stopAnimation();
     ended_ = true;
 }

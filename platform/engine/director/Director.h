@@ -2,7 +2,8 @@
 // services.
 //
 // One frame (`stepFrame(dt)`) runs in this order:
-//   1. a pending `end` purges the director and the frame stops there;
+//   1. a pending `end` purges the director (scenes, actions, timers, view, the audio engine's
+//      mixer) and the frame stops there;
 //   2. a pending scene change takes effect (exit hooks of the old scene, enter hooks of the
 //      new one), so a change asked for during frame N shows from frame N+1;
 //   3. the scheduler's pass (see Scheduler.h): the engine's own updates (actions), the

@@ -1,11 +1,13 @@
 // fortara-gameserver: the stand-in game server as a program, for playing two desktop hosts
 // against each other and for tests of the program itself.
 //
-//   fortara-gameserver [--port N] [--accounts FILE] [--quiet]
+//   fortara-gameserver [--port N] [--accounts FILE] [--state FILE] [--quiet]
 //
 // Listens on 127.0.0.1 (port 9933 unless told; 0 picks a free one). Prints one line
 // "listening on 127.0.0.1:<port>" on standard output once ready, and stops cleanly on SIGINT
 // or SIGTERM. Without --accounts every social log-in is refused; guests can always play.
+// The lobby's commands are served; with --state the daily-gift times are kept in that file
+// across restarts (a file that cannot be read stops the program and is left as it is).
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -16,11 +18,12 @@
 #include "fortara/BuildSettings.h"
 #include "gameserver/AccountsFile.h"
 #include "gameserver/GameServer.h"
+#include "gameserver/lobby/LobbyExtension.h"
 
 namespace {
 
 void usage() {
-    std::cerr << "usage: fortara-gameserver [--port N] [--accounts FILE] [--quiet]\n";
+    std::cerr << "usage: fortara-gameserver [--port N] [--accounts FILE] [--state FILE] [--quiet]\n";
 }
 
 bool parsePort(const char* text, std::uint16_t& port) {
@@ -40,6 +43,7 @@ int main(int argc, char** argv) {
     config.address = fortara::settings::FORTARA_GAME_SERVER_HOST;
     config.port = static_cast<std::uint16_t>(fortara::settings::FORTARA_GAME_SERVER_PORT);
     std::string accountsPath;
+    gameserver::LobbyConfig lobbyConfig;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         if (argument == "--port" && i + 1 < argc) {
@@ -49,6 +53,8 @@ int main(int argc, char** argv) {
             }
         } else if (argument == "--accounts" && i + 1 < argc) {
             accountsPath = argv[++i];
+        } else if (argument == "--state" && i + 1 < argc) {
+            lobbyConfig.statePath = argv[++i];
         } else if (argument == "--quiet") {
             config.quiet = true;
         } else {
@@ -76,6 +82,10 @@ int main(int argc, char** argv) {
 
     gameserver::GameServer server(config);
     std::string error;
+    if (!gameserver::LobbyExtension::install(server, lobbyConfig, &error)) {
+        std::cerr << "fortara-gameserver: " << error << "\n";
+        return 1;
+    }
     if (!server.start(&error)) {
         std::cerr << "fortara-gameserver: " << error << "\n";
         return 1;

@@ -80,6 +80,27 @@ boost::shared_ptr<ISFSObject> copyWithout(const ISFSObject& source, const std::s
 
 }  // namespace
 
+template <typename Call>
+void Zone::notify(const char* event, const Call& call) {
+    // A copy: a listener may add another while it is told.
+    const std::vector<std::shared_ptr<ZoneListener>> listeners = listeners_;
+    for (const std::shared_ptr<ZoneListener>& listener : listeners) {
+        try {
+            call(*listener);
+        } catch (const std::exception& error) {
+            log_.warn(std::string("a listener of ") + event + " failed: " + error.what());
+        } catch (...) {
+            log_.warn(std::string("a listener of ") + event + " failed");
+        }
+    }
+}
+
+void Zone::addListener(std::shared_ptr<ZoneListener> listener) {
+    if (listener) {
+        listeners_.push_back(std::move(listener));
+    }
+}
+
 Zone::Zone(std::shared_ptr<Clock> clock, TokenVerifier verifier, ServerLog log)
     : clock_(std::move(clock)), verifier_(std::move(verifier)), log_(log) {}
 
@@ -124,6 +145,13 @@ void Zone::onClosed(Connection& connection) {
     if (session->userId != 0) {
         leaveRoom(*session, /*tellLeaver=*/false, "its connection closed");
         log_.info(describe(*session) + " gone");
+        const std::int32_t userId = session->userId;
+        notify("a departure", [&](ZoneListener& listener) { listener.onUserGone(*this, userId); });
+        // A listener may have closed other sessions; this one stays until erased below.
+        session = sessionOf(connection);
+        if (session == nullptr) {
+            return;
+        }
         connectionOfUser_.erase(session->userId);
         const auto byUid = userOfUid_.find(session->uid);
         if (byUid != userOfUid_.end() && byUid->second == session->userId) {
@@ -195,6 +223,7 @@ void Zone::handleLogin(Session& session, P::LoginMessage& login) {
     session.uid = std::move(uid);
     session.name = std::move(name);
     session.state = 1;
+    session.loginSerial = ++loginsMade_;
     session.lastHeard = clock_->monotonicSeconds();
     connectionOfUser_[userId] = session.connection->id();
     userOfUid_[session.uid] = userId;
@@ -208,6 +237,7 @@ void Zone::handleLogin(Session& session, P::LoginMessage& login) {
     data->PutUtfString("key_user_uid", session.uid);
     answer.data = data;
     sendMessage(session, answer);
+    notify("a log-in", [&](ZoneListener& listener) { listener.onUserLoggedIn(*this, userId); });
 }
 
 bool Zone::resolveIdentity(const Session& session, const ISFSObject& params, std::string& uid, std::string& name,
@@ -313,7 +343,10 @@ void Zone::relay(Session& session, const RecordedRequest& request) {
         log_.info(describe(session) + ": " + request.command + " from outside a room dropped");
         return;
     }
-    sendToRoom(session.roomId, request.command, request.params);
+    const std::int32_t roomId = session.roomId;
+    const std::int32_t senderId = session.userId;
+    sendToRoom(roomId, request.command, request.params);
+    notify("a relay", [&](ZoneListener& listener) { listener.onRelayed(*this, senderId, roomId, request); });
 }
 
 bool Zone::addCommandHandler(const std::string& command, CommandHandler handler) {
@@ -336,7 +369,8 @@ void Zone::handleJoin(Session& session, std::int32_t roomId) {
         return;
     }
     Room& room = found->second;
-    if (session.roomId != roomId) {
+    const bool newcomer = session.roomId != roomId;
+    if (newcomer) {
         if (static_cast<std::int32_t>(room.userIds.size()) >= kRoomCapacity) {
             refuseJoin(session, JoinErrorCode::RoomFull, "room full");
             return;
@@ -371,6 +405,10 @@ void Zone::handleJoin(Session& session, std::int32_t roomId) {
         }
     }
     sendMessage(session, joined);
+    if (newcomer) {
+        const std::int32_t userId = session.userId;
+        notify("a join", [&](ZoneListener& listener) { listener.onUserJoinedRoom(*this, userId, roomId); });
+    }
 }
 
 void Zone::refuseJoin(Session& session, JoinErrorCode code, const std::string& message) {
@@ -420,9 +458,15 @@ void Zone::leaveRoom(Session& session, bool tellLeaver, const std::string& why) 
             peer->connection->send(frame);
         }
     }
-    if (room.userIds.empty()) {
+    const bool closed = room.userIds.empty();
+    if (closed) {
         log_.info("room " + std::to_string(roomId) + " closed: its last user left");
         rooms_.erase(found);
+    }
+    const std::int32_t userId = session.userId;
+    notify("a leave", [&](ZoneListener& listener) { listener.onUserLeftRoom(*this, userId, roomId); });
+    if (closed) {
+        notify("a room's end", [&](ZoneListener& listener) { listener.onRoomClosed(*this, roomId); });
     }
 }
 
@@ -453,13 +497,19 @@ void Zone::sweep() {
             closeSession(*session, "silent for 30 s");
         }
     }
+    std::vector<std::int32_t> abandoned;
     for (auto it = rooms_.begin(); it != rooms_.end();) {
         if (!it->second.everJoined && now - it->second.createdAt >= kUnjoinedRoomSeconds) {
             log_.info("room " + std::to_string(it->first) + " closed: nobody joined it within 60 s");
+            abandoned.push_back(it->first);
             it = rooms_.erase(it);
         } else {
             ++it;
         }
+    }
+    // Told after the walk: a listener may make rooms.
+    for (const std::int32_t roomId : abandoned) {
+        notify("a room's end", [&](ZoneListener& listener) { listener.onRoomClosed(*this, roomId); });
     }
 }
 
@@ -598,7 +648,7 @@ bool Zone::setUserState(std::int32_t userId, std::int32_t state) {
 }
 
 UserView Zone::viewOf(const Session& session) const {
-    return UserView{session.userId, session.uid, session.name, session.state, session.roomId};
+    return UserView{session.userId, session.uid, session.name, session.state, session.roomId, session.loginSerial};
 }
 
 RoomView Zone::viewOf(const Room& room) const {

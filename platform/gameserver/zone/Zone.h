@@ -20,6 +20,7 @@
 #include "gameserver/ServerContext.h"
 #include "gameserver/ServerLog.h"
 #include "gameserver/TokenVerifier.h"
+#include "gameserver/ZoneListener.h"
 #include "gameserver/net/Connection.h"
 #include "gameserver/zone/UserIdPool.h"
 
@@ -50,6 +51,8 @@ public:
 
     // False when the command is already handled by the server or by another handler.
     bool addCommandHandler(const std::string& command, CommandHandler handler);
+    // Adds a listener of log-ins, room changes, departures and relays; told in the order added.
+    void addListener(std::shared_ptr<ZoneListener> listener);
 
     // test controls
     bool closeUser(std::int32_t userId);
@@ -84,6 +87,7 @@ private:
         std::string name;
         std::int32_t state = 1;
         std::int32_t roomId = 0;
+        std::uint64_t loginSerial = 0;
         double lastHeard = 0.0;  // monotonic seconds
         std::deque<RecordedRequest> requests;
     };
@@ -107,6 +111,9 @@ private:
     // Takes the user out of its room; tells those left, and the leaver when it asked.
     void leaveRoom(Session& session, bool tellLeaver, const std::string& why);
     void relay(Session& session, const RecordedRequest& request);
+    // Tells every listener; one that throws is logged and the others are still told.
+    template <typename Call>
+    void notify(const char* event, const Call& call);
 
     void sendMessage(Session& session, const Sfs2X::Protocol::Message& message);
     Connection::Frame encode(const Sfs2X::Protocol::Message& message) const;
@@ -131,9 +138,11 @@ private:
     std::unordered_map<std::string, std::int32_t> userOfUid_;
     std::map<std::int32_t, Room> rooms_;
     std::unordered_map<std::string, CommandHandler> handlers_;
+    std::vector<std::shared_ptr<ZoneListener>> listeners_;
     UserIdPool userIds_;
     std::int32_t nextRoomId_ = 1;
     std::uint64_t guestsMade_ = 0;
+    std::uint64_t loginsMade_ = 0;
     std::optional<LoginRecord> lastLogin_;
 };
 

@@ -9,6 +9,7 @@
 
 #include "fortara/services/locator/ServiceSpies.h"
 #include "services/AudioFactory.h"
+#include "services/CommonAudio.h"
 #include "services/ConfigDefaults.h"
 #include "services/ConfigFactory.h"
 #include "services/MessageFactory.h"
@@ -229,7 +230,7 @@ TEST(ServiceFactoriesTest, TypeNumbersMakeWhatTheyName) {
     using fortara::ConfigFactory;
     using fortara::MessageFactory;
     EXPECT_EQ(AudioFactory::create(AudioFactory::Type::None), nullptr);
-    EXPECT_EQ(AudioFactory::create(AudioFactory::Type::Common), nullptr) << "no audio service in this build";
+    EXPECT_NE(dynamic_cast<fortara::CommonAudio*>(AudioFactory::create(AudioFactory::Type::Common).get()), nullptr);
     EXPECT_EQ(MessageFactory::create(MessageFactory::Type::Default), nullptr);
     EXPECT_EQ(MessageFactory::create(static_cast<MessageFactory::Type>(0)), nullptr);
     EXPECT_EQ(ConfigFactory::create(static_cast<ConfigFactory::Type>(2)), nullptr);

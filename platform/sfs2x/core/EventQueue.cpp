@@ -1,0 +1,26 @@
+#include "sfs2x/core/EventQueue.h"
+
+#include <utility>
+
+namespace Sfs2X {
+namespace Core {
+
+void EventQueue::Push(boost::shared_ptr<BaseEvent> event) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    events_.push_back(std::move(event));
+}
+
+std::deque<boost::shared_ptr<BaseEvent>> EventQueue::TakeAll() {
+    std::deque<boost::shared_ptr<BaseEvent>> taken;
+    std::lock_guard<std::mutex> lock(mutex_);
+    taken.swap(events_);
+    return taken;
+}
+
+std::size_t EventQueue::Size() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return events_.size();
+}
+
+}  // namespace Core
+}  // namespace Sfs2X
