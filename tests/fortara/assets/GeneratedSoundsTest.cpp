@@ -1,6 +1,7 @@
-// The sounds the build synthesises: every file of the effect and music tables is there,
-// decodes through SDL's mixer (the audio stand-in's decoder) to samples, the music tracks
-// wrap round without a jump, and the tool writes the same bytes on every run.
+// The sounds the build synthesises: every file of the effect and music tables is there and
+// plays in the engine's audio engine, decodes through SDL's mixer to samples that are not
+// silence, the music tracks wrap round without a jump, and the tool writes the same bytes on
+// every run.
 #include <SDL.h>
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
@@ -13,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio/AudioEngine.h"
+#include "engine/platform/FileUtils.h"
 #include "engine/platform/TempFolder.h"
 
 namespace fortara::testing {
@@ -29,7 +32,26 @@ const char* const kEffects[] = {
     "boss-die.wav",       "damage_tank.mp3",          "bullet-hit-boss-body.mp3"};
 const char* const kMusic[] = {"background.wav", "gameover.mp3", "gamestart.mp3", "menulayer.mp3"};
 
-// The mixer on SDL's dummy driver, as the audio stand-in opens it headless.
+TEST(AudioEngineSounds, EveryEffectAndTrackPlays) {
+    engine::FileUtils::getInstance()->setSearchPaths({kSounds});
+    engine::AudioEngine* audio = engine::AudioEngine::getInstance();
+    for (const char* file : kEffects) {
+        // A file the engine cannot decode gets an id all the same, but it never plays.
+        const unsigned int id = audio->playEffect(file);
+        EXPECT_EQ(audio->effectState(id), engine::AudioState::Playing) << file;
+        audio->stopEffect(id);
+    }
+    for (const char* file : kMusic) {
+        audio->playBackgroundMusic(file, false);
+        EXPECT_EQ(audio->musicState(), engine::AudioState::Playing) << file;
+        EXPECT_TRUE(audio->isBackgroundMusicPlaying()) << file;
+        audio->stopBackgroundMusic(true);
+    }
+    audio->end();
+    engine::FileUtils::getInstance()->resetForTesting();
+}
+
+// The mixer on SDL's dummy driver, opened here to read the decoded samples themselves.
 class MixerTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
