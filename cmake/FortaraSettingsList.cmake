@@ -18,3 +18,7 @@ fortara_setting(FORTARA_TWITTER_APP_LINK STRING "twitter://user?id=%s" "Twitter 
 fortara_setting(FORTARA_TWITTER_WEB_LINK STRING "https://twitter.com/%s" "Twitter web page of a user; %s is the user id")
 fortara_setting(FORTARA_GOOGLE_PLUS_WEB_LINK STRING "https://plus.google.com/%s" "Google+ web page of an id; %s is the id")
 fortara_setting(FORTARA_STORE_PAGE STRING "https://play.google.com/store/apps/details?id=${FORTARA_PACKAGE_NAME}" "The game's page in the platform's app store, opened when the player chooses to rate; defaults to the page of the package id")
+fortara_setting(FORTARA_TEXTURE_KEY_0 INT 0x2B7E1516 "Part 0 of the key the packed textures are enciphered with (32-bit); the sheet generator and the launch share it")
+fortara_setting(FORTARA_TEXTURE_KEY_1 INT 0x28AED2A6 "Part 1 of the packed-texture key (32-bit)")
+fortara_setting(FORTARA_TEXTURE_KEY_2 INT 0xABF71588 "Part 2 of the packed-texture key (32-bit)")
+fortara_setting(FORTARA_TEXTURE_KEY_3 INT 0x09CF4F3C "Part 3 of the packed-texture key (32-bit)")

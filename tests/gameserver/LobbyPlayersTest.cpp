@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <unistd.h>
 
 #include "LobbyFixture.h"
 
@@ -162,7 +163,7 @@ std::string readAll(const std::string& path) {
 }
 
 TEST_F(DailyGiftTest, TheStateFileKeepsGiftTimesAcrossARestartAndABadOneIsRefusedUntouched) {
-    const std::string path = ::testing::TempDir() + "lobby-gifts.json";
+    const std::string path = ::testing::TempDir() + "lobby-gifts-" + std::to_string(getpid()) + ".json";
     std::remove(path.c_str());
     server_.reset();
     startServer(/*quiet=*/true);

@@ -101,7 +101,7 @@ private:
 };
 
 std::string writeFile(const std::string& name, const std::string& text) {
-    const std::string path = ::testing::TempDir() + name;
+    const std::string path = ::testing::TempDir() + std::to_string(getpid()) + "-" + name;
     std::ofstream(path) << text;
     return path;
 }
@@ -160,7 +160,7 @@ bool claimGift(Program& program) {
 }
 
 TEST(GameServerProgram, ItServesTheLobbyAndKeepsDailyGiftsInTheStateFileAcrossARestart) {
-    const std::string state = ::testing::TempDir() + "gameserver-state.json";
+    const std::string state = ::testing::TempDir() + "gameserver-state-" + std::to_string(getpid()) + ".json";
     std::remove(state.c_str());
     {
         Program program({"--port", "0", "--state", state, "--quiet"});

@@ -2,6 +2,8 @@
 // either row order, and its sprite shows it upright on screen.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include "engine/render/Renderer.h"
 #include "engine/scene/RenderTexture.h"
 #include "engine/scene/Sprite.h"
@@ -76,7 +78,7 @@ TEST_F(RenderTextureTest, KeepMatrixFitsTheWholeDesignSpace) {
 
 TEST_F(RenderTextureTest, SavesAPngThatReadsBack) {
     RenderTexture* rt = paintedTexture(scene_.get());
-    const std::string path = ::testing::TempDir() + "/render-texture.png";
+    const std::string path = ::testing::TempDir() + "/render-texture-" + std::to_string(getpid()) + ".png";
     ASSERT_TRUE(rt->saveToFile(path));
     RefPtr<Image> image(new Image());
     image->release();

@@ -110,7 +110,10 @@ TEST_F(ClientTest, FiveHundredRequestsSentBackToBackAreRelayedToBothClientsInOrd
     auto clientA = loggedIn(logA, a);
     auto clientB = loggedIn(logB, b);
     const auto roomId = server_->createRoom();
+    // A first, so that B's join is what A hears of (joined the other way round, A would find B
+    // already in the room and hear no one enter).
     clientA->Send(boost::make_shared<JoinRoomRequest>(roomId));
+    ASSERT_TRUE(pumpUntil(*clientA, [&] { return logA.count(SFSEvent::ROOM_JOIN) == 1; }));
     clientB->Send(boost::make_shared<JoinRoomRequest>(roomId));
     ASSERT_TRUE(pumpUntil(*clientA, [&] { return logA.count(SFSEvent::USER_ENTER_ROOM) == 1; }));
 

@@ -3,6 +3,7 @@
 #include <android/log.h>
 #include <android/log/LogCapture.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
@@ -85,7 +86,7 @@ protected:
     }
 
     std::string file(const std::string& name, const std::string& content) {
-        const std::string path = ::testing::TempDir() + name;
+        const std::string path = ::testing::TempDir() + std::to_string(getpid()) + "-" + name;
         std::ofstream(path) << content;
         files_.push_back(path);
         return path;
