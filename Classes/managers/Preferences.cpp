@@ -17,6 +17,7 @@
 #include "iap/IAPManager.h"
 #include "managers/Breadcrumb.h"
 #include "managers/SavedTables.h"
+#include "online/DataManager.h"
 #include "qv/core/Assert.h"
 #include "qv/core/Logger.h"
 #include "qv/stagekit/Sha1.h"
@@ -190,8 +191,6 @@ static_assert(settings::FORTARA_INTEGRITY_SEED >= 0 && settings::FORTARA_INTEGRI
 constexpr std::uint64_t kHiscoreRows = 5;
 // The collect-stars achievement, whose progress is the player's star count.
 constexpr std::size_t kCollectStarsAchievement = 3;
-// The game mode of the online duel.
-constexpr std::int32_t kDuelMode = 4;
 
 const qv::core::Logger& logger() {
     return qv::core::Logger::getSystemLogger();
@@ -295,15 +294,11 @@ std::uint64_t Preferences::livesForNewRun() const {
 }
 
 bool Preferences::onlineAsksLivesReset() const {
-    // ONLINE DATA STORE: DataManager::getInstance().getResetLive() once the online data store
-    // is part of the game; until then no lives reset is ever asked.
-    return false;
+    return DataManager::getInstance().getResetLive();
 }
 
 bool Preferences::onlineGameIsDuel() const {
-    // ONLINE DATA STORE: the mode of DataManager::getInstance().getGameInfo() == kDuelMode once
-    // the online data store is part of the game; until then no game is a duel.
-    return false;
+    return DataManager::getInstance().getGameInfo()->mode == GameMode::PvP;
 }
 
 // saved tables

@@ -165,7 +165,7 @@ private:
     // Lives of a new run: 0 when the online data store asks for a lives reset, else the
     // remote value "player_lives".
     std::uint64_t livesForNewRun() const;
-    // The online data store's questions.
+    // The online data store's questions: a lives reset asked, the shared game is a duel.
     bool onlineAsksLivesReset() const;
     bool onlineGameIsDuel() const;
 

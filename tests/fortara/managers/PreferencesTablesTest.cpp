@@ -11,6 +11,7 @@
 #include "iap/IAPManager.h"
 #include "iap/StoreEventListener.h"
 #include "managers/SavedTables.h"
+#include "online/DataManager.h"
 #include "services/ConfigFactory.h"
 #include "services/ServiceLocator.h"
 
@@ -150,6 +151,22 @@ TEST_F(PreferencesTablesTest, BotsForALevel) {
     }
 }
 
+TEST_F(PreferencesTablesTest, InTheDuelModeEveryLevelIsLevelOne) {
+    launch();
+    const std::vector<std::int32_t> levelOne = store_->getListIndexBotWithLevel(1);
+    const std::string levelOneBots = qv::get<saved::Bots>();
+    fortara::GameInfo& game = *fortara::DataManager::getInstance().getGameInfo();
+    const fortara::GameMode before = game.mode;
+    game.mode = fortara::GameMode::PvP;
+    for (std::int32_t level : {50, 100, 250}) {
+        EXPECT_EQ(store_->getListIndexBotWithLevel(level), levelOne) << level;
+        EXPECT_EQ(qv::get<saved::Bots>(), levelOneBots) << level;
+    }
+    game.mode = fortara::GameMode::Companion;
+    EXPECT_NE(store_->getListIndexBotWithLevel(250), levelOne) << "co-op keeps the level";
+    game.mode = before;
+}
+
 TEST_F(PreferencesTablesTest, TheRankFollowsTheStars) {
     const struct {
         std::int64_t stars;
@@ -212,17 +229,19 @@ TEST_F(PreferencesTablesTest, ResetDataWritesTheRunInOrder) {
     EXPECT_EQ(recorder.writes, expected);
 }
 
-TEST_F(PreferencesTablesTest, ResetDataTakesTheLivesFromTheConfiguration) {
+TEST_F(PreferencesTablesTest, TheLivesOfANewRun) {
     const struct {
         const char* name;
         bool registered;
         std::int64_t remote;
         std::uint64_t lives;
+        bool onlineReset = false;
     } cases[] = {
         {"the instant-app edition: no configuration registered", false, 0, 2},
         {"a remote value", true, 5, 5},
         {"a remote value of 0", true, 0, 0},
         {"a negative remote value", true, -1, 0},
+        {"the online data store asks for a lives reset", true, 5, 0, true},
     };
     launch();
     for (const auto& c : cases) {
@@ -233,10 +252,12 @@ TEST_F(PreferencesTablesTest, ResetDataTakesTheLivesFromTheConfiguration) {
             config->setDefaultLong("player_lives", c.remote);
             fortara::ServiceLocator::registerConfig(std::move(config));
         }
+        fortara::DataManager::getInstance().setResetLive(c.onlineReset);
         qv::set<saved::Lives>(9);
         store_->resetData();
         EXPECT_EQ(qv::get<saved::Lives>(), c.lives);
     }
+    fortara::DataManager::getInstance().setResetLive(false);
     fortara::ServiceLocator::deregisterConfig();
 }
 
