@@ -281,5 +281,49 @@ TEST(SheetTool, RefusesABrokenManifestAndWritesNothingOfIt) {
     EXPECT_TRUE(std::filesystem::exists(folder.path() + "out/ipadhd/fine-sheet.plist"));
 }
 
+TEST(SheetTool, TheBattlefieldArtIsAskedForOnlyByNameAndNothingClimbsOut) {
+    const struct {
+        const char* fault;  // null for a manifest that is drawn
+        const char* manifest;
+    } cases[] = {
+        {"unknown art", R"({"sheet": "bonus-sheet", "art": "forest", "frames": []})"},
+        {"a sheet the art does not draw", R"({"sheet": "other-sheet", "art": "battlefield", "frames": []})"},
+        {"a picture the art does not draw", R"({"pictures": [{"name": "auto/lake.jpg"}], "art": "battlefield"})"},
+        {"a picture of the art with a recipe",
+         R"({"pictures": [{"name": "auto/background.jpg", "size": [8, 8]}], "art": "battlefield"})"},
+        {"a frame both in the manifest and the art",
+         R"({"sheet": "bonus-sheet", "art": "battlefield", "frames": [{"name": "bonus-tank.png", "size": [8, 8],
+             "draw": [{"rect": [0, 0, 8, 8], "fill": "olive"}]}]})"},
+        {"a picture climbing out", R"({"pictures": [{"name": "../a.png", "size": [8, 8],
+             "draw": [{"rect": [0, 0, 8, 8], "fill": "olive"}]}]})"},
+        {"a picture two folders deep", R"({"pictures": [{"name": "a/b/c.png", "size": [8, 8],
+             "draw": [{"rect": [0, 0, 8, 8], "fill": "olive"}]}]})"},
+        {"a picture of another kind", R"({"pictures": [{"name": "a.bmp", "size": [8, 8],
+             "draw": [{"rect": [0, 0, 8, 8], "fill": "olive"}]}]})"},
+        {nullptr, R"({"pictures": [{"name": "auto/background-desert.jpg"}], "art": "battlefield"})"},
+        {nullptr, R"({"pictures": [{"name": "deep/a.jpg", "size": [8, 8],
+             "draw": [{"rect": [0, 0, 8, 8], "fill": "olive"}]}]})"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fault ? c.fault : c.manifest);
+        enginetest::TempFolder folder;
+        folder.put("in/m.json", c.manifest);
+        const int status = runTool(folder.path() + "out", {folder.path() + "in/m.json"});
+        if (c.fault) {
+            EXPECT_NE(status, 0);
+            EXPECT_FALSE(std::filesystem::exists(folder.path() + "out"));
+        } else {
+            EXPECT_EQ(status, 0);
+        }
+    }
+    // The drawn ones landed in their folder, at every resolution.
+    enginetest::TempFolder folder;
+    folder.put("in/m.json", cases[8].manifest);
+    ASSERT_EQ(runTool(folder.path() + "out", {folder.path() + "in/m.json"}), 0);
+    for (const ResolutionFolder& resolution : kResolutionFolders) {
+        EXPECT_TRUE(std::filesystem::exists(folder.path() + "out/" + resolution.folder + "/auto/background-desert.jpg"));
+    }
+}
+
 }  // namespace
 }  // namespace fortara::testing
