@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "engine/render/FontFace.h"
 
@@ -238,6 +239,29 @@ bool Canvas::draw(const Frame& frame, const std::string& fontFolder, std::string
             std::reverse(pixels_.begin() + static_cast<std::ptrdiff_t>(y) * width_,
                          pixels_.begin() + static_cast<std::ptrdiff_t>(y + 1) * width_);
         }
+    }
+    // Whole pixels moved, not shapes redrawn turned: a heading is then exactly the up frame turned.
+    const int turns = ((frame.quarterTurns % 4) + 4) % 4;
+    if (turns != 0) {
+        if (width_ != height_) {
+            error = "only a square frame is turned by quarters";
+            return false;
+        }
+        const int n = width_;
+        std::vector<Pixel> turned(pixels_.size());
+        for (int y = 0; y < n; ++y) {
+            for (int x = 0; x < n; ++x) {
+                // Clockwise on screen (rows top down): the pixel at (x, y) goes to (n-1-y, x).
+                int tx = x, ty = y;
+                for (int k = 0; k < turns; ++k) {
+                    const int nx = n - 1 - ty;
+                    ty = tx;
+                    tx = nx;
+                }
+                turned[static_cast<std::size_t>(ty) * n + tx] = pixels_[static_cast<std::size_t>(y) * n + x];
+            }
+        }
+        pixels_ = std::move(turned);
     }
     return true;
 }

@@ -285,6 +285,22 @@ void frames(const json& list, Manifest& out) {
     }
 }
 
+// "name.png", "name.jpg" or "folder/name.jpg": nothing that climbs out of the resolution folder.
+bool isPictureName(const std::string& name) {
+    const std::size_t slash = name.find('/');
+    const std::string file = slash == std::string::npos ? name : name.substr(slash + 1);
+    const std::string folder = slash == std::string::npos ? "x" : name.substr(0, slash);
+    const auto plain = [](const std::string& part) {
+        return !part.empty() && part.find('/') == std::string::npos && part.find("..") == std::string::npos &&
+               part.find('\\') == std::string::npos;
+    };
+    const auto endsWith = [&](const char* tail) {
+        const std::size_t n = std::char_traits<char>::length(tail);
+        return file.size() > n && file.compare(file.size() - n, n, tail) == 0;
+    };
+    return plain(folder) && plain(file) && (endsWith(".png") || endsWith(".jpg"));
+}
+
 }  // namespace
 
 bool ManifestReader::colourOf(const std::string& text, Colour& out) {
@@ -319,8 +335,16 @@ bool ManifestReader::read(const std::string& text, Manifest& out, std::string& e
     }
     try {
         const bool sheet = root.contains("sheet");
-        if (sheet == root.contains("pictures") || root.size() != (sheet ? 2u : 1u)) {
-            refuse("a manifest is {\"sheet\": name, \"frames\": [...]} or {\"pictures\": [...]}");
+        const bool art = root.contains("art");
+        if (art) {
+            if (root["art"] != "battlefield") {
+                refuse("\"art\" names the tool's drawn art: \"battlefield\"");
+            }
+            out.battlefieldArt = true;
+        }
+        if (sheet == root.contains("pictures") || root.size() != (sheet ? 2u : 1u) + (art ? 1u : 0u)) {
+            refuse("a manifest is {\"sheet\": name, \"frames\": [...]} or {\"pictures\": [...]}, "
+                   "with \"art\" optional");
         }
         if (sheet) {
             if (!root["sheet"].is_string() || root["sheet"].get<std::string>().empty() || !root.contains("frames")) {
@@ -331,12 +355,27 @@ bool ManifestReader::read(const std::string& text, Manifest& out, std::string& e
                 refuse("a sheet's name is a plain file name");
             }
             frames(root["frames"], out);
+        } else if (art) {
+            // The art draws named pictures; the manifest lists the names the build writes.
+            if (!root["pictures"].is_array()) {
+                refuse("the pictures must be a list");
+            }
+            for (const json& item : root["pictures"]) {
+                if (!item.is_object() || item.size() != 1 || !item.contains("name") || !item["name"].is_string()) {
+                    refuse("a picture of the art is {\"name\": file}");
+                }
+                Frame named;
+                named.name = item["name"].get<std::string>();
+                out.frames.push_back(named);
+            }
         } else {
             frames(root["pictures"], out);
+        }
+        if (!sheet) {
             for (const Frame& frame : out.frames) {
-                if (frame.name.find('/') != std::string::npos || frame.name.size() < 5 ||
-                    frame.name.compare(frame.name.size() - 4, 4, ".png") != 0) {
-                    refuse("a picture's name is a plain \".png\" file name: " + frame.name);
+                if (!isPictureName(frame.name)) {
+                    refuse("a picture's name is a \".png\" or \".jpg\" file name, in at most one plain folder: " +
+                           frame.name);
                 }
             }
         }

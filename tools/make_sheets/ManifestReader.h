@@ -3,6 +3,11 @@
 //   {"sheet": "ui-sheet", "frames": [FRAME, ...]}     a sprite sheet, or
 //   {"pictures": [FRAME, ...]}                        loose pictures, one file each
 //
+// with "art": "battlefield" optional: the tool's battlefield art (BattlefieldArt.h) then adds
+// every frame it draws for the sheet, or draws the pictures, which are listed by name only
+// ({"name": "auto/background.jpg"}). A picture's name is a ".png" or ".jpg" file, in at most
+// one plain folder.
+//
 // FRAME: {"name": "coin-2.png", "size": [w, h], "draw": [SHAPE, ...]} with optional "mirror":
 // true; a numbered set {"name": "loading-{i}.png", "count": 12, "turn": 30, ...} makes copies
 // 0 to count - 1, the shapes marked "spin": true turned by i * turn degrees.

@@ -47,6 +47,7 @@ struct Frame {
     int width = 0;   // points
     int height = 0;
     bool mirror = false;  // drawn flipped left to right
+    int quarterTurns = 0; // the drawn pixels turned clockwise by 90 degrees this many times (square frames)
     std::vector<Shape> shapes;
 };
 
@@ -54,6 +55,9 @@ struct Frame {
 struct Manifest {
     std::string sheet;  // empty for pictures
     std::vector<Frame> frames;
+    // The frames the tool's battlefield art draws for this sheet (or for the named pictures)
+    // come after the manifest's own.
+    bool battlefieldArt = false;
 };
 
 }  // namespace sheets

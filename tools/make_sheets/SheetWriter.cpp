@@ -6,6 +6,7 @@
 
 #include "AtlasPacker.h"
 #include "Canvas.h"
+#include "JpegWriter.h"
 #include "engine/base/RefPtr.h"
 #include "engine/render/Image.h"
 
@@ -58,6 +59,15 @@ bool render(const Manifest& manifest, int scale, const std::string& fontFolder, 
 
 bool pictures(const std::vector<Rendered>& frames, std::vector<SheetWriter::File>& files, std::string& error) {
     for (const Rendered& frame : frames) {
+        if (frame.name.size() > 4 && frame.name.compare(frame.name.size() - 4, 4, ".jpg") == 0) {
+            std::vector<std::uint8_t> jpeg = JpegWriter::encode(frame.pixels, frame.width, frame.height, error);
+            if (jpeg.empty()) {
+                error = frame.name + ": " + error;
+                return false;
+            }
+            files.push_back(SheetWriter::File{frame.name, std::move(jpeg)});
+            continue;
+        }
         engine::RefPtr<engine::Image> image(new engine::Image());
         image->release();
         std::vector<std::uint8_t> png;

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "BattlefieldArt.h"
 #include "ManifestReader.h"
 #include "SheetWriter.h"
 #include "engine/platform/FileUtils.h"
@@ -49,7 +50,8 @@ int main(int argc, char** argv) {
         text << file.rdbuf();
         sheets::Manifest manifest;
         std::string error;
-        if (!file || !sheets::ManifestReader::read(text.str(), manifest, error)) {
+        if (!file || !sheets::ManifestReader::read(text.str(), manifest, error) ||
+            !sheets::BattlefieldArt::complete(manifest, error)) {
             std::fprintf(stderr, "make_sheets: %s: %s\n", argv[i], file ? error.c_str() : "cannot read the file");
             return 1;
         }
@@ -80,7 +82,9 @@ int main(int argc, char** argv) {
             return 1;
         }
         for (const sheets::SheetWriter::File& file : files) {
-            const std::string path = (folder / file.name).string();
+            const std::filesystem::path target = folder / file.name;
+            std::filesystem::create_directories(target.parent_path(), failure);
+            const std::string path = target.string();
             // Written aside and renamed, so a reader never sees half a sheet.
             if (!engine::FileUtils::getInstance()->writeDataToFile(file.bytes, path)) {
                 std::fprintf(stderr, "make_sheets: cannot write %s\n", path.c_str());

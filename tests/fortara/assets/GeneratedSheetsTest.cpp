@@ -235,8 +235,8 @@ TEST(SheetTool, TwoRunsWriteTheSameBytesAsTheBuild) {
     ASSERT_EQ(runTool(first.path(), buildManifests()), 0);
     ASSERT_EQ(runTool(second.path(), buildManifests()), 0);
     const std::vector<std::string> files = filesUnder(first.path());
-    // 19 sheets (two files each) and 3 pictures, in three folders.
-    EXPECT_EQ(files.size(), (19u * 2u + 3u) * 3u);
+    // 19 sheets (two files each), 3 developer pictures and 2 backgrounds, in three folders.
+    EXPECT_EQ(files.size(), (19u * 2u + 3u + 2u) * 3u);
     EXPECT_EQ(files, filesUnder(second.path()));
     for (const std::string& file : files) {
         const std::string bytes = bytesOf(first.path() + file);
@@ -279,6 +279,50 @@ TEST(SheetTool, RefusesABrokenManifestAndWritesNothingOfIt) {
                                    good + "]}]}");
     EXPECT_EQ(runTool(folder.path() + "out", {folder.path() + "in/fine.json"}), 0);
     EXPECT_TRUE(std::filesystem::exists(folder.path() + "out/ipadhd/fine-sheet.plist"));
+}
+
+TEST(SheetTool, TheBattlefieldArtIsAskedForOnlyByNameAndNothingClimbsOut) {
+    const struct {
+        const char* fault;  // null for a manifest that is drawn
+        const char* manifest;
+    } cases[] = {
+        {"unknown art", R"({"sheet": "bonus-sheet", "art": "forest", "frames": []})"},
+        {"a sheet the art does not draw", R"({"sheet": "other-sheet", "art": "battlefield", "frames": []})"},
+        {"a picture the art does not draw", R"({"pictures": [{"name": "auto/lake.jpg"}], "art": "battlefield"})"},
+        {"a picture of the art with a recipe",
+         R"({"pictures": [{"name": "auto/background.jpg", "size": [8, 8]}], "art": "battlefield"})"},
+        {"a frame both in the manifest and the art",
+         R"({"sheet": "bonus-sheet", "art": "battlefield", "frames": [{"name": "bonus-tank.png", "size": [8, 8],
+             "draw": [{"rect": [0, 0, 8, 8], "fill": "olive"}]}]})"},
+        {"a picture climbing out", R"({"pictures": [{"name": "../a.png", "size": [8, 8],
+             "draw": [{"rect": [0, 0, 8, 8], "fill": "olive"}]}]})"},
+        {"a picture two folders deep", R"({"pictures": [{"name": "a/b/c.png", "size": [8, 8],
+             "draw": [{"rect": [0, 0, 8, 8], "fill": "olive"}]}]})"},
+        {"a picture of another kind", R"({"pictures": [{"name": "a.bmp", "size": [8, 8],
+             "draw": [{"rect": [0, 0, 8, 8], "fill": "olive"}]}]})"},
+        {nullptr, R"({"pictures": [{"name": "auto/background-desert.jpg"}], "art": "battlefield"})"},
+        {nullptr, R"({"pictures": [{"name": "deep/a.jpg", "size": [8, 8],
+             "draw": [{"rect": [0, 0, 8, 8], "fill": "olive"}]}]})"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fault ? c.fault : c.manifest);
+        enginetest::TempFolder folder;
+        folder.put("in/m.json", c.manifest);
+        const int status = runTool(folder.path() + "out", {folder.path() + "in/m.json"});
+        if (c.fault) {
+            EXPECT_NE(status, 0);
+            EXPECT_FALSE(std::filesystem::exists(folder.path() + "out"));
+        } else {
+            EXPECT_EQ(status, 0);
+        }
+    }
+    // The drawn ones landed in their folder, at every resolution.
+    enginetest::TempFolder folder;
+    folder.put("in/m.json", cases[8].manifest);
+    ASSERT_EQ(runTool(folder.path() + "out", {folder.path() + "in/m.json"}), 0);
+    for (const ResolutionFolder& resolution : kResolutionFolders) {
+        EXPECT_TRUE(std::filesystem::exists(folder.path() + "out/" + resolution.folder + "/auto/background-desert.jpg"));
+    }
 }
 
 }  // namespace
