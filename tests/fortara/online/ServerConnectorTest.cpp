@@ -1,4 +1,5 @@
 #include <boost/weak_ptr.hpp>
+#include <ostream>
 #include <stdexcept>
 
 #include "fortara/online/ConnectorFixture.h"
@@ -158,6 +159,10 @@ struct EdgeCase {
     const char* name;
     void (*run)(ConnectorTest&);
 };
+
+void PrintTo(const EdgeCase& edgeCase, std::ostream* out) {
+    *out << edgeCase.name;
+}
 
 const EdgeCase kEdgeCases[] = {
     {"TenFailuresLeaveIdleAndReconnectTriesOnce", tenFailuresLeaveIdleAndReconnectTriesOnce},
