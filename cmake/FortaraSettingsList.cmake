@@ -10,7 +10,7 @@ fortara_setting(FORTARA_PICTURE_BASE_URL STRING "https://graph.facebook.com" "Sc
 fortara_setting(FORTARA_INTEGRITY_SALT_FIRST STRING "fortara-tag-salt-head" "First salt of the saved items' integrity tag: 21 characters, no quote or backslash; the same for every build that reads the same files")
 fortara_setting(FORTARA_INTEGRITY_SALT_SECOND STRING "fortara-tag-salt-tail" "Second salt of the saved items' integrity tag: 21 characters, no quote or backslash")
 fortara_setting(FORTARA_INTEGRITY_SEED INT 5489 "Seed (32-bit) of the generator that shuffles the integrity tag's salts")
-fortara_setting(FORTARA_GAME_SERVER_HOST STRING "127.0.0.1" "Address the stand-in game server program listens on")
+fortara_setting(FORTARA_GAME_SERVER_HOST STRING "127.0.0.1" "Address of the game server: the game connects to it, the stand-in server program listens on it")
 fortara_setting(FORTARA_GAME_SERVER_PORT INT 9933 "Port of the game server")
 fortara_setting(FORTARA_FACEBOOK_APP_LINK STRING "fb://page/%s" "Facebook app's link to a page; %s is the page id")
 fortara_setting(FORTARA_FACEBOOK_WEB_LINK STRING "https://www.facebook.com/%s" "Facebook web page of an id; %s is the page id")

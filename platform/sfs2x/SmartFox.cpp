@@ -60,6 +60,9 @@ void SmartFox::AddEventListener(boost::shared_ptr<std::string> eventType,
         log_.warn("a listener without an event type is ignored");
         return;
     }
+    if (listener) {
+        addedListenerTypes_.push_back(*eventType);
+    }
     dispatcher_.Add(*eventType, std::move(listener));
 }
 

@@ -20,6 +20,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "sfs2x/core/BaseEvent.h"
 #include "sfs2x/core/EventDispatcher.h"
@@ -63,6 +64,9 @@ public:
     void RemoveEventListener(boost::shared_ptr<std::string> eventType,
                              boost::shared_ptr<Util::EventListenerDelegate> listener);
     void RemoveAllEventListeners();
+    // The event types of the AddEventListener calls so far that named a type and a listener,
+    // in call order: for tests and diagnostics.
+    const std::vector<std::string>& AddedListenerTypes() const { return addedListenerTypes_; }
     // Dispatches, in arrival order, the events queued when the call began. A call from inside
     // a listener returns at once: the running pump goes on.
     void ProcessEvents();
@@ -89,6 +93,7 @@ private:
     std::shared_ptr<Core::EventQueue> queue_;
     Core::EventDispatcher dispatcher_;
     bool dispatching_ = false;
+    std::vector<std::string> addedListenerTypes_;
 
     // The network side: the loop and its thread, and the current connection. The loop outlives
     // the connections, whose sockets it serves.
