@@ -2,17 +2,27 @@
 
 #include <fortara/BuildSettings.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <type_traits>
 
+#include "constants/Achievements.h"
+#include "constants/MilitaryRanks.h"
+#include "constants/TankCatalogue.h"
+#include "constants/TankRecordKeys.h"
 #include "engine/base/Clock.h"
 #include "engine/platform/FileUtils.h"
+#include "iap/IAPManager.h"
 #include "managers/Breadcrumb.h"
+#include "managers/SavedTables.h"
+#include "online/DataManager.h"
 #include "qv/core/Assert.h"
 #include "qv/core/Logger.h"
 #include "qv/stagekit/Sha1.h"
+#include "services/ConfigDefaults.h"
+#include "services/ServiceLocator.h"
 #include "sprites/CrateItem.h"
 
 namespace fortara {
@@ -177,9 +187,10 @@ static_assert(kFirstSalt.size() == 21 && kSecondSalt.size() == 21, "the salts ar
 static_assert(settings::FORTARA_INTEGRITY_SEED >= 0 && settings::FORTARA_INTEGRITY_SEED <= 0xFFFFFFFFll,
               "the seed is a 32-bit number");
 
-// Lives of a new run while neither the online reset nor the remote value is asked: the
-// remote value's default.
-constexpr std::int64_t kDefaultPlayerLives = 2;
+// The high-score table's rows are 0 to 4.
+constexpr std::uint64_t kHiscoreRows = 5;
+// The collect-stars achievement, whose progress is the player's star count.
+constexpr std::size_t kCollectStarsAchievement = 3;
 
 const qv::core::Logger& logger() {
     return qv::core::Logger::getSystemLogger();
@@ -245,13 +256,21 @@ Preferences& Preferences::getInstance() {
 void Preferences::initialize() {
     initializeWithFilename(kFileName);
     qv::set<saved::StageOpen>(true, 1u);
-    // The saved tables (items 33, 35 and 40, each made when it reads "0") and the player's
-    // rank follow here once the table operations exist.
+    if (qv::get<saved::TankOwners>() == "0") {
+        createDataTankOwners();
+    }
+    if (qv::get<saved::Achievements>() == "0") {
+        createDataAchievements();
+    }
+    if (qv::get<saved::Bots>() == "0") {
+        createDataBots();
+    }
+    updatePlayerRank();
 }
 
 void Preferences::resetData() {
     QV_ASSERT(isInitialized());
-    const std::int64_t lives = livesForNewRun();
+    const std::uint64_t lives = livesForNewRun();
     qv::set<saved::Lives>(lives);
     qv::set<saved::Score>(0);
     qv::set<saved::BulletsInFlight>(1);
@@ -260,10 +279,162 @@ void Preferences::resetData() {
     qv::set<saved::RunSaved>(false);
 }
 
-std::int64_t Preferences::livesForNewRun() const {
-    logger().info("%s: %lld lives (the online reset and the remote value are not asked yet)",
-                  __PRETTY_FUNCTION__, static_cast<long long>(kDefaultPlayerLives));
-    return kDefaultPlayerLives;
+std::uint64_t Preferences::livesForNewRun() const {
+    if (onlineAsksLivesReset()) {
+        return 0;
+    }
+    const std::int64_t lives = ServiceLocator::getConfig()->getLong(config::remote::kPlayerLives);
+    if (lives < 0) {
+        // A negative remote value would wrap to a huge unsigned count of lives.
+        logger().error("%s: \"%s\" is %lld; a run starts with no lives instead", __PRETTY_FUNCTION__,
+                       config::remote::kPlayerLives, static_cast<long long>(lives));
+        return 0;
+    }
+    return static_cast<std::uint64_t>(lives);
+}
+
+bool Preferences::onlineAsksLivesReset() const {
+    return DataManager::getInstance().getResetLive();
+}
+
+bool Preferences::onlineGameIsDuel() const {
+    return DataManager::getInstance().getGameInfo()->mode == GameMode::PvP;
+}
+
+// saved tables
+
+void Preferences::createDataTankOwners() {
+    qv::set<saved::TankOwners>(SavedTables::store(SavedTables::firstRunTankOwners()));
+}
+
+nlohmann::json Preferences::getDataTankOwners() const {
+    return SavedTables::read(qv::get<saved::TankOwners>(), SavedTables::firstRunTankOwners(), "owned-tank table");
+}
+
+void Preferences::createDataAchievements() {
+    qv::set<saved::Achievements>(SavedTables::store(SavedTables::firstRunAchievements()));
+}
+
+nlohmann::json Preferences::getDataAchievements() const {
+    return SavedTables::read(qv::get<saved::Achievements>(), SavedTables::firstRunAchievements(),
+                             "achievement table");
+}
+
+void Preferences::createDataBots() {
+    qv::set<saved::Bots>(SavedTables::store(SavedTables::firstRunBots()));
+}
+
+nlohmann::json Preferences::getDataBots() const {
+    return SavedTables::read(qv::get<saved::Bots>(), SavedTables::firstRunBots(), "bot table");
+}
+
+namespace {
+
+// Raises a bot whose start strength is below `lower` stat by stat, in table order, until its
+// strength reaches `lower`: each of the first three stats at most to its maximum, the speed
+// without a cap.
+void raiseBot(nlohmann::json& bot, std::size_t i, std::int32_t lower) {
+    const struct {
+        std::string_view key;
+        std::int32_t start;
+        std::int32_t max;
+    } stats[] = {
+        {KeyHitPoint, TankStartHitPoint[i], TankMaxHitPoint[i]},
+        {KeyPower, TankStartPower[i], TankMaxPower[i]},
+        {KeyShootRate, TankStartShootRate[i], TankMaxShootRate[i]},
+    };
+    std::int32_t strength = BotStartStrength[i];
+    for (const auto& stat : stats) {
+        const std::string key(stat.key);
+        if (strength - stat.start + stat.max < lower) {
+            bot[key] = stat.max;
+            strength = strength - stat.start + stat.max;
+        } else {
+            bot[key] = stat.start + (lower - strength);
+            return;
+        }
+    }
+    bot[std::string(KeySpeed)] = TankStartSpeed[i] + (lower - strength);
+}
+
+}  // namespace
+
+std::vector<std::int32_t> Preferences::getListIndexBotWithLevel(std::int32_t level) {
+    const std::int32_t l = onlineGameIsDuel() ? 1 : level;
+    // Single precision, truncated before the addition: the windows the stages were tuned with.
+    const std::int32_t lower = static_cast<std::int32_t>(static_cast<float>(l) * 0.1f) + 7;
+    const std::int32_t upper = static_cast<std::int32_t>(static_cast<float>(l) * 0.192f) + 12;
+    createDataBots();
+    nlohmann::json bots = getDataBots();
+    std::vector<std::int32_t> indices;
+    for (std::size_t i = 0; i < TankCount; ++i) {
+        const std::int32_t start = BotStartStrength[i];
+        const std::int32_t max = BotMaxStrength[i];
+        const auto within = [lower, upper](std::int32_t s) { return s >= lower && s <= upper; };
+        if (!within(start) && !within(max)) {
+            continue;
+        }
+        if (start < lower) {
+            raiseBot(bots[i], i, lower);
+        }
+        indices.push_back(static_cast<std::int32_t>(i));
+    }
+    qv::set<saved::Bots>(SavedTables::store(bots));
+    return indices;
+}
+
+void Preferences::updatePlayerRank() {
+    const nlohmann::json achievements = getDataAchievements();
+    const auto stars =
+        achievements[kCollectStarsAchievement][std::string(KeyProcessPresent)].get<std::int32_t>();
+    qv::set<saved::MilitaryRank>(rankForStars(stars));
+}
+
+void Preferences::saveHiscoreWithDate(const HiscoreRow& row) {
+    std::uint64_t lowest = 0;
+    HiscoreRow lowestRow;
+    for (std::uint64_t r = 0; r < kHiscoreRows; ++r) {
+        const HiscoreRow stored = qv::get<saved::Hiscore>(r);
+        if (stored.first.empty()) {
+            qv::set<saved::Hiscore>(row, r);
+            return;
+        }
+        if (r == 0 || stored.second < lowestRow.second) {
+            lowest = r;
+            lowestRow = stored;
+        }
+    }
+    if (lowestRow.second < row.second) {
+        qv::set<saved::Hiscore>(row, lowest);
+    }
+}
+
+// bought boosters
+
+void Preferences::saveBoughtBonus(const BoughtBonus& bonus) {
+    boughtBonuses_.push_back(bonus);
+}
+
+void Preferences::clearBoughtBonuses() {
+    boughtBonuses_.clear();
+}
+
+void Preferences::clearBoughtBonusByItemID(const std::string& itemId) {
+    const auto found = std::find_if(boughtBonuses_.begin(), boughtBonuses_.end(),
+                                    [&itemId](const BoughtBonus& b) { return b.itemId == itemId; });
+    if (found != boughtBonuses_.end()) {
+        boughtBonuses_.erase(found);
+    }
+}
+
+void Preferences::resumeBoughtBonuses() {
+    // Taken out first: a balance listener that buys or clears boosters must not change the list
+    // being walked.
+    std::vector<BoughtBonus> bought;
+    bought.swap(boughtBonuses_);
+    for (const BoughtBonus& bonus : bought) {
+        IAPManager::getInstance().giveItemBalance(bonus.itemId, 1);
+    }
 }
 
 void Preferences::onSaving(qv::DataId id, const std::string& keySuffix, const std::string& value) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <random>
 #include <string>
 #include <string_view>
@@ -105,10 +106,41 @@ public:
     // Made on first use, destroyed when the process ends (writing what is still pending).
     static Preferences& getInstance();
 
-    // Once, at launch: opens the file and opens stage 1.
+    // Once, at launch: opens the file, opens stage 1, makes the tables still reading "0"
+    // (owned tanks, achievements, bots, in that order) and recomputes the rank.
     void initialize();
     // Starts a fresh campaign run: lives, score and the tank's bonuses back to their start.
     void resetData();
+
+    // saved tables (items 33, 35, 40 and the high scores of item 21)
+
+    // Each create writes the first-run table; each get reads the stored one, always with its
+    // full row count and exactly its keys (a damaged row reads as its first-run row).
+    void createDataTankOwners();
+    nlohmann::json getDataTankOwners() const;
+    void createDataAchievements();
+    nlohmann::json getDataAchievements() const;
+    void createDataBots();
+    nlohmann::json getDataBots() const;
+    // Remakes the bots for a stage level (any level counts as 1 in the duel mode), raising the
+    // weak ones that can reach the level's strength window to its lower end; saves them and
+    // returns the indices of the bots that fit, in bot order.
+    std::vector<std::int32_t> getListIndexBotWithLevel(std::int32_t level);
+    // Item 38 from the stars of achievement 3; pays no reward.
+    void updatePlayerRank();
+    // Into the first empty row, else over the lowest score when the new one is higher.
+    void saveHiscoreWithDate(const HiscoreRow& row);
+
+    // bought boosters (memory only)
+
+    void saveBoughtBonus(const BoughtBonus& bonus);
+    // Callers may remove entries.
+    std::vector<BoughtBonus>& getBoughtBonuses() { return boughtBonuses_; }
+    void clearBoughtBonuses();
+    // The first entry of that id, if any.
+    void clearBoughtBonusByItemID(const std::string& itemId);
+    // One unit of each entry's item back to the wallet, in list order; then the list is empty.
+    void resumeBoughtBonuses();
 
     // The integrity tag of `text`: SHA-1 of the shuffled first salt, the text and the shuffled
     // second salt, both salts shuffled in turn by one MT19937 seeded with `seed`.
@@ -130,8 +162,12 @@ private:
     bool loadTagged(qv::DataId id, const std::string& keySuffix, std::string& value);
     bool loadHiscore(const std::string& key, std::string& value);
     void saveHiscore(const std::string& key, const std::string& value);
-    // Lives of a new run.
-    std::int64_t livesForNewRun() const;
+    // Lives of a new run: 0 when the online data store asks for a lives reset, else the
+    // remote value "player_lives".
+    std::uint64_t livesForNewRun() const;
+    // The online data store's questions: a lives reset asked, the shared game is a duel.
+    bool onlineAsksLivesReset() const;
+    bool onlineGameIsDuel() const;
 
     // The memory-only value of item 24.
     bool developerMode_ = false;

@@ -88,6 +88,7 @@ protected:
     }
     // The file as a previous run left it.
     void leaveFile(const Entries& entries) {
+        store_.reset();  // it would write what it still holds over the file when it goes
         engine::FileUtils::getInstance()->writeStringToFile(nlohmann::json(entries).dump(), path_);
     }
     std::string fileText() const { return engine::FileUtils::getInstance()->getStringFromFile(path_); }

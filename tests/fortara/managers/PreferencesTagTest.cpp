@@ -126,7 +126,11 @@ TEST_F(PreferencesTest, ATaggedWriteKeepsTheValueAndItsTag) {
                            {"14", tagged("14", "1")},
                            {"17", "1"},
                            {"23___1", "1"}};
-    EXPECT_EQ(fileEntries(), expected);
+    Entries written = fileEntries();
+    for (const char* launchItem : {"33", "35", "38", "40"}) {  // the launch's tables and rank
+        EXPECT_EQ(written.erase(launchItem), 1u) << launchItem;
+    }
+    EXPECT_EQ(written, expected);
 
     launch();
     EXPECT_EQ(qv::get<saved::Stage>(), 12u);

@@ -37,6 +37,14 @@ TEST(CrateDefaultsTest, TheThreeFirstRunTexts) {
 
 TEST_F(PreferencesTest, AFreshInstallReadsEveryDefaultAndKeepsIt) {
     const std::string now = std::to_string(clock_.wallClockMicros() / 1000000);
+    // The three tables are made by the first launch (their own tests check their rows).
+    launch();
+    const std::string kOwners = qv::get<saved::TankOwners>();
+    const std::string kAchievements = qv::get<saved::Achievements>();
+    const std::string kBots = qv::get<saved::Bots>();
+    ASSERT_EQ(kOwners.front(), '[');
+    ASSERT_EQ(kAchievements.front(), '[');
+    ASSERT_EQ(kBots.front(), '[');
     enum Kept { Plain, Tagged, Absent };
     const struct {
         qv::DataId id;
@@ -56,16 +64,16 @@ TEST_F(PreferencesTest, AFreshInstallReadsEveryDefaultAndKeepsIt) {
         {23, "___7", "0", Plain},   {24, "", "0", Absent},       {25, "", "0", Plain},
         {26, "", "0", Plain},       {27, "", "0", Plain},        {28, "", "0", Plain},
         {29, "", "0", Plain},       {30, "", "0", Plain},        {31, "___7___2", "0", Plain},
-        {32, "", "0", Plain},       {33, "", "0", Plain},        {34, "", "0", Plain},
-        {35, "", "0", Plain},       {36, "", "0", Plain},        {37, "", "", Absent},
-        {38, "", "0", Plain},       {39, "", "0", Plain},        {40, "", "0", Plain},
+        {32, "", "0", Plain},       {33, "", kOwners, Plain},    {34, "", "0", Plain},
+        {35, "", kAchievements, Plain},                          {36, "", "0", Plain},
+        {37, "", "", Absent},       {38, "", "0", Plain},        {39, "", "0", Plain},
+        {40, "", kBots, Plain},
         {41, "", "0", Plain},       {42, "", "0", Plain},        {43, "", "0", Plain},
         {44, "", "0", Plain},       {45, "", "0", Plain},        {46, "", kCrates, Plain},
         {47, "", kCrateKeys, Plain}, {48, "", kCrateSlots, Plain}, {49, "", "", Absent},
         {50, "", "", Absent},       {1000, "___1", "", Absent},
         // clang-format on
     };
-    launch();
     for (const auto& item : items) {
         EXPECT_EQ(readItem(item.id, item.suffix), item.value) << "item " << item.id;
     }
