@@ -7,6 +7,14 @@
 #include <utility>
 #include <vector>
 
+#include <algorithm>
+#include <nlohmann/json.hpp>
+
+#include "constants/Boosters.h"
+#include "constants/TankCatalogue.h"
+#include "constants/TankRecordKeys.h"
+#include "iap/GStoreAssets.h"
+#include "iap/IAPManager.h"
 #include "managers/Preferences.h"
 #include "qv/core/Logger.h"
 
@@ -73,6 +81,26 @@ void setAllStagesOpen(std::int64_t first, bool open) {
     }
 }
 
+// Rows 0 to 20 of the owned-tank table become owned; the whole table is written back.
+void unlockAllTanks() {
+    nlohmann::json owners = Preferences::getInstance().getDataTankOwners();
+    if (!owners.is_array()) {
+        qv::core::Logger::getSystemLogger().error("console: the owned-tank table is not a list; nothing unlocked");
+        return;
+    }
+    const std::size_t rows = std::min(owners.size(), PlayerTankCount);
+    for (std::size_t row = 0; row < rows; ++row) {
+        if (owners[row].is_object()) {
+            owners[row][std::string(KeyIsUnlock)] = true;
+        }
+    }
+    qv::set<saved::TankOwners>(owners.dump());
+}
+
+void give(std::string_view itemId, int amount) {
+    IAPManager::getInstance().giveItemBalance(std::string(itemId), amount);
+}
+
 }  // namespace
 
 ConsoleCommands::Pools ConsoleCommands::build() {
@@ -87,20 +115,21 @@ ConsoleCommands::Pools ConsoleCommands::build() {
     addPlain(plain, {"UNLOCK", "ALL", "LEVEL"}, [] { setAllStagesOpen(1, true); });
     // Stage 1 is always open.
     addPlain(plain, {"LOCK", "ALL", "LEVEL"}, [] { setAllStagesOpen(2, false); });
-    // 7 "UNLOCK" "ALL" "TANK"
+    addPlain(plain, {"UNLOCK", "ALL", "TANK"}, [] { unlockAllTanks(); });
 
     auto asCount = [](int n) { return static_cast<std::uint64_t>(n); };
     addNumbered(numbered, {"SET", "LEVEL", "%"}, kStages, [=](int n) { qv::set<saved::Stage>(asCount(n)); });
     addNumbered(numbered, {"SET", "SCORE", "%"}, kCounts, [=](int n) { qv::set<saved::Score>(asCount(n)); });
     addNumbered(numbered, {"SET", "LIVES", "%"}, kCounts, [=](int n) { qv::set<saved::Lives>(asCount(n)); });
-    // 11 "SET" "COIN" "%"
+    addNumbered(numbered, {"SET", "COIN", "%"}, kCounts, [](int n) { give(GStoreAssets::CoinCurrencyItemId, n); });
     addNumbered(numbered, {"SET", "APP", "OPEN", "COUNT", "%"}, kCounts,
                 [=](int n) { qv::set<saved::LaunchCount>(asCount(n)); });
     addNumbered(numbered, {"SET", "APP", "RATE", "OPEN", "COUNT", "%"}, kCounts,
                 [=](int n) { qv::set<saved::LaunchesOfVersion>(asCount(n)); });
     // 14 "OPEN" "LEVEL" "%": the battle scene adds its command here (stages 1 to 250).
     // 15 "SET" "BOX" "%": the crate slots add their command here (crate kinds 0 to 5).
-    // 16 "SET" "HELMET" "%"
+    // Booster 0 is the helmet.
+    addNumbered(numbered, {"SET", "HELMET", "%"}, kCounts, [](int n) { give(BonusItemIds[0], n); });
     // 17 "SET" "KEY" "%": the crate slots add their command here (crate kinds 0 to 4).
     return pools;
 }

@@ -8,7 +8,11 @@
 #include <functional>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
+#include "constants/TankCatalogue.h"
 #include "engine/ui/EditBox.h"
+#include "iap/IAPManager.h"
 #include "fortara/scenes/ScreenFixture.h"
 #include "managers/Preferences.h"
 #include "qv/stagekit/Console.h"
@@ -124,6 +128,63 @@ TEST_F(ConsoleCommandsTest, DeveloperModeLastsUntilTheNextScreenTakesTheBuildsFl
         EXPECT_FALSE(qv::get<DeveloperMode>());
         next = fortara::SceneBase::create();
         EXPECT_EQ(qv::get<DeveloperMode>(), !release);
+    }
+}
+
+TEST_F(ConsoleCommandsTest, WalletCommandsAddWhatTheyAreGivenAndRefuseNegativeCounts) {
+    fortara::IAPManager& wallet = fortara::IAPManager::getInstance();
+    wallet.initialize();
+    const std::string coin = "coin_currency_item_id_key";
+    const std::string helmet = "bonus_helmet_id_key";
+    struct Case {
+        const char* line;
+        const std::string* itemId;
+        std::int32_t added;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"set coin 100", &coin, 100, false},
+        {"SET   COIN   100", &coin, 100, false},
+        {"SET COIN", &coin, 0, false},
+        {"SET COIN abc", &coin, 0, false},
+        {"SET COIN 12ab", &coin, 12, false},
+        {"SET COIN 0", &coin, 0, false},
+        {"SET COIN -5", &coin, 0, true},
+        {"set helmet 3", &helmet, 3, false},
+        {"SET HELMET -1", &helmet, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        const std::int32_t before = wallet.getItemBalance(*c.itemId);
+        android::ScopedLogCapture capture(false);
+        type(c.line);
+        EXPECT_EQ(wallet.getItemBalance(*c.itemId) - before, c.added);
+        EXPECT_EQ(capture.entries(ANDROID_LOG_WARN).size(), c.refused ? 1u : 0u);
+    }
+    // Written while the test's folder is there: the process-wide wallet outlives it.
+    wallet.flush();
+}
+
+TEST_F(ConsoleCommandsTest, UnlockAllTanksOwnsEveryRowAndKeepsTheRest) {
+    nlohmann::json before = store_->getDataTankOwners();
+    ASSERT_EQ(before.size(), fortara::PlayerTankCount);
+    for (auto& row : before) {
+        row["IsUnlock"] = false;
+    }
+    qv::set<TankOwners>(before.dump());
+
+    type("unlock all tank");
+    const std::string stored = qv::get<TankOwners>();
+    const nlohmann::json after = nlohmann::json::parse(stored, nullptr, false);
+    ASSERT_TRUE(after.is_array());
+    EXPECT_EQ(stored, after.dump()) << "not compact JSON";
+    ASSERT_EQ(after.size(), fortara::PlayerTankCount);
+    for (std::size_t row = 0; row < after.size(); ++row) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(after[row]["IsUnlock"], true);
+        nlohmann::json expected = before[row];
+        expected["IsUnlock"] = true;
+        EXPECT_EQ(after[row], expected) << "another field changed";
     }
 }
 
