@@ -78,8 +78,9 @@ public:
     // The hotspot squares' side, centred this far in from the window's edges, in points.
     static constexpr float kHotspotSide = 50.f;
     static constexpr float kHotspotInset = 25.f;
-    // Above everything else of the scene.
+    // The largest int: above everything else of the scene, dialogs included.
     static constexpr int kConsoleZOrder = 2147483647;
+    // Under everything the node holds.
     static constexpr int kBackgroundZOrder = -1;
 
     static SceneBase* create();
