@@ -30,10 +30,23 @@ Result askPlatform(const char* operation, Result fallback, Call&& call) {
     return fallback;
 }
 
+// Set by tests only; engine thread.
+std::optional<bool>& releaseOverride() {
+    static std::optional<bool> value;
+    return value;
+}
+
 }  // namespace
 
 bool PlatformAgent::isRelease() {
+    if (releaseOverride()) {
+        return *releaseOverride();
+    }
     return settings::FORTARA_RELEASE != 0;
+}
+
+void PlatformAgent::overrideReleaseForTesting(std::optional<bool> release) {
+    releaseOverride() = release;
 }
 
 bool PlatformAgent::isInstantApp() {

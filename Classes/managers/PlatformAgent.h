@@ -5,6 +5,7 @@
 // false or the empty text.
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace fortara {
@@ -15,6 +16,9 @@ public:
 
     // The build's release setting (a release build unless a developer build says otherwise).
     static bool isRelease();
+    // Test control: isRelease() answers `release` until called again with nullopt, which gives
+    // the build's setting back, so one test build covers both release and developer behaviour.
+    static void overrideReleaseForTesting(std::optional<bool> release);
 
     // device and app
 
