@@ -86,6 +86,23 @@ void callVoid(const char* name, const char* signature, std::initializer_list<con
     throwIfPending(c.env, name);
 }
 
+// A static method of the control without arguments that returns an array of texts.
+std::vector<std::string> callTexts(const char* name) {
+    Control c = control();
+    std::vector<std::string> result;
+    LocalFrame frame(c.env, 8);
+    auto list = static_cast<jobjectArray>(
+        c.env->CallStaticObjectMethod(c.cls, method(c, name, "()[Ljava/lang/String;")));
+    throwIfPending(c.env, name);
+    const jsize count = c.env->GetArrayLength(list);
+    for (jsize i = 0; i < count; ++i) {
+        auto text = static_cast<jstring>(c.env->GetObjectArrayElement(list, i));
+        result.push_back(fromJava(c, text).value_or(std::string()));
+        c.env->DeleteLocalRef(text);
+    }
+    return result;
+}
+
 constexpr const char* kTagSignature = "(Ljava/lang/String;)V";
 constexpr const char* kTagTextSignature = "(Ljava/lang/String;Ljava/lang/String;)V";
 
@@ -211,6 +228,27 @@ std::vector<std::string> JavaTestControl::crashLogLines() {
         c.env->DeleteLocalRef(line);
     }
     return result;
+}
+
+std::vector<std::string> JavaTestControl::pendingNotifications() {
+    return callTexts("pendingNotifications");
+}
+
+std::vector<std::string> JavaTestControl::shownNotifications() {
+    return callTexts("shownNotifications");
+}
+
+std::int64_t JavaTestControl::notificationClock() {
+    Control c = control();
+    const jlong seconds = c.env->CallStaticLongMethod(c.cls, method(c, "notificationClock", "()J"));
+    throwIfPending(c.env, "notificationClock");
+    return static_cast<std::int64_t>(seconds);
+}
+
+void JavaTestControl::advanceNotificationClock(std::int64_t seconds) {
+    Control c = control();
+    c.env->CallStaticVoidMethod(c.cls, method(c, "advanceNotificationClock", "(J)V"), static_cast<jlong>(seconds));
+    throwIfPending(c.env, "advanceNotificationClock");
 }
 
 }  // namespace android

@@ -4,6 +4,7 @@
 // Java exceptions of the control itself become std::runtime_error.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -40,6 +41,16 @@ public:
     static std::vector<std::string> socialRequests();
     // The crash log's lines, oldest first ("FirebaseCrashlytics_log"); reset clears them.
     static std::vector<std::string> crashLogLines();
+    // The reminders the notification stand-in holds, in scheduling order, each as the JSON object
+    // {"body","delay","interval","tag","title"}; reset empties the list.
+    static std::vector<std::string> pendingNotifications();
+    // The reminders it has shown, oldest first, each as {"body","tag","time","title"} (time: its
+    // clock's second); reset and "__notification_clear_all" empty the list.
+    static std::vector<std::string> shownNotifications();
+    // The notification stand-in's clock in whole seconds; it runs with the real clock.
+    static std::int64_t notificationClock();
+    // Moves that clock forward; what falls due is shown before this returns.
+    static void advanceNotificationClock(std::int64_t seconds);
     // Returns when the simulated UI thread has run everything that was due.
     static void awaitUiThread();
 

@@ -1,6 +1,7 @@
 package com.qv.desktop;
 
 import com.qv.facebook.FacebookTags;
+import com.qv.notification.NotificationTags;
 
 /** Start-up of the app's Java part on the desktop: installs the handler groups of every tag family. */
 public final class JavaPart {
@@ -17,5 +18,6 @@ public final class JavaPart {
         UtilsTags.install();
         FacebookTags.install();
         CrashlyticsTags.install();
+        NotificationTags.install();
     }
 }

@@ -8,6 +8,7 @@ import com.qv.desktop.DeviceProfile;
 import com.qv.desktop.UiThread;
 import com.qv.desktop.UtilsTags;
 import com.qv.facebook.FacebookTags;
+import com.qv.notification.NotificationTags;
 import java.nio.charset.StandardCharsets;
 import java.util.LinkedList;
 import java.util.concurrent.ConcurrentHashMap;
@@ -42,6 +43,7 @@ public final class TestControl {
         }
         DeviceProfile.set(DeviceProfile.load());
         FacebookTags.reset();
+        NotificationTags.reset();
     }
 
     /** Puts the members (the device profile's "social" form) over the social account until the next reset. */
@@ -81,6 +83,26 @@ public final class TestControl {
     /** The crash log's lines, oldest first. */
     public static String[] crashLogLines() {
         return CrashlyticsTags.lines();
+    }
+
+    /** The reminders waiting to be shown, in scheduling order, as {"body","delay","interval","tag","title"}. */
+    public static String[] pendingNotifications() {
+        return NotificationTags.pending();
+    }
+
+    /** The reminders shown, oldest first, as {"body","tag","time","title"}; clear-all empties it. */
+    public static String[] shownNotifications() {
+        return NotificationTags.shown();
+    }
+
+    /** The notification stand-in's clock in whole seconds. */
+    public static long notificationClock() {
+        return NotificationTags.clockSeconds();
+    }
+
+    /** Moves the notification stand-in's clock forward; what falls due is shown before this returns. */
+    public static void advanceNotificationClock(long seconds) {
+        NotificationTags.advanceClock(seconds);
     }
 
     /** Returns when the UI thread has run everything that was due when this was called. */
