@@ -22,12 +22,16 @@ namespace fortara {
 
 namespace {
 
-const qv::core::Logger& logger() { return qv::core::Logger::getSystemLogger(); }
+const qv::core::Logger& logger() {
+    return qv::core::Logger::getSystemLogger();
+}
 
 // The wall clock in whole seconds since the epoch, truncated.
 constexpr std::int64_t kMicrosPerSecond = 1'000'000;
 
-std::int64_t nowSeconds() { return engine::Clock::get().wallClockMicros() / kMicrosPerSecond; }
+std::int64_t nowSeconds() {
+    return engine::Clock::get().wallClockMicros() / kMicrosPerSecond;
+}
 
 }  // namespace
 
@@ -54,9 +58,13 @@ InterstitialAdComponent* InterstitialAdComponent::setCallback(Callback callback)
     return this;
 }
 
-const std::string& InterstitialAdComponent::getScreenName() const { return screenName_; }
+const std::string& InterstitialAdComponent::getScreenName() const {
+    return screenName_;
+}
 
-void InterstitialAdComponent::setScreenName(const std::string& name) { screenName_ = name; }
+void InterstitialAdComponent::setScreenName(const std::string& name) {
+    screenName_ = name;
+}
 
 void InterstitialAdComponent::onAdd() {
     FORTARA_BREADCRUMB();
@@ -67,14 +75,17 @@ void InterstitialAdComponent::onAdd() {
     }
 }
 
-bool InterstitialAdComponent::hasAd() { return ServiceLocator::getAds()->hasInterstitialAd(place_); }
+bool InterstitialAdComponent::hasAd() {
+    return ServiceLocator::getAds()->hasInterstitialAd(place_);
+}
 
 bool InterstitialAdComponent::canShowAd() {
     FORTARA_BREADCRUMB();
     if (IAPManager::getInstance().isAdFree()) {
         return false;
     }
-    const std::int64_t interval = ServiceLocator::getConfig()->getLong(config::remote::kInterstitialAdInterval);
+    const std::int64_t interval =
+        ServiceLocator::getConfig()->getLong(config::remote::kInterstitialAdInterval);
     std::int64_t elapsed = 0;
     // Only a corrupt item 29 far before the epoch overflows; so long ago counts as passed.
     if (__builtin_sub_overflow(nowSeconds(), qv::get<saved::LastInterstitialTime>(), &elapsed)) {

@@ -18,7 +18,9 @@ namespace fortara {
 
 namespace {
 
-const qv::core::Logger& logger() { return qv::core::Logger::getSystemLogger(); }
+const qv::core::Logger& logger() {
+    return qv::core::Logger::getSystemLogger();
+}
 
 }  // namespace
 
@@ -46,9 +48,13 @@ RewardedVideoAdComponent* RewardedVideoAdComponent::setCallback(ResultCallback c
     return this;
 }
 
-const std::string& RewardedVideoAdComponent::getScreenName() const { return screenName_; }
+const std::string& RewardedVideoAdComponent::getScreenName() const {
+    return screenName_;
+}
 
-void RewardedVideoAdComponent::setScreenName(const std::string& name) { screenName_ = name; }
+void RewardedVideoAdComponent::setScreenName(const std::string& name) {
+    screenName_ = name;
+}
 
 void RewardedVideoAdComponent::onAdd() {
     FORTARA_BREADCRUMB();
@@ -59,7 +65,9 @@ void RewardedVideoAdComponent::onAdd() {
     }
 }
 
-bool RewardedVideoAdComponent::hasAd() { return ServiceLocator::getAds()->hasRewardedVideoAd(place_); }
+bool RewardedVideoAdComponent::hasAd() {
+    return ServiceLocator::getAds()->hasRewardedVideoAd(place_);
+}
 
 bool RewardedVideoAdComponent::canShowAd() {
     if (mode_ == AdMode::Anytime) {
@@ -95,7 +103,8 @@ bool RewardedVideoAdComponent::showAd() {
     trackWatchAd(kWatchShow);
     Poster post = holdUntilPosted();
     // The result arrives on the thread that delivers it (the UI thread): only post from there.
-    ads->showRewardedVideoAd(place_, [post, this](bool earned) { post([this, earned] { onVideoEnded(earned); }); });
+    ads->showRewardedVideoAd(place_,
+                             [post, this](bool earned) { post([this, earned] { onVideoEnded(earned); }); });
     // A rewarded video also restarts the interstitial interval.
     updateLastTimeInterstialDisplayed();
     return true;
@@ -119,8 +128,8 @@ void RewardedVideoAdComponent::trackWatchAd(const std::string& event) {
     if (event == kWatchDone) {
         const std::uint64_t count = qv::get<saved::RewardedVideos>() + 1;
         if (count <= static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())) {
-            const auto conversion = conversionEventFor(ConversionMilestones.watchedVideos, WatchAdConversionEvent,
-                                                       static_cast<std::int32_t>(count));
+            const auto conversion = conversionEventFor(
+                ConversionMilestones.watchedVideos, WatchAdConversionEvent, static_cast<std::int32_t>(count));
             if (conversion) {
                 ServiceLocator::getAnalytics()->trackConversion(*conversion);
             }

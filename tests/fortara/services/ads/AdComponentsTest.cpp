@@ -111,7 +111,8 @@ protected:
         fortara::ServiceLocator::registerAds(std::move(ads));
         fortara::ServiceLocator::registerAudio(std::make_unique<RecordingAudio>(music_));
         fortara::ServiceLocator::registerAnalytics(std::make_unique<RecordingAnalytics>(reports_));
-        fortara::ServiceLocator::getConfig()->setDefaultLong(fortara::config::remote::kInterstitialAdInterval, 60);
+        fortara::ServiceLocator::getConfig()->setDefaultLong(fortara::config::remote::kInterstitialAdInterval,
+                                                             60);
         setNow(kNow);
         engineThread_ = std::this_thread::get_id();
     }
@@ -138,9 +139,7 @@ protected:
         return count;
     }
 
-    Delivery seen(bool earned) {
-        return {earned, std::this_thread::get_id() == engineThread_, covers()};
-    }
+    Delivery seen(bool earned) { return {earned, std::this_thread::get_id() == engineThread_, covers()}; }
 
     InterstitialAdComponent* attachInterstitial(Place place = Place::EndGameInterstitial) {
         auto* component = InterstitialAdComponent::create(place);
@@ -173,7 +172,8 @@ protected:
 };
 
 TEST_F(AdComponentsTest, NamesCarryThePlaceNumber) {
-    EXPECT_EQ(InterstitialAdComponent::create(Place::EndGameInterstitial)->getName(), "interstitial_ad_component_2");
+    EXPECT_EQ(InterstitialAdComponent::create(Place::EndGameInterstitial)->getName(),
+              "interstitial_ad_component_2");
     EXPECT_EQ(RewardedVideoAdComponent::create(Place::InGameVideo, Mode::Interval)->getName(),
               "rewarded_video_ad_component_4");
 }
@@ -181,6 +181,7 @@ TEST_F(AdComponentsTest, NamesCarryThePlaceNumber) {
 enum class Kind { Interstitial, Video };
 
 TEST_F(AdComponentsTest, TheIntervalTheAdFreeFlagAndTheModeDecideWhetherAnAdShows) {
+    // clang-format off
     const struct {
         const char* what;
         Kind kind;
@@ -200,6 +201,7 @@ TEST_F(AdComponentsTest, TheIntervalTheAdFreeFlagAndTheModeDecideWhetherAnAdShow
         {"anytime video at t + 59",        Kind::Video,        Mode::Anytime,  false, 59,    true},
         {"anytime video, ad-free",         Kind::Video,        Mode::Anytime,  true,  0,     true},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         delivered_.clear();
@@ -266,6 +268,7 @@ TEST_F(AdComponentsTest, AVideoAllowedButNotLoadedReportsLoadsShowsTheNoticeAndC
 }
 
 TEST_F(AdComponentsTest, WatchedVideosAreCountedAndSendTheConversionAtMilestones) {
+    // clang-format off
     const struct {
         std::uint64_t watchedBefore;
         bool earned;
@@ -279,6 +282,7 @@ TEST_F(AdComponentsTest, WatchedVideosAreCountedAndSendTheConversionAtMilestones
         {20, true,  21, {"scene_result watch_show", "scene_result watch_done"}},
         {4,  false, 4,  {"scene_result watch_show", "scene_result watch_error"}},
     };
+    // clang-format on
     RewardedVideoAdComponent* video = attachVideo(Mode::Anytime);
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.watchedBefore << (c.earned ? " earned" : " skipped"));
@@ -322,6 +326,7 @@ TEST_F(AdComponentsTest, TheCallbackRunsBeforeTheCoverGoesAndTheMusicResumes) {
 
 TEST_F(AdComponentsTest, TheCallbackRunsOnceOnTheEngineThreadOnEveryPath) {
     enum class End { None, Close, Earn, Skip };
+    // clang-format off
     const struct {
         const char* what;
         Kind kind;
@@ -338,6 +343,7 @@ TEST_F(AdComponentsTest, TheCallbackRunsOnceOnTheEngineThreadOnEveryPath) {
         {"video watched",               Kind::Video,        true,  ScriptedAds::Show::OnScreen, End::Earn,  true},
         {"video skipped",               Kind::Video,        true,  ScriptedAds::Show::OnScreen, End::Skip,  false},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         delivered_.clear();
@@ -382,8 +388,9 @@ TEST_F(AdComponentsTest, AttachingAsksForALoadOnlyWhenNothingIsLoaded) {
         attachInterstitial();
         attachVideo(Mode::Interval, Place::InGameVideo);
 
-        EXPECT_EQ(ads_->calls(Place::EndGameInterstitial).loadInterstitial - interstitialBefore.loadInterstitial,
-                  loaded ? 0 : 1);
+        EXPECT_EQ(
+            ads_->calls(Place::EndGameInterstitial).loadInterstitial - interstitialBefore.loadInterstitial,
+            loaded ? 0 : 1);
         EXPECT_EQ(ads_->calls(Place::InGameVideo).loadVideo - videoBefore.loadVideo, loaded ? 0 : 1);
     }
 }
@@ -391,6 +398,7 @@ TEST_F(AdComponentsTest, AttachingAsksForALoadOnlyWhenNothingIsLoaded) {
 // The screen goes while its ad is on screen: the owner node leaves the scene and is freed, and
 // the component with it unless something else holds it.
 TEST_F(AdComponentsTest, ALateResultAfterTheScreenWentUncoversTheSceneAndResumesTheMusic) {
+    // clang-format off
     const struct {
         const char* what;
         Kind kind;
@@ -401,6 +409,7 @@ TEST_F(AdComponentsTest, ALateResultAfterTheScreenWentUncoversTheSceneAndResumes
         {"video released",        Kind::Video,        false},
         {"video kept",            Kind::Video,        true},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         delivered_.clear();
@@ -440,6 +449,50 @@ TEST_F(AdComponentsTest, AThrowingCallbackStillUncoversTheSceneAndResumesTheMusi
     EXPECT_EQ(covers(), 0);
     EXPECT_EQ(music_, (Log{"pause", "resume"}));
     EXPECT_EQ(ads_->calls(Place::FreeRewardVideo).loadVideo, 1) << "the reload after the video";
+}
+
+TEST_F(AdComponentsTest, TheStepsLeaveBreadcrumbsExceptInTheInstantAppEdition) {
+    const Log interstitial = {
+        "static fortara::InterstitialAdComponent* "
+        "fortara::InterstitialAdComponent::create(fortara::AdsInterface::AdSpaceId)",
+        "virtual bool fortara::InterstitialAdComponent::initWithParams(fortara::AdsInterface::AdSpaceId)",
+        "virtual void fortara::InterstitialAdComponent::onAdd()",
+        "virtual bool fortara::InterstitialAdComponent::showAd()",
+        "virtual bool fortara::InterstitialAdComponent::canShowAd()",
+        "void fortara::InterstitialAdComponent::updateLastTimeInterstialDisplayed()",
+    };
+    const Log video = {
+        "static fortara::RewardedVideoAdComponent* "
+        "fortara::RewardedVideoAdComponent::create(fortara::AdsInterface::AdSpaceId, AdMode)",
+        "virtual bool fortara::RewardedVideoAdComponent::initWithParams(fortara::AdsInterface::AdSpaceId, "
+        "AdMode)",
+        "virtual void fortara::RewardedVideoAdComponent::onAdd()",
+        "virtual bool fortara::RewardedVideoAdComponent::showAd()",
+        "virtual bool fortara::InterstitialAdComponent::canShowAd()",
+        "void fortara::InterstitialAdComponent::updateLastTimeInterstialDisplayed()",
+    };
+    for (const bool instantApp : {false, true}) {
+        SCOPED_TRACE(instantApp ? "instant app" : "full game");
+        javaSide().answer("Utils_isInstantApp", instantApp ? "true" : "false");
+        for (const Kind kind : {Kind::Interstitial, Kind::Video}) {
+            owner_->removeAllComponents();
+            setLastFullScreenAd(0);
+            ads_->setInterstitialLoaded(Place::EndGameInterstitial, true);
+            ads_->setVideoLoaded(Place::InGameVideo, true);
+            const std::size_t before = crashLines().size();
+
+            const bool shown = kind == Kind::Interstitial
+                                   ? attachInterstitial()->showAd()
+                                   : attachVideo(Mode::Interval, Place::InGameVideo)->showAd();
+            ASSERT_TRUE(shown);
+
+            const Log lines = crashLines();
+            const Log& expected = instantApp ? Log{} : kind == Kind::Interstitial ? interstitial : video;
+            EXPECT_EQ(Log(lines.begin() + static_cast<std::ptrdiff_t>(before), lines.end()), expected);
+            kind == Kind::Interstitial ? ads_->closeInterstitial() : ads_->endVideo(true);
+            frames(1);
+        }
+    }
 }
 
 }  // namespace
