@@ -2,9 +2,6 @@
 
 #include <exception>
 #include <new>
-
-// The screen base holds its console by reference count: its constructor needs the whole class.
-#include "qv/stagekit/Console.h"
 #include <utility>
 
 #include "engine/base/RefPtr.h"
@@ -22,6 +19,8 @@
 #include "managers/GameServices.h"
 #include "managers/PlatformAgent.h"
 #include "qv/core/Logger.h"
+// The screen base holds its console by reference count: its constructor needs the whole class.
+#include "qv/stagekit/Console.h"
 #include "qv/stagekit/UiButtonLoader.h"
 #include "qv/stagekit/UiTextLoader.h"
 #include "scenes/InstantGameLayer.h"
