@@ -74,8 +74,9 @@ protected:
         engine::Scene* scene = GameSplashLayer::scene();
         director_->runWithScene(scene);
         auto* layer = dynamic_cast<GameSplashLayer*>(scene->getChildByTag(GameSplashLayer::kRootTag));
+        // Held, so the first request cannot come back inside the frame that made it.
+        cache()->holdLoaderForTesting(true);
         director_->stepFrame(0.f);  // enters; the first request
-        cache()->waitForLoaderForTesting();
         return layer;
     }
     bool left() const { return dynamic_cast<engine::TransitionProgressOutIn*>(director_->getRunningScene()); }
@@ -91,7 +92,9 @@ protected:
     Run run(GameSplashLayer* layer, int holdUntil, int limit = 600) {
         Run result;
         for (frame_ = 1; frame_ <= limit && result.leaveFrame < 0; ++frame_) {
+            // A request made in a frame comes back in the next one, once the loader may take it.
             cache()->holdLoaderForTesting(frame_ < holdUntil);
+            cache()->waitForLoaderForTesting();
             const std::size_t before = layer->getTextureQueue().size();
             frame();
             const auto& queue = layer->getTextureQueue();
@@ -333,6 +336,7 @@ TEST_F(SplashScenesTest, ALastTextureArrivingAfterTheSceneLeftIsHandled) {
     // Let the loader go until the last request is made, then hold it.
     while (!layer->getTextureQueue().empty()) {
         cache()->holdLoaderForTesting(layer->getTextureQueue().size() <= 1);
+        cache()->waitForLoaderForTesting();
         frame();
     }
     cache()->holdLoaderForTesting(true);
