@@ -108,6 +108,28 @@ TEST_P(PauseLayerScreenTest, ThePanelAndItsButtonsShowInsideTheFrameAndAnswerAFi
     }
 }
 
+// Off until the engine's captioned buttons draw their titles on the button: today the caption's
+// ink is centred on the button's lower-left corner (the title node itself reports the centre).
+TEST_P(PauseLayerScreenTest, DISABLED_CaptionsDrawOnTheirButtons) {
+    useInstantApp(false);
+    PauseLayer* panel = runScene();
+    ASSERT_NE(panel, nullptr);
+    for (engine::ui::Button* captioned : {playButton(panel), panel->getBackMenuButton()}) {
+        ASSERT_NE(captioned, nullptr);
+        ASSERT_NE(captioned->getTitleRenderer(), nullptr);
+        SCOPED_TRACE(captioned->getTitleText());
+        const engine::Rect button = worldRect(captioned);
+        const engine::Rect ink = inkBox(captioned->getTitleRenderer());
+        ASSERT_GT(ink.size.width, 0.f) << "the caption draws nothing";
+        constexpr float kSlack = 1.f;  // a pixel of rounding at the largest scale
+        EXPECT_TRUE(ink.getMinX() >= button.getMinX() - kSlack && ink.getMaxX() <= button.getMaxX() + kSlack &&
+                    ink.getMinY() >= button.getMinY() - kSlack && ink.getMaxY() <= button.getMaxY() + kSlack)
+            << "ink " << ink.getMinX() << "," << ink.getMinY() << " " << ink.size.width << " x " << ink.size.height
+            << " off its button " << button.getMinX() << "," << button.getMinY() << " " << button.size.width << " x "
+            << button.size.height;
+    }
+}
+
 TEST_P(PauseLayerScreenTest, TheInstantAppsDownloadButtonShowsAfterTheDelayAndAnswersAFinger) {
     useInstantApp(true);
     PauseLayer* panel = runScene();
