@@ -108,9 +108,9 @@ TEST_P(PauseLayerScreenTest, ThePanelAndItsButtonsShowInsideTheFrameAndAnswerAFi
     }
 }
 
-// Off until the engine's captioned buttons draw their titles on the button: today the caption's
-// ink is centred on the button's lower-left corner (the title node itself reports the centre).
-TEST_P(PauseLayerScreenTest, DISABLED_CaptionsDrawOnTheirButtons) {
+// The toolkit's buttons keep their title in a container of their own, out of the engine
+// button's reach: a caption left there is drawn on the button's lower-left corner.
+TEST_P(PauseLayerScreenTest, CaptionsDrawOnTheirButtons) {
     useInstantApp(false);
     PauseLayer* panel = runScene();
     ASSERT_NE(panel, nullptr);
