@@ -152,7 +152,7 @@ TEST_P(PauseLayerScreenTest, TheInstantAppsDownloadButtonShowsAfterTheDelayAndAn
 INSTANTIATE_TEST_SUITE_P(Frames, PauseLayerScreenTest,
                          ::testing::Values(FrameCase{"480x320", 480.f, 320.f}, FrameCase{"320x240", 320.f, 240.f},
                                            FrameCase{"2400x1080", 2400.f, 1080.f}),
-                         [](const ::testing::TestParamInfo<FrameCase>& info) { return std::string("f") + info.param.name; });
+                         [](const ::testing::TestParamInfo<FrameCase>& frame) { return std::string("f") + frame.param.name; });
 
 }  // namespace
 }  // namespace fortara_test
