@@ -178,6 +178,11 @@ void ButtonEx::pressedStateBrightness(float brightness) {
 void ButtonEx::adaptRenderers() {
     updateTexture();
     Button::adaptRenderers();
+    // The engine button centres only a title it holds itself; ours lives in the container,
+    // which spans the button, so it is centred here or it sits on the lower-left corner.
+    if (titleRenderer_ && container_ && titleRenderer_->getParent() == container_) {
+        titleRenderer_->setPosition(engine::Vec2(getContentSize().width / 2, getContentSize().height / 2));
+    }
 }
 
 void ButtonEx::updateTexture() {
