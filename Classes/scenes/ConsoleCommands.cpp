@@ -17,6 +17,7 @@
 #include "iap/IAPManager.h"
 #include "managers/Preferences.h"
 #include "qv/core/Logger.h"
+#include "sprites/CrateItem.h"
 
 namespace fortara {
 
@@ -32,6 +33,10 @@ struct Accepted {
 constexpr Accepted kStages{1, ConsoleCommands::kLastStage};
 // Counts, score, lives and launch counts: no upper bound but the argument's own.
 constexpr Accepted kCounts{0, std::numeric_limits<int>::max()};
+// Every crate kind a slot can take: bronze to the free crate.
+constexpr Accepted kCrateKinds{0, 5};
+// The kinds that have keys: bronze to platinum.
+constexpr Accepted kKeyKinds{0, 4};
 
 std::string commandName(const Words& pattern) {
     std::string name;
@@ -127,10 +132,13 @@ ConsoleCommands::Pools ConsoleCommands::build() {
     addNumbered(numbered, {"SET", "APP", "RATE", "OPEN", "COUNT", "%"}, kCounts,
                 [=](int n) { qv::set<saved::LaunchesOfVersion>(asCount(n)); });
     // 14 "OPEN" "LEVEL" "%": the battle scene adds its command here (stages 1 to 250).
-    // 15 "SET" "BOX" "%": the crate slots add their command here (crate kinds 0 to 5).
+    // With no free slot nothing is collected.
+    addNumbered(numbered, {"SET", "BOX", "%"}, kCrateKinds,
+                [](int n) { CrateItem::collectBox(static_cast<CrateType>(n)); });
     // Booster 0 is the helmet.
     addNumbered(numbered, {"SET", "HELMET", "%"}, kCounts, [](int n) { give(BonusItemIds[0], n); });
-    // 17 "SET" "KEY" "%": the crate slots add their command here (crate kinds 0 to 4).
+    addNumbered(numbered, {"SET", "KEY", "%"}, kKeyKinds,
+                [](int n) { CrateItem::setCrateKey(static_cast<CrateType>(n), 1); });
     return pools;
 }
 

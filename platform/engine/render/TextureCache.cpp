@@ -91,12 +91,13 @@ void TextureCache::loaderLoop() {
         Request request;
         {
             std::unique_lock<std::mutex> lock(mutex_);
-            wake_.wait(lock, [this] { return quit_ || !requests_.empty(); });
+            wake_.wait(lock, [this] { return quit_ || (!held_ && !requests_.empty()); });
             if (quit_) {
                 return;
             }
             request = std::move(requests_.front());
             requests_.pop_front();
+            ++decoding_;
         }
         // Shared ownership hands the image over whole: its counted reference is dropped once,
         // by whichever thread lets go last, never touched by two threads at a time.
@@ -111,7 +112,28 @@ void TextureCache::loaderLoop() {
             [this, id = request.id, fullPath = request.fullPath, image = std::move(image)] {
                 finishAsync(id, fullPath, image);
             });
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            --decoding_;
+        }
+        idle_.notify_all();
     }
+}
+
+void TextureCache::holdLoaderForTesting(bool held) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        held_ = held;
+    }
+    wake_.notify_all();
+}
+
+void TextureCache::waitForLoaderForTesting() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (!loader_.joinable()) {
+        return;
+    }
+    idle_.wait(lock, [this] { return quit_ || held_ || (requests_.empty() && decoding_ == 0); });
 }
 
 void TextureCache::finishAsync(std::uint64_t id, const std::string& fullPath, const std::shared_ptr<Image>& image) {
@@ -223,9 +245,11 @@ void TextureCache::waitForQuit() {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         quit_ = true;
+        held_ = false;
         requests_.clear();
     }
     wake_.notify_all();
+    idle_.notify_all();
     if (loader_.joinable()) {
         loader_.join();
     }

@@ -58,6 +58,15 @@ public:
     // Stops the loader thread (pending loads are dropped).
     void waitForQuit();
 
+    // test controls
+
+    // While held, the loader thread takes no further request (one it is decoding finishes);
+    // letting go wakes it.
+    void holdLoaderForTesting(bool held);
+    // Blocks until the loader thread has taken and handed on every request made so far (the
+    // completions then wait in the perform-on-engine-thread queue). Not while held.
+    void waitForLoaderForTesting();
+
 private:
     struct Request {
         std::uint64_t id;
@@ -82,6 +91,10 @@ private:
     std::deque<Request> requests_;
     std::thread loader_;
     bool quit_ = false;
+    bool held_ = false;
+    // Requests taken off the queue and not yet handed on.
+    int decoding_ = 0;
+    std::condition_variable idle_;
 };
 
 }  // namespace engine

@@ -1,0 +1,87 @@
+#include "sprites/Explosion.h"
+
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "engine/actions/Animate.h"
+#include "engine/actions/CompositeActions.h"
+#include "engine/actions/InstantActions.h"
+#include "engine/actions/IntervalActions.h"
+#include "engine/base/RefPtr.h"
+#include "engine/scene/Animation.h"
+#include "engine/scene/SpriteFrameCache.h"
+#include "qv/core/Logger.h"
+
+namespace fortara {
+
+namespace {
+
+std::string frameName(int number) {
+    return "explosion-" + std::to_string(number) + ".png";
+}
+
+}  // namespace
+
+Explosion* Explosion::create(const engine::Vec2& position, ExplosionType type, float intervalSeconds,
+                             float scale) {
+    auto* explosion = new Explosion();
+    if (!explosion->initWithSpriteFrameName(frameName(1))) {
+        qv::core::Logger::getSystemLogger().error("Explosion::create: no picture %s", frameName(1).c_str());
+        delete explosion;
+        return nullptr;
+    }
+    explosion->setPosition(position);
+    explosion->interval_ = intervalSeconds;
+    explosion->exploded_ = false;
+    explosion->type_ = type;
+    explosion->setScale(scale);
+    explosion->autorelease();
+    return explosion;
+}
+
+void Explosion::explode(bool removeWhenDone) {
+    const int count = getFrameCount();
+    std::vector<engine::SpriteFrame*> frames;
+    auto* cache = engine::SpriteFrameCache::getInstance();
+    for (int number = 1; number <= count; ++number) {
+        if (engine::SpriteFrame* frame = cache->getSpriteFrameByName(frameName(number))) {
+            frames.push_back(frame);
+        }
+    }
+    // Each frame keeps its share of the interval even when the sheet lacks some.
+    const float delay = interval_ / static_cast<float>(count);
+    engine::FiniteTimeAction* play = nullptr;
+    if (frames.empty()) {
+        qv::core::Logger::getSystemLogger().error("Explosion::explode: no explosion frames");
+        play = engine::DelayTime::create(interval_);
+    } else {
+        play = engine::Animate::create(engine::Animation::createWithSpriteFrames(frames, delay));
+    }
+    runAction(engine::Sequence::create(
+        play, engine::CallFunc::create([this, removeWhenDone] { finish(removeWhenDone); })));
+}
+
+void Explosion::finish(bool removeWhenDone) {
+    if (!removeWhenDone) {
+        exploded_ = true;
+        return;
+    }
+    // Leaving the parent can drop the last reference, and the callback is ours: both are kept
+    // for the call.
+    engine::RefPtr<Explosion> self(this);
+    std::function<void()> callback = callback_;
+    removeFromParent();
+    if (!callback) {
+        return;
+    }
+    try {
+        callback();
+    } catch (const std::exception& e) {
+        qv::core::Logger::getSystemLogger().error("Explosion: the callback failed: %s", e.what());
+    } catch (...) {
+        qv::core::Logger::getSystemLogger().error("Explosion: the callback failed");
+    }
+}
+
+}  // namespace fortara

@@ -1,0 +1,55 @@
+// The explosion animation shown by bullets, the base and the bosses: the frames of its kind
+// played once over its interval, then either kept on the last frame or removed.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "engine/base/Geometry.h"
+#include "engine/scene/Sprite.h"
+
+namespace fortara {
+
+// Stored as its number; any value other than Small plays the large animation.
+enum class ExplosionType : std::int32_t {
+    Small = 0,
+    Large = 1,
+};
+
+class Explosion : public engine::Sprite {
+public:
+    // Frames of each kind, "explosion-1.png" onwards.
+    static constexpr int kSmallFrameCount = 7;
+    static constexpr int kLargeFrameCount = 9;
+
+    // Shows "explosion-1.png" at `position`, scaled; none when the picture is missing.
+    // `intervalSeconds` is the length of the whole animation.
+    static Explosion* create(const engine::Vec2& position, ExplosionType type, float intervalSeconds,
+                             float scale);
+
+    // Plays the animation once. Removing: leaves its parent, then runs the callback.
+    // Staying: keeps the last frame and reports getExploded().
+    void explode(bool removeWhenDone);
+    // Run after a removing explosion has left its parent; may be empty.
+    void setCallback(std::function<void()> callback) { callback_ = std::move(callback); }
+
+    float getInterval() const { return interval_; }
+    bool getExploded() const { return exploded_; }
+    ExplosionType getType() const { return type_; }
+    int getFrameCount() const { return type_ == ExplosionType::Small ? kSmallFrameCount : kLargeFrameCount; }
+
+    virtual void setupSprite() {}
+
+protected:
+    Explosion() = default;
+
+private:
+    void finish(bool removeWhenDone);
+
+    float interval_ = 0.f;
+    bool exploded_ = false;
+    ExplosionType type_ = ExplosionType::Small;
+    std::function<void()> callback_;
+};
+
+}  // namespace fortara

@@ -1,0 +1,232 @@
+#include "sprites/HealthBar.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
+#include "engine/actions/EaseActions.h"
+#include "engine/actions/IntervalActions.h"
+#include "engine/base/Color.h"
+#include "engine/layout/LayoutReader.h"
+#include "engine/layout/NodeLoaderLibrary.h"
+#include "managers/Breadcrumb.h"
+#include "qv/core/Assert.h"
+#include "qv/core/Logger.h"
+#include "qv/stagekit/GenericLoader.h"
+#include "qv/stagekit/UiWidgetLoader.h"
+#include "sprites/MultilingualButton.h"
+#include "sprites/MultilingualText.h"
+
+namespace fortara {
+
+namespace {
+
+using BarLoader = qv::GenericLoader<HealthBar, qv::UiWidgetLoader>;
+
+// The health part of a player's tank and of everything else.
+const engine::Color3B kPlayerHealthColor(0, 150, 0);
+const engine::Color3B kOtherHealthColor = engine::Color3B::RED;
+
+// A layout member name without the underscores at its ends.
+std::string bareName(const char* name) {
+    std::string text = name ? name : "";
+    const auto first = text.find_first_not_of('_');
+    if (first == std::string::npos) {
+        return std::string();
+    }
+    const auto last = text.find_last_not_of('_');
+    return text.substr(first, last - first + 1);
+}
+
+// The player's tank answers here once that class exists; every other owner has a red bar.
+bool isPlayerTank(const engine::Sprite* /*owner*/) {
+    return false;
+}
+
+// Sits at `position` by its middle (colour layers place themselves by their corner).
+void centre(engine::Node* node, const engine::Size& size, const engine::Vec2& position) {
+    node->setIgnoreAnchorPointForPosition(false);
+    node->setAnchorPoint(engine::Vec2::ANCHOR_MIDDLE);
+    node->setContentSize(size);
+    node->setPosition(position);
+}
+
+}  // namespace
+
+HealthBar* HealthBar::createNode(int maximumHealth, engine::Sprite* owner) {
+    engine::NodeLoaderLibrary* library = engine::NodeLoaderLibrary::newDefaultNodeLoaderLibrary();
+    library->registerNodeLoader(MultilingualButton::kClassName, MultilingualButton::createLoader());
+    library->registerNodeLoader(MultilingualText::kClassName, MultilingualText::createLoader());
+    library->registerNodeLoader(kClassName, BarLoader::create([maximumHealth, owner] {
+                                    return HealthBar::create(maximumHealth, owner);
+                                }));
+    engine::LayoutReader* reader = engine::LayoutReader::create(library);
+    engine::Node* root = reader->readNodeGraphFromFile(kLayoutFile);
+    auto* bar = dynamic_cast<HealthBar*>(root);
+    if (root && !bar) {
+        qv::core::Logger::getSystemLogger().error("HealthBar::createNode: the root of %s is no health bar",
+                                                  kLayoutFile);
+    }
+    return bar;
+}
+
+HealthBar* HealthBar::create(int maximumHealth, engine::Sprite* owner) {
+    auto* bar = new HealthBar();
+    if (!bar->initWithParams(maximumHealth, owner)) {
+        delete bar;
+        return nullptr;
+    }
+    bar->autorelease();
+    return bar;
+}
+
+bool HealthBar::initWithParams(int maximumHealth, engine::Sprite* owner) {
+    if (!Widget::init()) {
+        return false;
+    }
+    maximumHealth_ = maximumHealth;
+    currentHealth_ = maximumHealth;
+    owner_ = owner;
+    return true;
+}
+
+void HealthBar::onNodeLoaded(engine::Node* /*node*/, engine::NodeLoader* /*loader*/) {
+    FORTARA_BREADCRUMB();
+    QV_ASSERT(owner_ != nullptr);
+    // A member the layout did not give stays empty and is left out below.
+    QV_ASSERT(outerContent_);
+    QV_ASSERT(innerContent_);
+    QV_ASSERT(notiProgress_);
+    QV_ASSERT(currentProgress_);
+    const engine::Size ownerSize = owner_ ? owner_->getContentSize() : engine::Size();
+    const engine::Size barSize(std::min(ownerSize.width, ownerSize.height), kBarHeight);
+    setContentSize(barSize);
+    const engine::Vec2 middle(barSize.width / 2.f, barSize.height / 2.f);
+    innerSize_ = engine::Size(barSize.width - kFrameWidth, barSize.height - kFrameWidth);
+    if (outerContent_) {
+        centre(outerContent_.get(), barSize, middle);
+    }
+    if (innerContent_) {
+        centre(innerContent_.get(), innerSize_, middle);
+    }
+    if (notiProgress_) {
+        notiProgress_->setContentSize(innerSize_);
+    }
+    if (currentProgress_) {
+        currentProgress_->setContentSize(innerSize_);
+        currentProgress_->setColor(isPlayerTank(owner_) ? kPlayerHealthColor : kOtherHealthColor);
+    }
+    setAnchorPoint(engine::Vec2::ANCHOR_MIDDLE);
+    homePosition_ = engine::Vec2(ownerSize.width * kHomeWidthShare, ownerSize.height * kHomeHeightShare);
+    setPosition(homePosition_);
+    setHealth(maximumHealth_);
+}
+
+bool HealthBar::onAssignCCBMemberVariable(engine::Ref* target, const char* memberVariableName,
+                                          engine::Node* node) {
+    if (target != this) {
+        return false;
+    }
+    const std::string name = bareName(memberVariableName);
+    engine::RefPtr<engine::Node>* member = name == bareName("outerContent_")      ? &outerContent_
+                                           : name == bareName("innerContent_")    ? &innerContent_
+                                           : name == bareName("notiProgress_")    ? &notiProgress_
+                                           : name == bareName("currentProgress_") ? &currentProgress_
+                                                                                  : nullptr;
+    if (!member) {
+        return false;
+    }
+    QV_ASSERT(node != nullptr);
+    *member = node;
+    return true;
+}
+
+engine::SEL_MenuHandler HealthBar::onResolveCCBCCMenuItemSelector(engine::Ref* /*target*/,
+                                                                  const char* /*selectorName*/) {
+    return nullptr;
+}
+
+void HealthBar::setHealth(int health) {
+    if (health > maximumHealth_) {
+        return;
+    }
+    if (health < 1 || health == maximumHealth_) {
+        setVisible(false);
+        return;
+    }
+    if (!isVisible()) {
+        setVisible(true);
+    }
+    const int previous = currentHealth_;
+    currentHealth_ = health;
+    const float maximum = static_cast<float>(maximumHealth_);
+    const float share = static_cast<float>(health) / maximum;
+    if (notiProgress_) {
+        notiProgress_->setScaleX(static_cast<float>(previous) / maximum);
+        notiProgress_->stopAllActions();
+        notiProgress_->runAction(
+            engine::EaseSineIn::create(engine::ScaleTo::create(kNoticeSeconds, share, 1.f)));
+    }
+    if (currentProgress_) {
+        currentProgress_->setScaleX(share);
+    }
+}
+
+void HealthBar::updatePosition(bool lowered) {
+    if (lowered_ == lowered) {
+        return;
+    }
+    lowered_ = lowered;
+    const engine::Vec2 target =
+        lowered ? engine::Vec2(homePosition_.x, homePosition_.y - kLoweredDrop) : homePosition_;
+    stopActionByTag(lowered ? kRaiseActionTag : kLowerActionTag);
+    engine::Action* move = engine::EaseSineInOut::create(engine::MoveTo::create(kMoveSeconds, target));
+    move->setTag(lowered ? kLowerActionTag : kRaiseActionTag);
+    runAction(move);
+}
+
+nlohmann::json HealthBar::save() const {
+    return {{"a0", maximumHealth_}, {"a1", currentHealth_}};
+}
+
+bool HealthBar::load(const nlohmann::json& record) {
+    if (!record.is_object()) {
+        return false;
+    }
+    const auto maximum = record.find("a0");
+    const auto current = record.find("a1");
+    const auto fitsInt32 = [](const nlohmann::json& value) {
+        if (value.is_number_unsigned()) {
+            return value.get<std::uint64_t>() <=
+                   static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max());
+        }
+        return value.is_number_integer() &&
+               value.get<std::int64_t>() >= std::numeric_limits<std::int32_t>::min() &&
+               value.get<std::int64_t>() <= std::numeric_limits<std::int32_t>::max();
+    };
+    if (maximum == record.end() || current == record.end() || !fitsInt32(*maximum) || !fitsInt32(*current)) {
+        return false;
+    }
+    maximumHealth_ = maximum->get<std::int32_t>();
+    currentHealth_ = current->get<std::int32_t>();
+    showStoredHealth();
+    return true;
+}
+
+void HealthBar::showStoredHealth() {
+    const bool shown = currentHealth_ >= 1 && currentHealth_ < maximumHealth_;
+    setVisible(shown);
+    if (!shown) {
+        return;
+    }
+    const float share = static_cast<float>(currentHealth_) / static_cast<float>(maximumHealth_);
+    if (notiProgress_) {
+        notiProgress_->stopAllActions();
+        notiProgress_->setScaleX(share);
+    }
+    if (currentProgress_) {
+        currentProgress_->setScaleX(share);
+    }
+}
+
+}  // namespace fortara
