@@ -31,6 +31,7 @@
 #include "qv/core/Logger.h"
 #include "qv/core/Metrics.h"
 #include "qv/core/StringUtils.h"
+#include "scenes/GameSplashLayer.h"
 #include "services/AudioInterface.h"
 #include "services/ConfigDefaults.h"
 #include "services/ConfigFactory.h"
@@ -211,8 +212,7 @@ void AppDelegate::loadSpriteSheets() {
     engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(frames, texture);
 }
 
-// LOGO SCENE: until the logo scene lands, the launch runs an empty scene in its place.
-engine::Scene* AppDelegate::createLogoScene() { return engine::Scene::create(); }
+engine::Scene* AppDelegate::createLogoScene() { return CompanySplashLayer::scene(); }
 
 }  // namespace fortara
 

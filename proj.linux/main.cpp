@@ -217,12 +217,18 @@ int run(const Options& options) {
 
     LastFrameCapture capture(options.screenshot);
     if (options.frames) {
+        // Paced like the real clock, so work on other threads (texture loads, the Java part)
+        // keeps up with the frames as it would on a device; each frame still steps 1/60 s.
+        auto next = std::chrono::steady_clock::now();
         for (long frame = 0; frame < *options.frames && !director->isEnded(); ++frame) {
             if (!view->pollEvents()) break;
             if (frame + 1 == *options.frames && !options.screenshot.empty()) {
                 capture.armForNextFrame();
             }
             director->stepFrame(kFixedFrameSeconds);
+            next += std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                std::chrono::duration<double>(kFixedFrameSeconds));
+            std::this_thread::sleep_until(next);
         }
     } else {
         while (!director->isEnded() && view->pollEvents()) {

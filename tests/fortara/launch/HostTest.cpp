@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -100,17 +101,36 @@ protected:
     std::string folder_;
 };
 
-// Waits for the logo scene (see AppDelegate::createLogoScene).
-TEST_F(HostTest, DISABLED_HeadlessRunShowsTheMenuNotABlackFrame) {
-    const HostRun run = runHost({"--headless", "--frames", std::to_string(kFramesToMenu), "--screenshot",
-                             path("menu.png"), "--data", path("data")});
-    ASSERT_FALSE(run.timedOut);
-    ASSERT_EQ(run.exitCode, 0);
-    engine::RefPtr<engine::Image> image = loadPng(path("menu.png"));
-    ASSERT_TRUE(image);
-    EXPECT_EQ(image->getWidth(), 320);
-    EXPECT_EQ(image->getHeight(), 240);
-    EXPECT_GT(litShare(image.get()), 0.2);
+TEST_F(HostTest, HeadlessRunsShowTheEditionsSceneNotABlackFrame) {
+    const std::string profile = path("instant.json");
+    std::ofstream(profile) << R"({"instant_app": true})";
+    struct Edition {
+        const char* name;
+        std::vector<std::string> extra;
+    };
+    const Edition editions[] = {
+        {"full", {}},                                // the interim main menu
+        {"instant", {"--device-profile", profile}},  // the instant-app scene
+    };
+    std::vector<engine::RefPtr<engine::Image>> pictures;
+    for (const Edition& edition : editions) {
+        std::vector<std::string> args = {"--headless", "--frames", std::to_string(kFramesToMenu), "--screenshot",
+                                         path(std::string(edition.name) + ".png"), "--data",
+                                         path(std::string("data-") + edition.name)};
+        args.insert(args.end(), edition.extra.begin(), edition.extra.end());
+        const HostRun run = runHost(args);
+        ASSERT_FALSE(run.timedOut) << edition.name;
+        ASSERT_EQ(run.exitCode, 0) << edition.name;
+        engine::RefPtr<engine::Image> image = loadPng(path(std::string(edition.name) + ".png"));
+        ASSERT_TRUE(image) << edition.name;
+        EXPECT_EQ(image->getWidth(), 320);
+        EXPECT_EQ(image->getHeight(), 240);
+        EXPECT_GT(litShare(image.get()), 0.2) << edition.name;
+        pictures.push_back(image);
+    }
+    // Each edition ends on its own scene: the two frames differ.
+    ASSERT_EQ(pictures[0]->getDataLen(), pictures[1]->getDataLen());
+    EXPECT_NE(std::memcmp(pictures[0]->getData(), pictures[1]->getData(), pictures[0]->getDataLen()), 0);
 }
 
 TEST_F(HostTest, AsADeviceFrameTheFrameIsKept) {
