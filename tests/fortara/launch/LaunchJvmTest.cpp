@@ -158,10 +158,15 @@ TEST(LaunchTest, FullEditionServicesAtLaunch) {
     }
 }
 
-// Background and foreground in the order a phone gives them; the test order matters.
+// Each test runs after a launch of its own process, or after the tests before it: each puts
+// the app where it needs it first.
 class LifecycleTest : public ::testing::Test {
 protected:
     engine::Application* app() { return engine::Application::getInstance(); }
+    void toForeground() {
+        app()->notifyWillEnterForeground();
+        qv::core::JniUtils::markStagekitThread();
+    }
 };
 
 TEST_F(LifecycleTest, BackgroundBeforeAudioIsRegisteredStopsTheLoopAndSchedules) {
@@ -175,10 +180,11 @@ TEST_F(LifecycleTest, BackgroundBeforeAudioIsRegisteredStopsTheLoopAndSchedules)
 }
 
 TEST_F(LifecycleTest, ForegroundFromAnotherThreadMarksItAndRestarts) {
+    app()->notifyDidEnterBackground();
+    ASSERT_FALSE(director()->isAnimating());
     JavaTestControl::reset();
     JavaTestControl::watch(kNotificationClearAll);
     JavaTestControl::watch(kNotificationUnschedule);
-    fortara::ServiceLocator::registerAudio(fortara::AudioFactory::create(fortara::AudioFactory::Type::Common));
     bool markedThere = false;
     std::thread other([&] {
         app()->notifyWillEnterForeground();
@@ -194,17 +200,19 @@ TEST_F(LifecycleTest, ForegroundFromAnotherThreadMarksItAndRestarts) {
 }
 
 TEST_F(LifecycleTest, BackgroundWithAudioPausesItAndForegroundResumesIt) {
-    ASSERT_NE(fortara::ServiceLocator::getAudio(), nullptr);
+    // As the loading scene does.
+    fortara::ServiceLocator::registerAudio(fortara::AudioFactory::create(fortara::AudioFactory::Type::Common));
+    toForeground();
     const std::size_t pausedBefore = countCalls(AudioCall::Kind::PauseAllEffects);
     app()->notifyDidEnterBackground();
     EXPECT_EQ(countCalls(AudioCall::Kind::PauseAllEffects), pausedBefore + 1);
     const std::size_t resumedBefore = countCalls(AudioCall::Kind::ResumeAllEffects);
-    app()->notifyWillEnterForeground();
-    qv::core::JniUtils::markStagekitThread();
+    toForeground();
     EXPECT_EQ(countCalls(AudioCall::Kind::ResumeAllEffects), resumedBefore + 1);
 }
 
 TEST_F(LifecycleTest, SavesMadeAfterTheFrameStepReachTheFilesWhenGoingToTheBackground) {
+    toForeground();
     director()->stepFrame(1.0f / 60.0f);
     // As a callback later in the last frame would: after the frame's writes.
     qv::set<fortara::saved::Stage>(7u);
@@ -223,8 +231,7 @@ TEST_F(LifecycleTest, SavesMadeAfterTheFrameStepReachTheFilesWhenGoingToTheBackg
     const std::string walletAfter = readFile(folder + "tank_game_wallet.json");
     EXPECT_NE(walletAfter, walletBefore);
     EXPECT_NE(walletAfter.find(std::to_string(coins + 5)), std::string::npos) << walletAfter;
-    app()->notifyWillEnterForeground();
-    qv::core::JniUtils::markStagekitThread();
+    toForeground();
 }
 
 // Last: the delegate goes, and the connector with it.
