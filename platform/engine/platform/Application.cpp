@@ -32,6 +32,11 @@ Application::~Application() {
     }
 }
 
+bool Application::launch() {
+    initGLContextAttrs();
+    return applicationDidFinishLaunching();
+}
+
 void Application::notifyDidEnterBackground() {
     if (inBackground_) {
         return;

@@ -28,6 +28,11 @@ public:
 
     // lifecycle hooks
 
+    // Asks for the drawing-context attributes (GLContext::setDefaultAttrs) before any view is
+    // made; the default keeps the engine's.
+    virtual void initGLContextAttrs() {}
+    // The host's launch: the context attributes first, then the launch hook; its answer.
+    bool launch();
     // After the engine is set up; true when the game could start.
     virtual bool applicationDidFinishLaunching() = 0;
     virtual void applicationDidEnterBackground() = 0;

@@ -5,6 +5,7 @@
 #include "engine/base/Log.h"
 #include "engine/director/Director.h"
 #include "engine/director/Event.h"
+#include "engine/platform/Application.h"
 #include "engine/render/GL.h"
 
 namespace engine {
@@ -123,6 +124,13 @@ bool SDLView::pollEvents() {
                 if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
                     Director::getInstance()->end();
                     return false;
+                }
+                // Minimised is the desktop's "left the foreground"; restored its return.
+                if (event.window.event == SDL_WINDOWEVENT_MINIMIZED) {
+                    if (Application* app = Application::getInstance()) app->notifyDidEnterBackground();
+                }
+                if (event.window.event == SDL_WINDOWEVENT_RESTORED) {
+                    if (Application* app = Application::getInstance()) app->notifyWillEnterForeground();
                 }
                 if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                     int w = 0;

@@ -64,6 +64,10 @@ void JniUtils::markStagekitThread() {
     isStagekitThreadMarked_ = true;
 }
 
+bool JniUtils::isStagekitThread() {
+    return isStagekitThreadMarked_ && pthread_equal(stagekitThreadId_, pthread_self()) != 0;
+}
+
 JNIEnv* JniUtils::getEnv() {
     if (vm_ != nullptr) {
         if (auto* env = static_cast<JNIEnv*>(pthread_getspecific(envKey_))) {

@@ -26,6 +26,8 @@ public:
     static void detachCurrentThread(void* env);
     // Records the calling thread as the engine thread.
     static void markStagekitThread();
+    // Whether the calling thread is the one last recorded (false before any).
+    static bool isStagekitThread();
 
     // The calling thread's environment; null (with an error line) when it cannot be had.
     // Throws std::runtime_error before setVm.

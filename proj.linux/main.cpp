@@ -1,0 +1,261 @@
+// The desktop host of the game: sets the resource root and the writable folder, starts the
+// JVM with the app's Java part (whose load hook makes the application delegate), launches,
+// then runs frames in a window from the real clock, or headless.
+//
+//   fortara [--headless] [--frames N] [--screenshot FILE] [--mute] [--data DIR]
+//           [--device-profile FILE] [--frame WxH]
+//
+// Exit status: 0, 1 for bad options, 2 when the JVM, the view or the launch fails.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "android/jvm/JvmHost.h"
+#include "engine/audio/AudioEngine.h"
+#include "engine/base/AutoreleasePool.h"
+#include "engine/director/Director.h"
+#include "engine/director/EventDispatcher.h"
+#include "engine/platform/Application.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/render/Image.h"
+#include "engine/render/PlatformView.h"
+#include "engine/render/Renderer.h"
+
+namespace {
+
+constexpr int kBadOptions = 1;
+constexpr int kFailed = 2;
+// A frame of exactly 1/60 s in --frames runs, so a run of N frames is reproducible.
+constexpr float kFixedFrameSeconds = 1.0f / 60.0f;
+constexpr const char* kViewName = "Fortara";
+// The Java part reads the device profile file from this system property.
+constexpr const char* kDeviceProfileProperty = "-Dfortara.deviceProfile=";
+
+struct Options {
+    bool headless = false;
+    std::optional<long> frames;
+    std::string screenshot;
+    bool mute = false;
+    std::string dataFolder;
+    std::string deviceProfile;
+    std::optional<engine::Size> deviceFrame;
+};
+
+void printUsage() {
+    std::fprintf(stderr,
+                 "usage: fortara [--headless] [--frames N] [--screenshot FILE] [--mute] [--data DIR]\n"
+                 "               [--device-profile FILE] [--frame WxH]\n"
+                 "  --headless             draw offscreen (no display needed)\n"
+                 "  --frames N             run N frames of 1/60 s, then exit\n"
+                 "  --screenshot FILE      save the last frame as PNG\n"
+                 "  --mute                 no sound device\n"
+                 "  --data DIR             the writable folder (saved data)\n"
+                 "  --device-profile FILE  the Java part's device (tablet, offline, instant app)\n"
+                 "  --frame WxH            run as an Android device of that frame in pixels\n");
+}
+
+bool parsePositive(const std::string& text, long& out) {
+    char* end = nullptr;
+    const long value = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || value <= 0) {
+        return false;
+    }
+    out = value;
+    return true;
+}
+
+bool parseFrame(const std::string& text, engine::Size& out) {
+    const std::size_t x = text.find('x');
+    long width = 0;
+    long height = 0;
+    if (x == std::string::npos || !parsePositive(text.substr(0, x), width) ||
+        !parsePositive(text.substr(x + 1), height)) {
+        return false;
+    }
+    out = engine::Size(static_cast<float>(width), static_cast<float>(height));
+    return true;
+}
+
+// Nullopt (with the reason printed) when the options cannot be used.
+std::optional<Options> parseOptions(int argc, char** argv) {
+    Options options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= argc) {
+                std::fprintf(stderr, "fortara: %s needs a value\n", arg.c_str());
+                return false;
+            }
+            out = argv[++i];
+            return true;
+        };
+        std::string text;
+        if (arg == "--headless") {
+            options.headless = true;
+        } else if (arg == "--mute") {
+            options.mute = true;
+        } else if (arg == "--frames") {
+            long frames = 0;
+            if (!value(text) || !parsePositive(text, frames)) {
+                std::fprintf(stderr, "fortara: --frames takes a positive count\n");
+                return std::nullopt;
+            }
+            options.frames = frames;
+        } else if (arg == "--screenshot") {
+            if (!value(options.screenshot)) return std::nullopt;
+        } else if (arg == "--data") {
+            if (!value(options.dataFolder)) return std::nullopt;
+        } else if (arg == "--device-profile") {
+            if (!value(options.deviceProfile)) return std::nullopt;
+        } else if (arg == "--frame") {
+            engine::Size frame;
+            if (!value(text) || !parseFrame(text, frame)) {
+                std::fprintf(stderr, "fortara: --frame takes WIDTHxHEIGHT in pixels\n");
+                return std::nullopt;
+            }
+            options.deviceFrame = frame;
+        } else if (arg == "--help" || arg == "-h") {
+            printUsage();
+            std::exit(0);
+        } else {
+            std::fprintf(stderr, "fortara: unknown option %s\n", arg.c_str());
+            return std::nullopt;
+        }
+    }
+    if (!options.screenshot.empty() && !options.frames) {
+        std::fprintf(stderr, "fortara: --screenshot needs --frames\n");
+        return std::nullopt;
+    }
+    return options;
+}
+
+int fail(const std::string& reason) {
+    std::fprintf(stderr, "fortara: %s\n", reason.c_str());
+    return kFailed;
+}
+
+// Saves the frame drawn last: read in the after-draw event, before the swap.
+class LastFrameCapture {
+public:
+    explicit LastFrameCapture(std::string path) : path_(std::move(path)) {}
+
+    void armForNextFrame() {
+        engine::Director* director = engine::Director::getInstance();
+        listener_ = director->getEventDispatcher()->addCustomEventListener(
+            engine::Director::EVENT_AFTER_DRAW, [this](engine::EventCustom*) { capture(); });
+    }
+    bool saved() const { return saved_; }
+
+private:
+    void capture() {
+        engine::Director* director = engine::Director::getInstance();
+        director->getEventDispatcher()->removeEventListener(listener_);
+        listener_ = nullptr;
+        const engine::Size frame = director->getOpenGLView()->getFrameSize();
+        engine::Image* image = director->getRenderer()->readPixels(engine::Rect(0.f, 0.f, frame.width, frame.height));
+        saved_ = image != nullptr && image->saveToFile(path_, false);
+    }
+
+    std::string path_;
+    engine::EventListener* listener_ = nullptr;
+    bool saved_ = false;
+};
+
+int run(const Options& options) {
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    files->setDefaultResourceRootPath(FORTARA_RESOURCE_ROOT);
+    if (!options.dataFolder.empty()) {
+        if (!files->isDirectoryExist(options.dataFolder) && !files->createDirectory(options.dataFolder)) {
+            return fail("cannot make the data folder " + options.dataFolder);
+        }
+        files->setWritablePath(options.dataFolder);
+    }
+    if (!options.mute && !options.headless) {
+        engine::AudioEngine::getInstance()->setOutput(engine::AudioEngine::Output::Device);
+    }
+    engine::PlatformView::setKind(options.headless ? engine::PlatformView::Kind::Headless
+                                                   : engine::PlatformView::Kind::Window);
+
+    android::JvmOptions jvm;
+    if (!options.deviceProfile.empty()) {
+        jvm.vmOptions.push_back(kDeviceProfileProperty + options.deviceProfile);
+    }
+    try {
+        android::JvmHost::start(jvm);  // runs the library's load hook: the delegate is made
+    } catch (const std::exception& e) {
+        return fail(std::string("the Java part could not start: ") + e.what());
+    }
+    engine::Application* app = engine::Application::getInstance();
+    if (app == nullptr) {
+        return fail("the load hook made no application");
+    }
+
+    engine::Director* director = engine::Director::getInstance();
+    app->initGLContextAttrs();
+    if (options.deviceFrame) {
+        // A device's surface: the view exists before the launch, which keeps its frame.
+        app->setTargetPlatformForTesting(engine::Platform::ANDROID);
+        engine::GLView* view = engine::PlatformView::createWithFrameSize(kViewName, *options.deviceFrame);
+        if (view == nullptr) {
+            return fail("the view could not be made");
+        }
+        director->setOpenGLView(view);
+    }
+    if (!app->launch()) {
+        return fail("the launch failed");
+    }
+    engine::GLView* view = director->getOpenGLView();
+    if (view == nullptr || !view->isOpenGLReady()) {
+        return fail(options.headless ? "no headless view (EGL)" : "no window (is there a display?)");
+    }
+    director->startAnimation();
+
+    LastFrameCapture capture(options.screenshot);
+    if (options.frames) {
+        // Paced like the real clock, so work on other threads (texture loads, the Java part)
+        // keeps up with the frames as it would on a device; each frame still steps 1/60 s.
+        auto next = std::chrono::steady_clock::now();
+        for (long frame = 0; frame < *options.frames && !director->isEnded(); ++frame) {
+            if (!view->pollEvents()) break;
+            if (frame + 1 == *options.frames && !options.screenshot.empty()) {
+                capture.armForNextFrame();
+            }
+            director->stepFrame(kFixedFrameSeconds);
+            next += std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                std::chrono::duration<double>(kFixedFrameSeconds));
+            std::this_thread::sleep_until(next);
+        }
+    } else {
+        while (!director->isEnded() && view->pollEvents()) {
+            const auto start = std::chrono::steady_clock::now();
+            director->mainLoop();
+            const auto next = start + std::chrono::duration<double>(director->getAnimationInterval());
+            std::this_thread::sleep_until(next);
+        }
+    }
+    if (!options.screenshot.empty() && !capture.saved()) {
+        return fail("cannot save the screenshot " + options.screenshot);
+    }
+    delete app;
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::optional<Options> options = parseOptions(argc, argv);
+    if (!options) {
+        printUsage();
+        return kBadOptions;
+    }
+    try {
+        return run(*options);
+    } catch (const std::exception& e) {
+        return fail(std::string("stopped: ") + e.what());
+    }
+}

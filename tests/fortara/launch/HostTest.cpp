@@ -1,0 +1,181 @@
+// The `fortara` program run as a developer runs it: headless, a fixed number of frames, and
+// each run within a time limit (a hung host is killed by its process id and fails the test).
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/base/RefPtr.h"
+#include "engine/render/Image.h"
+
+namespace fortara_test {
+namespace {
+
+// Ten seconds of game at 60 frames a second: past the logo and the loading scene.
+constexpr int kFramesToMenu = 600;
+// Generous for a sanitized build on a busy machine; a hang still ends the test.
+constexpr auto kTimeLimit = std::chrono::seconds(240);
+
+struct HostRun {
+    int exitCode = -1;
+    bool timedOut = false;
+};
+
+// Runs the host with the arguments and extra environment, waiting at most the time limit.
+HostRun runHost(const std::vector<std::string>& args, const std::map<std::string, std::string>& env = {}) {
+    HostRun run;
+    const pid_t child = fork();
+    if (child == 0) {
+        for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
+        std::vector<char*> argv;
+        std::string program = FORTARA_HOST;
+        argv.push_back(program.data());
+        std::vector<std::string> copies = args;
+        for (std::string& a : copies) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        execv(program.c_str(), argv.data());
+        _exit(127);
+    }
+    const auto deadline = std::chrono::steady_clock::now() + kTimeLimit;
+    int status = 0;
+    while (waitpid(child, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            run.timedOut = true;
+            return run;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+class HostTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char folder[] = "/tmp/fortara-host-XXXXXX";
+        ASSERT_NE(mkdtemp(folder), nullptr);
+        folder_ = folder;
+    }
+    void TearDown() override { std::system(("rm -rf '" + folder_ + "'").c_str()); }
+
+    std::string path(const std::string& name) const { return folder_ + "/" + name; }
+
+    // The share of pixels brighter than near-black.
+    static double litShare(engine::Image* image) {
+        const unsigned char* data = image->getData();
+        const int pixels = image->getWidth() * image->getHeight();
+        int lit = 0;
+        for (int i = 0; i < pixels; ++i) {
+            const unsigned char* p = data + i * 4;
+            if (p[0] > 24 || p[1] > 24 || p[2] > 24) ++lit;
+        }
+        return pixels > 0 ? static_cast<double>(lit) / pixels : 0.0;
+    }
+
+    static engine::RefPtr<engine::Image> loadPng(const std::string& file) {
+        engine::RefPtr<engine::Image> image(new engine::Image());
+        image->release();
+        if (!image->initWithImageFile(file)) return nullptr;
+        return image;
+    }
+
+    nlohmann::json savedData(const std::string& data) const {
+        std::ifstream in(data + "/tank_game_data.json");
+        return nlohmann::json::parse(std::string(std::istreambuf_iterator<char>(in), {}), nullptr, false);
+    }
+
+    std::string folder_;
+};
+
+TEST_F(HostTest, HeadlessRunsShowTheEditionsSceneNotABlackFrame) {
+    const std::string profile = path("instant.json");
+    std::ofstream(profile) << R"({"instant_app": true})";
+    struct Edition {
+        const char* name;
+        std::vector<std::string> extra;
+    };
+    const Edition editions[] = {
+        {"full", {}},                                // the interim main menu
+        {"instant", {"--device-profile", profile}},  // the instant-app scene
+    };
+    std::vector<engine::RefPtr<engine::Image>> pictures;
+    for (const Edition& edition : editions) {
+        std::vector<std::string> args = {"--headless", "--frames", std::to_string(kFramesToMenu), "--screenshot",
+                                         path(std::string(edition.name) + ".png"), "--data",
+                                         path(std::string("data-") + edition.name)};
+        args.insert(args.end(), edition.extra.begin(), edition.extra.end());
+        const HostRun run = runHost(args);
+        ASSERT_FALSE(run.timedOut) << edition.name;
+        ASSERT_EQ(run.exitCode, 0) << edition.name;
+        engine::RefPtr<engine::Image> image = loadPng(path(std::string(edition.name) + ".png"));
+        ASSERT_TRUE(image) << edition.name;
+        EXPECT_EQ(image->getWidth(), 320);
+        EXPECT_EQ(image->getHeight(), 240);
+        EXPECT_GT(litShare(image.get()), 0.2) << edition.name;
+        pictures.push_back(image);
+    }
+    // Each edition ends on its own scene: the two frames differ.
+    ASSERT_EQ(pictures[0]->getDataLen(), pictures[1]->getDataLen());
+    EXPECT_NE(std::memcmp(pictures[0]->getData(), pictures[1]->getData(), pictures[0]->getDataLen()), 0);
+}
+
+TEST_F(HostTest, AsADeviceFrameTheFrameIsKept) {
+    const HostRun run = runHost({"--headless", "--frames", "2", "--frame", "800x480", "--screenshot",
+                             path("device.png"), "--data", path("data")});
+    ASSERT_EQ(run.exitCode, 0);
+    engine::RefPtr<engine::Image> image = loadPng(path("device.png"));
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->getWidth(), 800);
+    EXPECT_EQ(image->getHeight(), 480);
+}
+
+TEST_F(HostTest, LaunchesOnOneDataFolderCountAndKeepTheFirstLanguage) {
+    const std::string data = path("data");
+    struct Launch {
+        const char* deviceLocale;
+        const char* counter;
+    };
+    const Launch launches[] = {
+        {"ru_RU.UTF-8", "1"},  // first launch: the device's language is chosen
+        {"en_US.UTF-8", "2"},  // later: the saved language stays
+    };
+    for (const Launch& launch : launches) {
+        const HostRun run = runHost({"--headless", "--frames", "2", "--data", data},
+                                {{"LC_ALL", launch.deviceLocale}});
+        ASSERT_EQ(run.exitCode, 0) << launch.deviceLocale;
+        const nlohmann::json saved = savedData(data);
+        ASSERT_TRUE(saved.is_object());
+        const std::string counter = saved.value("3", std::string());
+        EXPECT_EQ(counter.substr(0, counter.find('_')), launch.counter) << counter;
+        const std::string language = saved.value("20", std::string());
+        EXPECT_EQ(language.substr(0, language.find('_')), "ru") << language;
+    }
+}
+
+TEST_F(HostTest, RefusedOptionsAndFailuresExitNonZero) {
+    const std::vector<std::vector<std::string>> bad = {
+        {"--frames", "0"}, {"--frames"}, {"--frame", "800"}, {"--screenshot", "x.png"}, {"--unknown"},
+    };
+    for (const auto& args : bad) {
+        EXPECT_EQ(runHost(args).exitCode, 1) << args[0];
+    }
+    // No display: the window cannot open.
+    EXPECT_EQ(runHost({"--frames", "1", "--data", path("data")}, {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"SDL_VIDEODRIVER", "x11"}}).exitCode, 2);
+}
+
+}  // namespace
+}  // namespace fortara_test
