@@ -19,6 +19,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/SpriteFrameCache.h"
 #include "engine/ui/Button.h"
+#include "fixtures/screens/ScreenFixture.h"
 #include "fortara/BuildSettings.h"
 #include "fortara/scenes/ScreenFixture.h"
 #include "managers/LanguageSwitcher.h"
@@ -33,77 +34,6 @@ namespace fortara_test {
 namespace {
 
 using fortara::PauseLayer;
-using Calls = std::vector<std::string>;
-
-// Keeps items 0 and 1 as the game's audio service does and notes the calls the panel's
-// contract is about.
-class RecordingAudio : public fortara::AudioInterface {
-public:
-    explicit RecordingAudio(Calls& calls) : calls_(calls) {}
-
-    bool isSoundEffectEnabled() const override { return qv::get<fortara::saved::SoundOn>(); }
-    void setSoundEffectEnabled(bool on) override {
-        qv::set<fortara::saved::SoundOn>(on);
-        if (!on) {
-            stopAllSoundEffects();
-        }
-    }
-    std::int32_t playSoundEffect(fortara::SoundEffect effect) override {
-        calls_.push_back("effect " + std::to_string(static_cast<int>(effect)));
-        return 0;
-    }
-    void stopEffect(fortara::SoundEffect) override {}
-    void stopEffect(int) override {}
-    void stopAllSoundEffects() override { calls_.push_back("stop effects"); }
-    void pauseAllSoundEffects() override {}
-    void resumeAllSoundEffects() override {}
-    bool isBackgroundMusicEnabled() const override { return qv::get<fortara::saved::MusicOn>(); }
-    void setBackgroundMusicEnabled(bool on) override {
-        qv::set<fortara::saved::MusicOn>(on);
-        calls_.push_back(on ? "music resumed" : "music paused");
-    }
-    void playBackgroundMusic(fortara::BackgroundMusic, bool) override { calls_.push_back("music started"); }
-    void stopBackgroundMusic() override {}
-    void pauseBackgroundMusic() override {}
-    void resumeBackgroundMusic() override {
-        calls_.push_back(isBackgroundMusicEnabled() ? "music resumed" : "music left off");
-    }
-    void pause() override {}
-    void resume() override {}
-    void preloadEffects(const std::vector<std::string>&) override {}
-    void preloadBackgroundMusics(const std::vector<std::string>&) override {}
-    void update(float) override {}
-
-private:
-    Calls& calls_;
-};
-
-class RecordingAnalytics : public fortara::AnalyticsInterface {
-public:
-    explicit RecordingAnalytics(Calls& clicks) : clicks_(clicks) {}
-    void trackScreen(const std::string&) const override {}
-    void trackEvent(const std::string&, const std::string&, const std::string&, float) const override {}
-    void trackEvent(const fortara::Bundle& bundle) override {
-        using Key = fortara::config::analytics::defaultvalue::KEYS;
-        clicks_.push_back(bundle.getDataByKey(Key::Category) + " / " + bundle.getDataByKey(Key::ButtonName));
-    }
-    void trackGameStart(const std::string&, const std::string&) const override {}
-    void trackGameEnd(const std::string&, const std::string&, std::int32_t) const override {}
-    void trackConversion(const std::string&) const override {}
-    void setUserProperty(const std::string&, const std::string&) const override {}
-
-private:
-    Calls& clicks_;
-};
-
-class RecordingAds : public fortara::NullAds {
-public:
-    explicit RecordingAds(std::vector<int>& hidden) : hidden_(hidden) {}
-    void hideNativeAd(AdSpaceId place) override { hidden_.push_back(static_cast<int>(place)); }
-
-private:
-    std::vector<int>& hidden_;
-};
 
 class PauseLayerTest : public ScreenTest {
 protected:
