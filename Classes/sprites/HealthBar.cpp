@@ -38,8 +38,15 @@ std::string bareName(const char* name) {
     return text.substr(first, last - first + 1);
 }
 
-// The player's tank answers here once that class exists; every other owner has a red bar.
+// Interim until the tank class lands with the tank base: no owner counts as the player's tank,
+// so every bar is red; said once in the log.
 bool isPlayerTank(const engine::Sprite* /*owner*/) {
+    static bool told = false;
+    if (!told) {
+        told = true;
+        qv::core::Logger::getSystemLogger().info("%s: no player tank yet; every health bar is red",
+                                                 __PRETTY_FUNCTION__);
+    }
     return false;
 }
 
