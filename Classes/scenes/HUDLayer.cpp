@@ -54,10 +54,17 @@ bool HUDLayer::init() {
     setupHUD();
 
     auto* listener = engine::EventListenerTouchOneByOne::create();
-    listener->onTouchBegan = [this](engine::Touch* touch, engine::Event* event) { return onTouchBegan(touch, event); };
-    listener->onTouchMoved = [this](engine::Touch* touch, engine::Event* event) { onTouchMoved(touch, event); };
-    listener->onTouchEnded = [this](engine::Touch* touch, engine::Event* event) { onTouchEnded(touch, event); };
-    engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
+    listener->onTouchBegan = [this](engine::Touch* touch, engine::Event* event) {
+        return onTouchBegan(touch, event);
+    };
+    listener->onTouchMoved = [this](engine::Touch* touch, engine::Event* event) {
+        onTouchMoved(touch, event);
+    };
+    listener->onTouchEnded = [this](engine::Touch* touch, engine::Event* event) {
+        onTouchEnded(touch, event);
+    };
+    engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener,
+                                                                                                  this);
     return true;
 }
 
@@ -119,7 +126,8 @@ void HUDLayer::setupFireButton(const engine::Vec2& origin, const engine::Size& v
     skin->setActivatedSprite(frameSprite(kFirePressedFrame));
     skin->setPressSprite(frameSprite(kFirePressedFrame));
     skin->setButton(button);
-    skin->setPosition(origin.x + visibleSize.width - kFireButtonInsetRight, origin.y + kFireButtonInsetBottom);
+    skin->setPosition(origin.x + visibleSize.width - kFireButtonInsetRight,
+                      origin.y + kFireButtonInsetBottom);
     buttonFire_ = button;
     buttonSkin_ = skin;
     addChild(skin);

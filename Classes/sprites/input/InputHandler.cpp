@@ -32,9 +32,9 @@ bool InputHandler::init() {
 }
 
 void InputHandler::setActor(Tank* actor) {
-    for (InputCommand* command : {static_cast<InputCommand*>(moveCommand_.get()),
-                                  static_cast<InputCommand*>(fireCommand_.get()),
-                                  static_cast<InputCommand*>(idleCommand_.get())}) {
+    for (InputCommand* command :
+         {static_cast<InputCommand*>(moveCommand_.get()), static_cast<InputCommand*>(fireCommand_.get()),
+          static_cast<InputCommand*>(idleCommand_.get())}) {
         if (command) {
             command->setActor(actor);
         }

@@ -139,8 +139,12 @@ void SneakyButton::registerTouches() {
     touchListener_->onTouchBegan = [this](engine::Touch* touch, engine::Event* event) {
         return onTouchBegan(touch, event);
     };
-    touchListener_->onTouchMoved = [this](engine::Touch* touch, engine::Event* event) { onTouchMoved(touch, event); };
-    touchListener_->onTouchEnded = [this](engine::Touch* touch, engine::Event* event) { onTouchEnded(touch, event); };
+    touchListener_->onTouchMoved = [this](engine::Touch* touch, engine::Event* event) {
+        onTouchMoved(touch, event);
+    };
+    touchListener_->onTouchEnded = [this](engine::Touch* touch, engine::Event* event) {
+        onTouchEnded(touch, event);
+    };
     touchListener_->onTouchCancelled = [this](engine::Touch* touch, engine::Event* event) {
         onTouchCancelled(touch, event);
     };

@@ -55,7 +55,8 @@ void SneakyButtonSkinnedBase::setDefaultSprite(engine::Sprite* sprite) {
     }
 }
 
-void SneakyButtonSkinnedBase::setStatePicture(engine::RefPtr<engine::Sprite>& held, engine::Sprite* sprite, int z) {
+void SneakyButtonSkinnedBase::setStatePicture(engine::RefPtr<engine::Sprite>& held, engine::Sprite* sprite,
+                                              int z) {
     replaceSkinChild(*this, held, sprite, z);
     if (sprite) {
         setContentSize(sprite->getContentSize());

@@ -72,7 +72,9 @@ protected:
     engine::RefPtr<engine::Scene> scene_;
 
 private:
-    static void addFrame(const std::string& name, int width, int height) { addSolidFrame(name, width, height); }
+    static void addFrame(const std::string& name, int width, int height) {
+        addSolidFrame(name, width, height);
+    }
 };
 
 }  // namespace fortara_test

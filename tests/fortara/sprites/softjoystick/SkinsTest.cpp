@@ -2,7 +2,9 @@
 // their pictures, the arrow the stick's refresh shows, and the button's pictures by its state.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
+#include <utility>
 
 #include "fixtures/controls/ControlsFixture.h"
 #include "sprites/softjoystick/SneakyButtonSkinnedBase.h"
@@ -35,12 +37,19 @@ protected:
     }
     // Which arrows show, as "udlr" letters.
     static std::string shownArrows(const SneakyJoystickSkinnedBase& skin) {
-        std::string shown;
-        if (skin.getDirUpSprite()->isVisible()) shown += 'u';
-        if (skin.getDirDownSprite()->isVisible()) shown += 'd';
-        if (skin.getDirLeftSprite()->isVisible()) shown += 'l';
-        if (skin.getDirRightSprite()->isVisible()) shown += 'r';
-        return shown;
+        return visibleOf({{'u', skin.getDirUpSprite()},
+                          {'d', skin.getDirDownSprite()},
+                          {'l', skin.getDirLeftSprite()},
+                          {'r', skin.getDirRightSprite()}});
+    }
+    static std::string visibleOf(std::initializer_list<std::pair<char, const engine::Node*>> pictures) {
+        std::string letters;
+        for (const auto& [letter, picture] : pictures) {
+            if (picture && picture->isVisible()) {
+                letters += letter;
+            }
+        }
+        return letters;
     }
 };
 
@@ -96,8 +105,8 @@ TEST_F(SkinsTest, TheRefreshMovesTheThumbAndShowsTheArrowOfTheDominantDirection)
         Vec2 velocity;
         const char* shown;
     } cases[] = {
-        {{0, 0}, ""},       {{0.5f, 0.5f}, "u"}, {{-0.5f, -0.5f}, "d"}, {{0.9f, 0.1f}, "r"},
-        {{-0.9f, 0.2f}, "l"}, {{0.1f, -0.9f}, "d"}, {{-0.2f, 0.9f}, "u"}, {{0, 0}, ""},
+        {{0, 0}, ""},         {{0.5f, 0.5f}, "u"},  {{-0.5f, -0.5f}, "d"}, {{0.9f, 0.1f}, "r"},
+        {{-0.9f, 0.2f}, "l"}, {{0.1f, -0.9f}, "d"}, {{-0.2f, 0.9f}, "u"},  {{0, 0}, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.shown);
@@ -123,12 +132,10 @@ TEST_F(SkinsTest, TheButtonShowsItsPicturesByStatusActiveAndValue) {
 
     // Which pictures show, as "i"dle, "a"ctivated, "p"ressed and "d"isabled.
     const auto shown = [skin] {
-        std::string letters;
-        if (skin->getDefaultSprite()->isVisible()) letters += 'i';
-        if (skin->getActivatedSprite()->isVisible()) letters += 'a';
-        if (skin->getPressSprite()->isVisible()) letters += 'p';
-        if (skin->getDisabledSprite()->isVisible()) letters += 'd';
-        return letters;
+        return visibleOf({{'i', skin->getDefaultSprite()},
+                          {'a', skin->getActivatedSprite()},
+                          {'p', skin->getPressSprite()},
+                          {'d', skin->getDisabledSprite()}});
     };
     const Vec2 centre(300.f, 100.f);
     frames(1);

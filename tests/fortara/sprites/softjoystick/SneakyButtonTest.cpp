@@ -87,9 +87,7 @@ TEST_F(SneakyButtonTest, APlainPressKeepsItsValueForTheRateLimitOnly) {
 TEST_F(SneakyButtonTest, EachPressOfAToggleableButtonFlipsItsValue) {
     button_->setRadius(kRadius);
     button_->setIsToggleable(true);
-    const struct {
-        bool active, value;
-    } afterPress[] = {{true, true}, {true, false}, {true, true}};
+    const struct { bool active, value; } afterPress[] = {{true, true}, {true, false}, {true, true}};
     for (const auto& expected : afterPress) {
         pressAt({5, 5});
         expectState(expected.active, expected.value);

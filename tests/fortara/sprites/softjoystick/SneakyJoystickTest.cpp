@@ -46,7 +46,13 @@ TEST_F(SneakyJoystickTest, ClaimsTouchesInsideItsCircleAndFollowsTheFingerClampe
         float degrees;
     };
     const Case cases[] = {
-        {"in the square, outside the circle (4500 >= 4096)", {60, 30}, std::nullopt, false, {0, 0}, {0, 0}, 0.f},
+        {"in the square, outside the circle (4500 >= 4096)",
+         {60, 30},
+         std::nullopt,
+         false,
+         {0, 0},
+         {0, 0},
+         0.f},
         {"on the rim is outside", {64, 0}, std::nullopt, false, {0, 0}, {0, 0}, 0.f},
         {"inside", {30, 40}, std::nullopt, true, {30, 40}, {0.46875f, 0.625f}, 53.130102f},
         {"dragged out clamps to the rim", {30, 40}, Vec2(128, 0), true, {64, 0}, {1, 0}, 0.f},
@@ -136,7 +142,7 @@ TEST(SoftjoystickRound, RoundsHalvesAwayFromZero) {
     const struct {
         float x, rounded;
     } cases[] = {
-        {0.5f, 1.f}, {1.5f, 2.f}, {2.5f, 3.f}, {-0.5f, -1.f}, {-2.5f, -3.f},
+        {0.5f, 1.f},  {1.5f, 2.f},    {2.5f, 3.f}, {-0.5f, -1.f}, {-2.5f, -3.f},
         {0.49f, 0.f}, {-1.49f, -1.f}, {3.9f, 4.f}, {0.f, 0.f},
     };
     for (const auto& c : cases) {
