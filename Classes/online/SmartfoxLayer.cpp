@@ -16,6 +16,7 @@
 #include "managers/FacebookManager.h"
 #include "managers/PopupManager.h"
 #include "online/DataManager.h"
+#include "online/InMatchRequests.h"
 #include "online/ParameterFields.h"
 #include "online/ServerConnector.h"
 #include "qv/core/Logger.h"
@@ -430,6 +431,36 @@ bool SmartfoxLayer::send(const char* caller, boost::shared_ptr<Sfs2X::Requests::
     }
     client->Send(std::move(request));
     return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// in-match requests
+
+namespace {
+
+std::int32_t localUserId() {
+    const ServerConnector* connector = ServerConnector::GetInstance();
+    return connector != nullptr ? connector->myUserId : 0;
+}
+
+}  // namespace
+
+void SmartfoxLayer::requestPlayerApplyBonus(BonusType type, bool pickedUp) {
+    InMatchRequests::send(__PRETTY_FUNCTION__, InMatchRequests::kApplyBonus,
+                          InMatchRequests::applyBonus(type, pickedUp, localUserId()));
+}
+
+void SmartfoxLayer::requestNotRevive() {
+    InMatchRequests::send(__PRETTY_FUNCTION__, InMatchRequests::kNotRevive,
+                          InMatchRequests::notRevive(localUserId()));
+}
+
+void SmartfoxLayer::requestPoinUpdate(int points) {
+    InMatchRequests::send(__PRETTY_FUNCTION__, InMatchRequests::kPointUpdate, InMatchRequests::pointUpdate(points));
+}
+
+void SmartfoxLayer::sendExntesionRequest(const std::string& command, Params params) {
+    InMatchRequests::send(__PRETTY_FUNCTION__, command, std::move(params));
 }
 
 // ---------------------------------------------------------------------------------------------

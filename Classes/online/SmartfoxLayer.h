@@ -13,7 +13,9 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 
+#include "constants/BonusType.h"
 #include "engine/scene/Scene.h"
 #include "online/GameInfo.h"
 #include "online/LoginType.h"
@@ -145,6 +147,19 @@ public:
     void requestDailyGiftGetReward(const DailyGiftGetRewardCallback& callback);
     // Applies one "c_dg" answer to the online data store (and the claim slot for a claim).
     void handleDailyGift(Params params);
+
+    // in-match requests (each sent at once, nothing awaited; see InMatchRequests for the keys)
+
+    // "cmd_u_apply_bonus": the local tank took a bonus, from the field (true) or from the
+    // boosters bought before the match (false).
+    void requestPlayerApplyBonus(BonusType type, bool pickedUp);
+    // "cmd_not_revive": the local player gives up reviving.
+    void requestNotRevive();
+    // "c_p_u": the local player's point total.
+    void requestPoinUpdate(int points);
+    // Sends the command with the object unchanged (a null one as an empty object) to the zone's
+    // extension. With no connector or no client: one warning line, nothing sent.
+    void sendExntesionRequest(const std::string& command, Params params);
 
     // dialogs
 
