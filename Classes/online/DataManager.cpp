@@ -2,6 +2,8 @@
 
 #include "engine/base/Clock.h"
 #include "managers/FacebookManager.h"
+#include "online/ServerConnector.h"
+#include "sprites/tanks/Tank.h"
 
 namespace fortara {
 
@@ -43,6 +45,11 @@ std::string DataManager::getInvitedName() const {
 
 bool DataManager::isModeOnline() const {
     return isOnlineMode(gameInfo_->mode);
+}
+
+bool DataManager::isMe(const Tank* tank) const {
+    const ServerConnector* connector = ServerConnector::GetInstance();
+    return tank != nullptr && connector != nullptr && tank->getId() == connector->myUserId;
 }
 
 std::int64_t DataManager::clientSeconds() {

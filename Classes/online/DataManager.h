@@ -16,6 +16,7 @@
 namespace fortara {
 
 class FacebookManager;
+class Tank;
 
 class DataManager {
 public:
@@ -41,6 +42,9 @@ public:
     std::string getInvitedName() const;
     // The shared game's mode is companion or PvP.
     bool isModeOnline() const;
+    // Whether the tank is the local user's: its id is the game-server user id of the log-in.
+    // False for no tank, and with no connector.
+    bool isMe(const Tank* tank) const;
 
     // server clock, in whole seconds since the epoch
 

@@ -17,6 +17,7 @@
 #include "iap/IAPManager.h"
 #include "managers/Preferences.h"
 #include "qv/core/Logger.h"
+#include "scenes/TestController.h"
 #include "sprites/CrateItem.h"
 
 namespace fortara {
@@ -114,7 +115,7 @@ ConsoleCommands::Pools ConsoleCommands::build() {
     NumberPool& numbered = *pools.numbered;
 
     // 1 "OPEN" "APP" "RATE": the rate dialog adds its command here.
-    // 2 "OPEN" "TEST" "SCENE": the developer test list adds its command here.
+    addPlain(plain, {"OPEN", "TEST", "SCENE"}, [] { TestController::replaceRunningScene(TestController::scene()); });
     addPlain(plain, {"ENABLE", "DEV", "MODE"}, [] { qv::set<saved::DeveloperMode>(true); });
     addPlain(plain, {"DISABLE", "DEV", "MODE"}, [] { qv::set<saved::DeveloperMode>(false); });
     addPlain(plain, {"UNLOCK", "ALL", "LEVEL"}, [] { setAllStagesOpen(1, true); });

@@ -31,6 +31,7 @@
 #include "sfs2x/entities/managers/SFSUserManager.h"
 #include "sfs2x/requests/IRequest.h"
 #include "sfs2x/util/ClientLog.h"
+#include "sfs2x/util/ClientTestControl.h"
 #include "sfs2x/util/DelegateOneArgument.h"
 
 namespace Sfs2X {
@@ -83,6 +84,8 @@ public:
     boost::shared_ptr<Entities::Managers::SFSRoomManager> RoomManager() const { return rooms_; }
 
 private:
+    friend class Util::ClientTestControl;  // injects events into the queue
+
     void startNetworkThread();
     void stopNetworkThread();
     void record(const Protocol::Message& message);

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <utility>
 
+#include "sfs2x/SmartFox.h"
 #include "sfs2x/util/ClientLog.h"
 
 namespace Sfs2X {
@@ -90,6 +91,12 @@ std::vector<RecordedRequest> ClientTestControl::Recorded() {
 void ClientTestControl::Record(RecordedRequest request) {
     std::lock_guard<std::mutex> lock(controls().mutex);
     controls().recorded.push_back(std::move(request));
+}
+
+void ClientTestControl::InjectEvent(SmartFox& client, boost::shared_ptr<Core::BaseEvent> event) {
+    if (event) {
+        client.queue_->Push(std::move(event));
+    }
 }
 
 }  // namespace Util

@@ -4,7 +4,9 @@
 //   gives it, so scripts can point a game at a server of their own;
 // - a recording mode: while it is on, Send keeps each request (as it would travel, with its
 //   parameters copied at the call) instead of sending it, connected or not, so game tests that
-//   only check what is sent need no server.
+//   only check what is sent need no server;
+// - event injection: an event put into a client's queue as if the server had sent it, so game
+//   tests can answer a recorded request without a server.
 #pragma once
 
 #include <boost/shared_ptr.hpp>
@@ -13,9 +15,11 @@
 #include <string>
 #include <vector>
 
+#include "sfs2x/core/BaseEvent.h"
 #include "sfs2x/data/ISFSObject.h"
 
 namespace Sfs2X {
+class SmartFox;
 namespace Util {
 
 struct Endpoint {
@@ -53,6 +57,10 @@ public:
 
     // Used by Send.
     static void Record(RecordedRequest request);
+
+    // Queues the event on the client after what it already holds; the client's next
+    // ProcessEvents dispatches it to its listeners like one from the network. Thread-safe.
+    static void InjectEvent(SmartFox& client, boost::shared_ptr<Core::BaseEvent> event);
 };
 
 }  // namespace Util

@@ -11,11 +11,13 @@
 #include <nlohmann/json.hpp>
 
 #include "constants/TankCatalogue.h"
+#include "engine/director/Transition.h"
 #include "engine/ui/EditBox.h"
 #include "iap/IAPManager.h"
 #include "fortara/scenes/ScreenFixture.h"
 #include "managers/Preferences.h"
 #include "qv/stagekit/Console.h"
+#include "scenes/TestController.h"
 
 namespace fortara_test {
 namespace {
@@ -186,6 +188,19 @@ TEST_F(ConsoleCommandsTest, UnlockAllTanksOwnsEveryRowAndKeepsTheRest) {
         expected["IsUnlock"] = true;
         EXPECT_EQ(after[row], expected) << "another field changed";
     }
+}
+
+TEST_F(ConsoleCommandsTest, OpenTestSceneReplacesTheScreenWithTheTestList) {
+    type("open   test scene");
+    EXPECT_EQ(director_->getRunningScene(), screen_->getParent()) << "the scene changes with the next frame";
+    frame();
+    auto* transition = dynamic_cast<engine::TransitionProgressOutIn*>(director_->getRunningScene());
+    ASSERT_NE(transition, nullptr);
+    EXPECT_FLOAT_EQ(transition->getDuration(), 0.5f);
+    engine::Scene* next = transition->getInScene();
+    ASSERT_NE(next, nullptr);
+    ASSERT_EQ(next->getChildren().size(), 1u);
+    EXPECT_NE(dynamic_cast<fortara::TestController*>(next->getChildren().front()), nullptr);
 }
 
 }  // namespace

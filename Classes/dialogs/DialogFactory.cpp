@@ -1,0 +1,230 @@
+#include "dialogs/DialogFactory.h"
+
+#include <utility>
+
+#include "dialogs/ConfirmExitMatchDialog.h"
+#include "managers/PlatformAgent.h"
+
+namespace fortara {
+
+namespace {
+
+void hideDialog(InfoDialog* dialog) { dialog->hide(); }
+
+}  // namespace
+
+// ---- message dialogs
+
+InfoDialog* DialogFactory::createInstantAsking4DownloadDialog() {
+    InfoDialog* dialog = InfoDialog::openNode();
+    if (!dialog) {
+        return nullptr;
+    }
+    dialog->setContentWithKey("dialog_invitation_content_key");
+    // The prompt is the platform's; the dialog stays up under it.
+    dialog->addButton("button_download_key", [](InfoDialog*) { PlatformAgent::showInstallPrompt(); });
+    return dialog;
+}
+
+InfoDialog* DialogFactory::createInstantAsking4ReviveDialog(Game*) {
+    return nullptr;  // needs the battle screen and its level, which come with the instant-app edition
+}
+
+InfoDialog* DialogFactory::createExitDialog() {
+    InfoDialog* dialog = InfoDialog::openNode();
+    if (!dialog) {
+        return nullptr;
+    }
+    dialog->setContentWithKey("exit_dialog_title_key");
+    dialog->addButton("exit_dialog_yes_key", [](InfoDialog*) { PlatformAgent::exitApplication(); });
+    dialog->addButton("exit_dialog_no_key", hideDialog);
+    return dialog;
+}
+
+InfoDialog* DialogFactory::createQuestionDialog(const std::string& contentKey, bool cancellable,
+                                                const std::string& firstTitleKey, MessageAction firstAction,
+                                                const std::string& secondTitleKey, MessageAction secondAction) {
+    InfoDialog* dialog = InfoDialog::openNode();
+    if (!dialog) {
+        return nullptr;
+    }
+    dialog->setCancellable(cancellable);
+    dialog->setContentWithKey(contentKey);
+    if (!firstTitleKey.empty()) {
+        dialog->addButton(firstTitleKey, std::move(firstAction));
+    }
+    if (!secondTitleKey.empty()) {
+        dialog->addButton(secondTitleKey, std::move(secondAction));
+    }
+    return dialog;
+}
+
+InfoDialog* DialogFactory::createQuestionDialog(const std::string& contentKey, bool cancellable,
+                                                const std::string& titleKey, MessageAction action) {
+    return createQuestionDialog(contentKey, cancellable, titleKey, std::move(action), "", {});
+}
+
+InfoDialog* DialogFactory::createLoginFailedDialog() {
+    InfoDialog* dialog = InfoDialog::openNode();
+    if (!dialog) {
+        return nullptr;
+    }
+    dialog->setContentWithKey("info_dialog_login_failed_key");
+    dialog->addButton("button_ok_key", hideDialog);
+    return dialog;
+}
+
+InfoDialog* DialogFactory::createInviteWaitingDialog(const std::string&, engine::Sprite*, DialogAction action) {
+    InfoDialog* dialog = InfoDialog::openNode();
+    if (!dialog) {
+        return nullptr;
+    }
+    dialog->setCancellable(false);
+    dialog->setContentWithKey("invite_waiting_dialog_content_key");
+    dialog->addButton("button_cancel_key", [action = std::move(action)](InfoDialog* d) {
+        if (action) {
+            action(d);
+        }
+    });
+    // After the button: the waiting text's width depends on the button count.
+    dialog->showContentInviteWaiting();
+    return dialog;
+}
+
+InfoDialog* DialogFactory::createInfoDialog(const std::string& text) {
+    InfoDialog* dialog = InfoDialog::openNode();
+    if (!dialog) {
+        return nullptr;
+    }
+    dialog->setContent(text);
+    dialog->addButton("exit_dialog_yes_key", hideDialog);
+    return dialog;
+}
+
+InfoDialog* DialogFactory::createDailyGiftDialog(std::int64_t elapsedSeconds, MessageAction action) {
+    InfoDialog* dialog = InfoDialog::openNode();
+    if (!dialog) {
+        return nullptr;
+    }
+    dialog->showContentDailyGift(elapsedSeconds, std::move(action));
+    return dialog;
+}
+
+InfoDialog* DialogFactory::createBuyItemDialog(int index, const std::string& itemId, const std::string& priceText,
+                                               const std::string& frameName, MessageAction coinAction,
+                                               MessageAction freeAction) {
+    InfoDialog* dialog = InfoDialog::openNode();
+    if (!dialog) {
+        return nullptr;
+    }
+    dialog->showContentBuyItem(index, itemId, priceText, frameName);
+    dialog->setContentWithKey("shop_buy_item_key");
+    dialog->setCoinButtonCallback(std::move(coinAction));
+    dialog->setFreeButtonCallback(std::move(freeAction));
+    return dialog;
+}
+
+InfoDialog* DialogFactory::createWarningMapLockedDialog() {
+    InfoDialog* dialog = InfoDialog::openNode();
+    if (!dialog) {
+        return nullptr;
+    }
+    dialog->showContentWarningMap();
+    return dialog;
+}
+
+InfoDialog* DialogFactory::createDialogWithFrameContent(const std::string& frameName, const std::string& text) {
+    InfoDialog* dialog = InfoDialog::openNode();
+    if (!dialog) {
+        return nullptr;
+    }
+    dialog->setPurchaseType(PurchaseType::Frame, frameName);
+    dialog->setContent(text);
+    return dialog;
+}
+
+InfoDialog* DialogFactory::createDialogFailWithKey(const std::string& contentKey) {
+    InfoDialog* dialog = InfoDialog::openNode();
+    if (!dialog) {
+        return nullptr;
+    }
+    dialog->setPurchaseType(PurchaseType::Failure);
+    dialog->setContentWithKey(contentKey);
+    return dialog;
+}
+
+InfoDialog* DialogFactory::createDialogNotEnoughCoin(MessageAction action) {
+    InfoDialog* dialog = InfoDialog::openNode();
+    if (!dialog) {
+        return nullptr;
+    }
+    dialog->setPurchaseType(PurchaseType::Failure);
+    dialog->setContentWithKey("revive_not_enough_coin_key");
+    dialog->addButton("button_ok_key", std::move(action));
+    return dialog;
+}
+
+InfoDialog* DialogFactory::createDialogNotEnoughDollar(MessageAction action) {
+    InfoDialog* dialog = InfoDialog::openNode();
+    if (!dialog) {
+        return nullptr;
+    }
+    dialog->setPurchaseType(PurchaseType::Failure);
+    dialog->setContentWithKey("revive_not_enough_dollar_key");
+    dialog->addButton("button_ok_key", std::move(action));
+    return dialog;
+}
+
+// ---- the dialogs of other screens
+//
+// Until a dialog's class lands its function answers null, the path of a builder that gives
+// nothing, which callers handle already.
+
+ReviveDialog* DialogFactory::createAskingReviveDialog(Game*) { return nullptr; }
+
+ReviveCompanionDialog* DialogFactory::createAskingReviveCompanionDialog(Game*) { return nullptr; }
+
+StageStartDialog* DialogFactory::createStageStartDialog(GameMode, int) { return nullptr; }
+
+StageStartCompanionDialog* DialogFactory::createStageStartCompanionDialog(std::shared_ptr<GameInfo>) {
+    return nullptr;
+}
+
+StageStartPvPDialog* DialogFactory::createStageStartPvPDialog(std::shared_ptr<GameInfo>) { return nullptr; }
+
+LoginConfirmDialog* DialogFactory::createLoginConfirmDialog(DialogAction) { return nullptr; }
+
+TryLevelDialog* DialogFactory::createTryLevelDialog(const std::string&) { return nullptr; }
+
+InviteFriendDialog* DialogFactory::createInviteFriendDialog(InviteAction) { return nullptr; }
+
+SelectTankDialog* DialogFactory::createSelectTankDialog() { return nullptr; }
+
+IncomingInviteDialog* DialogFactory::createIncomingInviteDialog(std::shared_ptr<GameInfo>, std::shared_ptr<UserInfo>,
+                                                                std::shared_ptr<UserInfo>) {
+    return nullptr;
+}
+
+ShopDialog* DialogFactory::createShopDialog() { return nullptr; }
+
+TankUpgradeDialog* DialogFactory::createTankUpgradeDialog() { return nullptr; }
+
+AchievementDialog* DialogFactory::createAchievementDialog() { return nullptr; }
+
+UserInfoDialog* DialogFactory::createUserInfoDialog() { return nullptr; }
+
+TankCollectionDialog* DialogFactory::createTankCollectionDialog(ModeCollection) { return nullptr; }
+
+RankUpDialog* DialogFactory::createRankUpDialog() { return nullptr; }
+
+SelectOnlineModeDialog* DialogFactory::createSelectOnlineModeDilalog() { return nullptr; }
+
+ConfirmExitMatchDialog* DialogFactory::createConfirmExitMatchDilalog() { return ConfirmExitMatchDialog::openNode(); }
+
+FeedbackDialog* DialogFactory::createFeedbackDialog() { return nullptr; }
+
+RateDialog* DialogFactory::createRateDialog() { return nullptr; }
+
+ResultOpenCrateDialog* DialogFactory::createResultOpenCrateDialog(CrateType) { return nullptr; }
+
+}  // namespace fortara

@@ -1,0 +1,126 @@
+// One shell in flight, fired by a tank or a boss: its owner, side, power, damage, speed and id,
+// its picture by power, and its own small explosion. The level keeps the list of bullets and
+// steps them; a bullet is a child of the map.
+//
+// The bullet holds a counted reference to its owner until the bullet itself goes, so an owner
+// the level has dropped (a destroyed tank) stays valid for every later use as killer, scale or
+// owner test. Engine thread only.
+#pragma once
+
+#include <cstdint>
+
+#include "constants/Direction.h"
+#include "constants/Side.h"
+#include "engine/base/Geometry.h"
+#include "engine/base/RefPtr.h"
+#include "engine/scene/Sprite.h"
+#include "sprites/Persistable.h"
+#include "sprites/bullets/BulletType.h"
+
+namespace fortara {
+
+class Explosion;
+class Level;
+class Tank;
+
+class Bullet : public engine::Sprite, public Persistable {
+public:
+    // Drawing order on the map: tank bullets over the tanks, boss bullets under the boss.
+    static constexpr int kTankBulletZOrder = 10;
+    static constexpr int kBossBulletZOrder = 7;
+    // Boss bullet powers run 1 to 3; power 2 animates over 3 frames, the others over 2, one
+    // pass in 0.2 s.
+    static constexpr int kLowestBossPower = 1;
+    static constexpr int kHighestBossPower = 3;
+    static constexpr float kBossAnimationSeconds = 0.2f;
+    // The bullet's explosion: small, 0.4 s, full size.
+    static constexpr float kExplosionSeconds = 0.4f;
+    // The muzzle: this far inside the owner's front edge, points before scaling.
+    static constexpr float kMuzzleInset = 10.f;
+
+    // A flying bullet of `owner` (counted) added to the level's map (when there is a level);
+    // type 1 makes a boss bullet of `bossPower`, any other a tank bullet whose owner must be a
+    // tank. Null when the sprite cannot be made.
+    static Bullet* create(Level* level, engine::Node* owner, const engine::Vec2& position, Direction direction,
+                          BulletType type, float damage, float speed, float rotationOffset, float bossPower);
+    virtual bool initWithParams(Level* level, engine::Node* owner, const engine::Vec2& position, Direction direction,
+                                float damage, float speed, float rotationOffset);
+    // Power, picture, side and owner id from the tank; on the map at z 10.
+    void initBulletTank(Tank* owner);
+    // Power clamped to 1..3, its animation, the boss side; on the map at z 7.
+    void initBulletBoss(engine::Node* owner, float power);
+    // The rotation of the heading plus `offset`.
+    void setupSprite(float offset);
+
+    // From flying only: exploding, invisible itself, its small explosion shown as a child.
+    void explode();
+    // Hidden and dead: the level drops it at its next step.
+    void destroy();
+    // The box shrunk by 3 points a side.
+    engine::Rect collisionBoundingBox() const;
+    // The position moved back (from) or forward (to) along the heading by the owner's half
+    // height less 10, scaled as the owner is; another heading leaves it.
+    static engine::Vec2 convertFromNodePosition(const engine::Vec2& position, const engine::Node* owner,
+                                                Direction direction);
+    static engine::Vec2 convertToNodePosition(const engine::Vec2& position, const engine::Node* owner,
+                                              Direction direction);
+
+    virtual Level* getLevel() const { return level_; }
+    virtual Direction getDirection() const { return direction_; }
+    // The tank or boss that fired it; kept alive by the bullet.
+    virtual engine::Node* getOwner() const { return owner_.get(); }
+    virtual Side getSide() const { return side_; }
+    virtual BulletType getBulletType() const { return type_; }
+    virtual BulletState getState() const { return state_; }
+    virtual void setState(BulletState state) { state_ = state; }
+    virtual int getPower() const { return power_; }
+    virtual void setPower(int power) { power_ = power; }
+    virtual float getDamage() const { return damage_; }
+    virtual void setDamage(float damage) { damage_ = damage; }
+    virtual float getSpeed() const { return speed_; }
+    virtual void setSpeed(float speed) { speed_ = speed; }
+    virtual int getId() const { return id_; }
+    virtual void setId(int id) { id_ = id; }
+    virtual bool getCollideWithTile() const { return collideWithTile_; }
+    virtual void setCollideWithTile(bool collide) { collideWithTile_ = collide; }
+    virtual bool getCollideWithBullet() const { return collideWithBullet_; }
+    virtual void setCollideWithBullet(bool collide) { collideWithBullet_ = collide; }
+    virtual int getIdOwner() const { return idOwner_; }
+    virtual void setIdOwner(int id) { idOwner_ = id; }
+    // The explosion while exploding (a child); null otherwise.
+    Explosion* getExplosion() const { return explosion_; }
+
+    // The bullet's saved record comes with the stage state; until then nothing is kept.
+    nlohmann::json save() const override;
+    bool load(const nlohmann::json& record) override;
+
+    // The picture digit of a tank bullet of that power: 0 to 4, 1 to 9, 2 to 14, 3 beyond.
+    static int tankPictureDigit(int power);
+    // A boss bullet's power from the given one: truncated, then kept within 1..3.
+    static int bossPower(float power);
+
+protected:
+    Bullet() = default;
+
+private:
+    static engine::Vec2 moved(const engine::Vec2& position, const engine::Node* owner, Direction direction,
+                              float sign);
+    void addToMap(int zOrder);
+
+    Level* level_ = nullptr;
+    Direction direction_ = Direction::None;
+    engine::RefPtr<engine::Node> owner_;
+    Side side_ = Side::Player;
+    BulletType type_ = BulletType::Tank;
+    BulletState state_ = BulletState::Dead;
+    int power_ = 0;
+    float damage_ = 0.f;
+    float speed_ = 0.f;
+    int id_ = 0;
+    bool collideWithTile_ = false;
+    bool collideWithBullet_ = false;
+    int idOwner_ = 0;
+    Explosion* explosion_ = nullptr;
+};
+
+}  // namespace fortara

@@ -1,0 +1,151 @@
+#include "sprites/level/Level.h"
+
+#include <new>
+#include <string>
+
+#include "engine/base/Log.h"
+#include "engine/director/Director.h"
+#include "engine/tilemap/TileObjectGroup.h"
+#include "managers/Breadcrumb.h"
+#include "managers/Preferences.h"
+#include "managers/SavedTables.h"
+#include "constants/Achievements.h"
+#include "qv/core/Logger.h"
+#include "sprites/map/ClassicTMXMap.h"
+
+namespace fortara {
+
+namespace {
+
+// The tanks-destroyed achievement's row in the achievements table.
+constexpr std::size_t kDestroyTanksAchievement = 0;
+
+const std::string& processPresent() {
+    static const std::string key(KeyProcessPresent);
+    return key;
+}
+
+}  // namespace
+
+Level* Level::create(std::int32_t number, GameMode mode, HUDLayer* hud) {
+    auto* level = new (std::nothrow) Level();
+    if (level == nullptr) {
+        return nullptr;
+    }
+    level->autorelease();
+    // A level without its map would be used by every later step: none at all is returned.
+    return level->initWithParams(number, mode, hud) ? level : nullptr;
+}
+
+bool Level::initWithParams(std::int32_t number, GameMode mode, HUDLayer* hud) {
+    if (!engine::Node::init()) {
+        return false;
+    }
+    levelNo_ = number;
+    hud_ = hud;
+    mode_ = mode;
+
+    spawner_ = engine::Node::create();
+    spawner_->setVisible(false);
+    addChild(spawner_);
+
+    setContentSize(getViewportSize());
+    setAnchorPoint(engine::Vec2(0.5f, 0.5f));
+
+    done_ = false;
+    state_ = New;
+    duration_ = 0.f;
+    maxActiveEnemies_ = kMaxActiveEnemies;
+
+    achievements_ = Preferences::getInstance().getDataAchievements();
+    return setupLevel();
+}
+
+bool Level::setupLevel() {
+    Breadcrumb::write("void fortara::Level::setupLevel()");
+    engine::log("Load Level %i", static_cast<int>(levelNo_));
+
+    const std::string file = std::to_string(levelNo_) + ".tmx";
+    ClassicTMXMap* map = ClassicTMXMap::create(file);
+    if (map == nullptr) {
+        qv::core::Logger::getSystemLogger().error("%s: the stage map %s cannot be read; no level", __PRETTY_FUNCTION__,
+                                                  file.c_str());
+        return false;
+    }
+    map_ = map;
+    addChild(map_, 0);
+
+    entryPoints_.clear();
+    if (const engine::TileObjectGroup* group = map_->getObjectGroup(kEntryPointsGroup)) {
+        const float scale = engine::Director::getInstance()->getContentScaleFactor();
+        for (const engine::Value& object : group->getObjects()) {
+            if (object.getType() != engine::Value::Type::MAP) {
+                continue;
+            }
+            const engine::ValueMap& fields = object.asValueMap();
+            const auto x = fields.find("x");
+            const auto y = fields.find("y");
+            if (x == fields.end() || y == fields.end()) {
+                continue;
+            }
+            entryPoints_.emplace_back(x->second.asFloat() * scale, y->second.asFloat() * scale);
+        }
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// defeated counters
+
+void Level::setNumberOfDefeatedEnemies(std::int32_t kind, std::int32_t value) {
+    defeatedCounts_[kind] = value;
+    if (achievements_.is_array() && achievements_.size() > kDestroyTanksAchievement &&
+        achievements_[kDestroyTanksAchievement].is_object()) {
+        nlohmann::json& row = achievements_[kDestroyTanksAchievement];
+        const std::int32_t progress =
+            row[processPresent()].is_number_integer() ? row[processPresent()].get<std::int32_t>() : 0;
+        row[processPresent()] = progress + 1;
+        qv::set<saved::Achievements>(SavedTables::store(achievements_));
+    }
+}
+
+std::int32_t Level::getNumberOfDefeatedEnemies(std::int32_t kind) {
+    return defeatedCounts_[kind];
+}
+
+void Level::setNumberOfDefeatedEnemies(std::int32_t, std::int32_t, bool) {}
+
+std::int32_t Level::getNumberOfDefeatedEnemies(std::int32_t, bool) {
+    return 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// composition
+
+std::int32_t Level::getEnemyCount(std::int32_t slot) const {
+    const auto found = compositionCounts_.find(slot);
+    return found != compositionCounts_.end() ? found->second : 0;
+}
+
+std::int32_t Level::getEnemyIndex(std::int32_t slot) const {
+    const auto found = compositionKinds_.find(slot);
+    return found != compositionKinds_.end() ? found->second : 0;
+}
+
+std::int32_t Level::getRewardOfEnemyIndex(std::int32_t kind) const {
+    const auto found = rewardsByKind_.find(kind);
+    return found != rewardsByKind_.end() ? found->second : kDefaultEnemyReward;
+}
+
+// ---------------------------------------------------------------------------------------------
+// saved state
+
+nlohmann::json Level::save() const {
+    return nlohmann::json::object();
+}
+
+bool Level::load(const nlohmann::json&) {
+    return false;
+}
+
+}  // namespace fortara

@@ -1,0 +1,154 @@
+// The play-field of one stage: it owns the tile map and keeps the lists of what is on it (the
+// players' tanks, the enemies and their queue, kamikaze tanks, bullets, bonus pickups), the
+// stage's enemy composition, the rewards by enemy kind, the counts of destroyed enemies and the
+// achievements table they advance.
+//
+// An engine node of 416 x 416 points, anchored at its middle. The lists hold plain pointers to
+// nodes that are children of the map; the level removes a node from its parent when it drops it
+// from a list. Engine thread only.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "constants/GameMode.h"
+#include "engine/base/Geometry.h"
+#include "engine/scene/Node.h"
+#include "sprites/Persistable.h"
+
+namespace fortara {
+
+class BoomTank;
+class BossManager;
+class Bonus;
+class Bullet;
+class Castle;
+class ClassicTMXMap;
+class Enemy;
+class HUDLayer;
+class Player;
+
+class Level : public engine::Node, public Persistable {
+public:
+    // A cell's edge, points.
+    static constexpr float kTileSize = 8.f;
+    // The field's edge: 52 cells.
+    static constexpr float kViewportSize = 416.f;
+    // Most enemies on the field at once after set-up.
+    static constexpr std::int32_t kMaxActiveEnemies = 4;
+    // The reward of an enemy kind none of which has spawned yet.
+    static constexpr std::int32_t kDefaultEnemyReward = 100;
+    // The map's objects that mark where enemies come in.
+    static constexpr const char* kEntryPointsGroup = "EntryPoints";
+
+    enum State : std::int32_t { New = 0, Playing = 1, Paused = 2, Ended = 3 };
+
+    // The level of stage `number` with its map "<number>.tmx"; null, with one error line naming
+    // the file, when the map cannot be read. A HUD (not owned) is given only to a played level.
+    static Level* create(std::int32_t number, GameMode mode, HUDLayer* hud);
+    virtual bool initWithParams(std::int32_t number, GameMode mode, HUDLayer* hud);
+    // The map and the entry points; false when the map cannot be read.
+    bool setupLevel();
+
+    virtual std::int32_t getLevelNo() const { return levelNo_; }
+    virtual std::int32_t getMaxActiveEnemies() const { return maxActiveEnemies_; }
+    virtual void setMaxActiveEnemies(std::int32_t count) { maxActiveEnemies_ = count; }
+    // Null in previews and until the level enters the scene.
+    virtual Castle* getCastle() const { return castle_; }
+    virtual float getDuration() const { return duration_; }
+    virtual void setDuration(float seconds) { duration_ = seconds; }
+    virtual bool getDone() const { return done_; }
+    virtual void setDone(bool done) { done_ = done; }
+    virtual std::int32_t getState() const { return state_; }
+    virtual GameMode getModeGame() const { return mode_; }
+    virtual float getRemainTimeFreez() const { return freezeTimeLeft_; }
+
+    // The online level keeps its own counts per side; here these do nothing.
+    virtual void setNumberOfDefeatedEnemies(std::int32_t kind, std::int32_t value, bool flag);
+    virtual std::int32_t getNumberOfDefeatedEnemies(std::int32_t kind, bool flag);
+
+    // The stage state record comes with its own change; until then nothing is kept.
+    bool load(const nlohmann::json& record) override;
+    nlohmann::json save() const override;
+
+    // defeated counters
+
+    // Sets the count of that enemy kind; each call advances the tanks-destroyed achievement by
+    // one and stores the achievements table.
+    void setNumberOfDefeatedEnemies(std::int32_t kind, std::int32_t value);
+    // The count, 0 for a kind none of which was destroyed.
+    std::int32_t getNumberOfDefeatedEnemies(std::int32_t kind);
+
+    // lists
+
+    std::vector<Bullet*>& getBullets() { return bullets_; }
+    std::vector<Enemy*>& getEnemies() { return enemies_; }
+    const std::vector<Enemy*>& getEnemies() const { return enemies_; }
+    std::vector<Bonus*>& getBonuses() { return bonuses_; }
+    std::vector<BoomTank*>& getBoomTanks() { return boomTanks_; }
+    const std::vector<BoomTank*>& getBoomTanks() const { return boomTanks_; }
+    void addBoomTank(BoomTank* tank) { boomTanks_.push_back(tank); }
+    std::vector<Player*>& getPlayers() { return players_; }
+    const std::vector<Player*>& getPlayers() const { return players_; }
+    // Null in previews.
+    BossManager* getBossManager() const { return bossManager_; }
+
+    // composition and spawner
+
+    // Tanks of a composition slot (0 to 3); 0 for a slot that has none.
+    std::int32_t getEnemyCount(std::int32_t slot) const;
+    // The bot-table position of a slot's kind; 0 for a slot that has none.
+    std::int32_t getEnemyIndex(std::int32_t slot) const;
+    // The reward recorded when an enemy of that kind spawned; 100 when none has.
+    std::int32_t getRewardOfEnemyIndex(std::int32_t kind) const;
+    std::size_t getNumberOfEnemiesLeft() const { return enemyQueue_.size(); }
+    // Enemy entry points in map points, as the map gives them.
+    const std::vector<engine::Vec2>& getEntryPoints() const { return entryPoints_; }
+
+    ClassicTMXMap* getMap() const { return map_; }
+    HUDLayer* getHUD() const { return hud_; }
+    const nlohmann::json& getBots() const { return bots_; }
+
+    static float getTileSize() { return kTileSize; }
+    static engine::Size getViewportSize() { return engine::Size(kViewportSize, kViewportSize); }
+
+protected:
+    Level() = default;
+
+    // The base, once it stands on the map (a child of the map; not owned here).
+    void setCastle(Castle* castle) { castle_ = castle; }
+
+    std::int32_t levelNo_ = 0;
+    std::int32_t maxActiveEnemies_ = 0;
+    Castle* castle_ = nullptr;
+    float duration_ = 0.f;
+    bool done_ = false;
+    std::int32_t state_ = New;
+    GameMode mode_ = GameMode::None;
+    float freezeTimeLeft_ = 0.f;
+    std::vector<Bullet*> bullets_;
+    std::vector<Enemy*> enemies_;
+    std::deque<std::int32_t> enemyQueue_;
+    std::vector<Bonus*> bonuses_;
+    std::vector<BoomTank*> boomTanks_;
+    BossManager* bossManager_ = nullptr;
+    std::map<std::int32_t, std::int32_t> defeatedCounts_;
+    std::vector<Player*> players_;
+    engine::Node* spawner_ = nullptr;
+    HUDLayer* hud_ = nullptr;
+    std::uint64_t totalEnemies_ = 0;
+    std::vector<engine::Vec2> entryPoints_;
+    std::map<std::int32_t, std::int32_t> compositionCounts_;
+    std::map<std::int32_t, std::int32_t> compositionKinds_;
+    std::map<std::int32_t, std::int32_t> rewardsByKind_;
+    ClassicTMXMap* map_ = nullptr;
+    bool warningShown_ = false;
+    nlohmann::json achievements_ = nlohmann::json::array();
+    nlohmann::json bots_ = nlohmann::json::array();
+};
+
+}  // namespace fortara

@@ -1,0 +1,99 @@
+// The computer's tank: made by the spawner at an entry point on the map edge with the stats of
+// its kind from the bot table, it drives in, and carries (one in six, never the first) a bonus
+// pickup that drops when it is destroyed. Made without a level it is only a picture of its
+// kind, alive at once and facing up. Drawn grey; a bonus carrier blinks in its own colours.
+#pragma once
+
+#include <cstdint>
+#include <nlohmann/json.hpp>
+
+#include "sprites/tanks/Tank.h"
+
+namespace fortara {
+
+class ClassicTMXMap;
+
+class Enemy : public Tank {
+public:
+    // The decision timer's period: online the partner needs the master's messages in time.
+    static constexpr float kOfflineDecisionSeconds = 0.35f;
+    static constexpr float kOnlineDecisionSeconds = 0.45f;
+    // One enemy in this many carries a bonus (by the number still to come).
+    static constexpr std::size_t kBonusCarrierEvery = 6;
+    // A bonus carrier's blink: ticks (practically for ever) a third of a second apart.
+    static constexpr unsigned int kBlinkTicks = 1000000;
+    static constexpr float kBlinkSeconds = 1.f / 3.f;
+    // Each phase of the hit flash.
+    static constexpr float kHitFlashSeconds = 0.1f;
+    // The entry points' edges: top row, left and right columns, bottom row (map points), and
+    // how far outside the visible field an enemy starts (half a tank).
+    static constexpr float kTopEntryY = 400.f;
+    static constexpr float kBottomEntryY = 16.f;
+    static constexpr float kLeftEntryX = 16.f;
+    static constexpr float kRightEntryX = 400.f;
+    static constexpr float kOutsideLow = -16.f;
+    static constexpr float kOutsideHigh = 432.f;
+
+    // An enemy of `kind` on `level` (added to its map, not yet to its list) entering at `entry`
+    // facing `heading`; the stats come from entry `kind` of the bot table. Null on failure.
+    static Enemy* create(ClassicTMXMap* map, Level* level, int kind, const engine::Vec2& entry, Direction heading,
+                         const nlohmann::json& stats);
+    // A picture of the kind at `position`, facing up.
+    static Enemy* create(ClassicTMXMap* map, int kind, const engine::Vec2& position, const nlohmann::json& stats);
+    virtual bool initWithParams(ClassicTMXMap* map, Level* level, int kind, const engine::Vec2& position,
+                                Direction heading, const nlohmann::json& stats);
+
+    virtual int getType() const { return type_; }
+    virtual float getMoveAndShootInterval() const { return moveAndShootInterval_; }
+    // Score and dollars for the killer.
+    virtual int getReward() const { return reward_; }
+    // The kind: the entry of the bot table and of the tank catalogue.
+    virtual int getIndexConfig() const { return indexConfig_; }
+
+    // Whether a new enemy of the level carries a bonus: not while the field is empty or holds a
+    // carrier; otherwise when the number of enemies still to come is a multiple of six.
+    bool shouldCarryBonus() const;
+    // Places the enemy half a tank outside the edge of its entry point, heading inward. An
+    // entry on no edge leaves it where it is.
+    void initPosition(const engine::Vec2& entry);
+
+    bool getCanMoveThrough() const { return canMoveThrough_; }
+    void setCannotMoveThrough() { canMoveThrough_ = false; }
+    // The red phase of the hit flash (on) or the grey one.
+    void changeStateSprite(bool on);
+    bool getBlinkOn() const { return blinkOn_; }
+    bool getHitTint() const { return hitTint_; }
+
+    // drawing
+
+    void setupSprite() override;
+    // Starts the carrier's blink.
+    void flash();
+    // The damage sound, then a red flash of 0.1 s.
+    void warningBulletImpact() override;
+    int getRewardPoint() const override { return 1; }
+
+    nlohmann::json save() const override;
+    bool load(const nlohmann::json& record) override;
+
+protected:
+    Enemy() = default;
+
+    void onSpawned() override;
+
+private:
+    // The four stats of the kind's row; a missing or non-integer one reads as 1 (one error line).
+    void readStats(const nlohmann::json& stats);
+    void blinkTick();
+
+    int type_ = 0;
+    float moveAndShootInterval_ = kOfflineDecisionSeconds;
+    int reward_ = 0;
+    int indexConfig_ = 0;
+    bool blinkOn_ = false;
+    bool canMoveThrough_ = true;
+    ClassicTMXMap* map_ = nullptr;
+    bool hitTint_ = false;
+};
+
+}  // namespace fortara

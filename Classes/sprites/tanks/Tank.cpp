@@ -1,0 +1,402 @@
+#include "sprites/tanks/Tank.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <exception>
+
+#include "StagekitUtils.h"
+#include "Utils.h"
+#include "engine/actions/Animate.h"
+#include "engine/actions/CompositeActions.h"
+#include "engine/actions/InstantActions.h"
+#include "engine/actions/IntervalActions.h"
+#include "online/DataManager.h"
+#include "online/InMatchRequests.h"
+#include "qv/core/Logger.h"
+#include "services/AudioInterface.h"
+#include "services/ServiceLocator.h"
+#include "sfs2x/data/SFSObject.h"
+#include "sprites/Bonus.h"
+#include "sprites/Castle.h"
+#include "sprites/HealthBar.h"
+#include "sprites/bullets/Bullet.h"
+#include "sprites/level/Level.h"
+#include "sprites/map/ClassicTMXMap.h"
+#include "sprites/tanks/Enemy.h"
+
+namespace fortara {
+
+namespace {
+
+// The movement grid: a normal tank sits on 16-point steps, a shrunk one on 8.
+constexpr float kGridStep = 16.f;
+constexpr float kShrunkGridStep = 8.f;
+// The map is 52 cells each way.
+constexpr float kMapCells = 52.f;
+// Bonus drops: eleven kinds, and cells 1 to 51 of 8 points on each axis.
+constexpr int kBonusKinds = 11;
+constexpr int kBonusCells = 51;
+constexpr float kBonusCellSize = 8.f;
+
+void playEffect(SoundEffect effect) {
+    if (AudioInterface* audio = ServiceLocator::getAudio()) {
+        audio->playSoundEffect(effect);
+    }
+}
+
+// Round half away from zero, as the grid snap wants it.
+float roundAway(float value) {
+    return std::round(value);
+}
+
+bool isInsideMapCell(float column, float row) {
+    return column >= 0.f && column < kMapCells && row >= 0.f && row < kMapCells;
+}
+
+}  // namespace
+
+bool Tank::init() {
+    if (!engine::Scale9Sprite::init()) {
+        return false;
+    }
+    setContentSize(engine::Size(kTankSize, kTankSize));
+    stateLive_ = TankState::NotSpawned;
+    shrink_ = paralised_ = paused_ = shield_ = amphibious_ = flash_ = false;
+    health_ = 100;
+    side_ = Side::Enemy;
+    trackFrame_ = 1;
+    direction_ = Direction::None;
+    nextMove_ = Direction::None;
+    return true;
+}
+
+void Tank::warningBulletImpact() {
+    playEffect(SoundEffect::DamageTank);
+}
+
+// ---------------------------------------------------------------------------------------------
+// turning
+
+void Tank::rotate(Direction heading, bool snap) {
+    direction_ = heading;
+    engine::Vec2 target = getPosition();
+    if (snap) {
+        const float step = shrink_ ? kShrunkGridStep : kGridStep;
+        target.x = roundAway(std::trunc(target.x) / step) * step;
+        target.y = roundAway(std::trunc(target.y) / step) * step;
+    }
+    const engine::Rect box = boxAt(target);
+    if (!hasEnemyCollision(box) && !hasPlayerCollision(box) && !hasBossCollision(box) &&
+        !hasBoomTankCollision(box)) {
+        setPosition(target);
+    }
+    setupSprite();
+}
+
+float Tank::nearest(float value, float step) {
+    return roundAway(value / step) * step;
+}
+
+void Tank::turnAround() {
+    if (!isHeading(direction_)) {
+        return;  // no heading has no opposite
+    }
+    rotate(static_cast<Direction>((static_cast<std::int32_t>(direction_) + 2) % 4), false);
+}
+
+Tank::FrontTiles Tank::getFrontTilesAtPosition(const ClassicTMXMap* map, const engine::Vec2& position,
+                                               Direction heading) const {
+    FrontTiles tiles;
+    if (map == nullptr || !isHeading(heading)) {
+        return tiles;
+    }
+    const GameCell centre = map->tilePosFromLocation(position);
+    const float tx = centre.column;
+    const float ty = centre.row;
+    std::vector<GameCell> cells;
+    if (isPlayerTank() && shrink_) {
+        switch (heading) {
+            case Direction::Up: cells = {{tx - 1, ty + 1}, {tx, ty + 1}}; break;
+            case Direction::Right: cells = {{tx + 1, ty - 1}, {tx + 1, ty}}; break;
+            case Direction::Down: cells = {{tx - 1, ty - 2}, {tx, ty - 2}}; break;
+            default: cells = {{tx - 2, ty - 1}, {tx - 2, ty}}; break;
+        }
+    } else {
+        for (float i = 0.f; i < 4.f; i += 1.f) {
+            switch (heading) {
+                case Direction::Up: cells.push_back({tx - 2 + i, ty + 2}); break;
+                case Direction::Right: cells.push_back({tx + 2, ty - 2 + i}); break;
+                case Direction::Down: cells.push_back({tx - 2 + i, ty - 3}); break;
+                default: cells.push_back({tx - 3, ty - 2 + i}); break;
+            }
+        }
+    }
+    for (const GameCell& cell : cells) {
+        if (!isInsideMapCell(cell.column, cell.row)) {
+            break;
+        }
+        const engine::Rect rect = map->rectFromTilePos(cell);
+        if (ClassicGid* gid = ClassicGid::create(map->whatTileIs(cell), rect.origin.x, rect.origin.y, cell)) {
+            tiles.emplace_back(gid);
+        }
+    }
+    return tiles;
+}
+
+// ---------------------------------------------------------------------------------------------
+// collisions
+
+bool Tank::hasEnemyCollision(const engine::Rect& rect) const {
+    if (level_ == nullptr) {
+        return false;
+    }
+    for (const Enemy* enemy : level_->getEnemies()) {
+        if (enemy != nullptr && enemy != this && enemy->getStateLive() == TankState::Alive &&
+            StagekitUtils::isStrictIntersect(rect, enemy->getBoundingBox())) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The players' tanks, the bosses and the kamikaze tanks come with their own classes; until
+// they stand, the level's lists of them stay empty and nothing there can be touched.
+bool Tank::hasPlayerCollision(const engine::Rect&) {
+    return false;
+}
+
+bool Tank::hasBossCollision(const engine::Rect&) const {
+    return false;
+}
+
+bool Tank::hasBoomTankCollision(const engine::Rect&) const {
+    return false;
+}
+
+bool Tank::hasCastleCollision(const engine::Rect& rect) const {
+    const Castle* castle = level_ != nullptr ? level_->getCastle() : nullptr;
+    if (castle == nullptr) {
+        return false;
+    }
+    // Taken from this level's own base each time: levels stay independent of each other.
+    const engine::Rect base = castle->getBoundingBox();
+    const engine::Rect zone(base.origin.x - kCastleZoneLeft, base.origin.y - kCastleZoneBelow, kCastleZoneWidth,
+                            kCastleZoneHeight);
+    return StagekitUtils::isStrictIntersect(rect, zone);
+}
+
+// ---------------------------------------------------------------------------------------------
+// firing
+
+float Tank::getBulletSpeed(int power) {
+    if (power < 5) {
+        return 190.f;
+    }
+    if (power < 10) {
+        return 280.f;
+    }
+    if (power < 15) {
+        return 370.f;
+    }
+    return 460.f;
+}
+
+bool Tank::fire(bool, bool isPlayer) {
+    if (stateLive_ != TankState::Alive) {
+        return false;
+    }
+    const auto now = static_cast<std::int64_t>(Utils::getTickCount());
+    if (now - lastFireTime_ < shootRate_) {
+        return false;
+    }
+    lastFireTime_ = now;
+    if (isPlayerTank()) {
+        playEffect(SoundEffect::Fire);
+    }
+    const DataManager& store = DataManager::getInstance();
+    if (!store.isModeOnline()) {
+        addBullet(getPosition(), direction_, static_cast<float>(superPowers_), static_cast<float>(blSpeed_), 0);
+        return true;
+    }
+    const int bulletId = static_cast<int>(Utils::generateID());
+    const float power = isPlayerTank() ? static_cast<float>(superPowers_) : 1.f;
+    requestFire(isPlayer, id_, bulletId, getPosition(), direction_, power, static_cast<float>(blSpeed_));
+    if (isPlayer || store.master) {
+        addBullet(getPosition(), direction_, power, static_cast<float>(blSpeed_), bulletId);
+    }
+    return true;
+}
+
+void Tank::requestFire(bool isPlayer, int tankId, int bulletId, const engine::Vec2& position, Direction heading,
+                       float power, float speed) {
+    auto params = Sfs2X::SFSObject::NewInstance();
+    params->PutLong("delta_time", InMatchRequests::deltaTime());
+    params->PutInt("id", tankId);
+    params->PutFloat("x", position.x);
+    params->PutFloat("y", position.y);
+    params->PutInt("dir", static_cast<std::int32_t>(heading));
+    params->PutFloat("damage", power);
+    params->PutFloat("speed", speed);
+    params->PutInt("bullet_id", bulletId);
+    InMatchRequests::send(__PRETTY_FUNCTION__, isPlayer ? "cmd_player_fire" : "cmd_enemy_fire", params);
+}
+
+Bullet* Tank::addBullet(const engine::Vec2&, Direction, float power, float, int bulletId) {
+    if (level_ == nullptr) {
+        return nullptr;
+    }
+    Bullet* bullet = Bullet::create(level_, this, getPosition(), direction_, BulletType::Tank, power,
+                                    static_cast<float>(blSpeed_), 0.f, 0.f);
+    if (bullet == nullptr) {
+        return nullptr;
+    }
+    bullet->setId(bulletId);
+    level_->getBullets().push_back(bullet);
+    return bullet;
+}
+
+// ---------------------------------------------------------------------------------------------
+// hits
+
+bool Tank::bulletImpact(bool friendly, int damage, Tank*, Tank* killer) {
+    if (shield_ && !friendly) {
+        return true;
+    }
+    if (friendly) {
+        return false;
+    }
+    health_ -= damage;
+    showHealth();
+    if (health_ <= 0) {
+        explode(killer, false);
+    } else {
+        warningBulletImpact();
+    }
+    return true;
+}
+
+bool Tank::isBulletImpact(bool& wouldDie, bool friendly, int damage, Tank*, Tank*) const {
+    wouldDie = false;
+    if (shield_ && !friendly) {
+        return true;
+    }
+    if (friendly) {
+        return false;
+    }
+    wouldDie = damage >= health_;
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// life
+
+void Tank::explode(Tank* /*killer*/, bool /*noScore*/) {
+    if (stateLive_ != TankState::Alive) {
+        return;
+    }
+    setState(engine::Scale9Sprite::State::NORMAL);
+    stateLive_ = TankState::Exploding;
+    playEffect(SoundEffect::Explosion);
+    // The kill credit (score, dollars, duel points) and a player's lost bonuses come with the
+    // player's tank, the only killer that is credited.
+    engine::FiniteTimeAction* animation =
+        StagekitUtils::createAnimate(kExplosionFrames, kExplosionFrameCount, kExplosionSeconds);
+    if (animation == nullptr) {
+        animation = engine::DelayTime::create(kExplosionSeconds);
+    }
+    auto* sequence = engine::Sequence::create(animation, engine::CallFunc::create([this] { finishExplosion(); }));
+    sequence->setTag(kExplodeActionTag);
+    runAction(sequence);
+}
+
+void Tank::finishExplosion() {
+    stateLive_ = TankState::Dead;
+    if (!DataManager::getInstance().isModeOnline() || !deadCallback_) {
+        return;
+    }
+    // An action's callback: nothing thrown may reach the engine's action step.
+    const DeadCallback callback = deadCallback_;
+    try {
+        callback(this);
+    } catch (const std::exception& e) {
+        qv::core::Logger::getSystemLogger().error("%s: the dead callback threw: %s", __PRETTY_FUNCTION__, e.what());
+    } catch (...) {
+        qv::core::Logger::getSystemLogger().error("%s: the dead callback threw", __PRETTY_FUNCTION__);
+    }
+}
+
+void Tank::stopActionExplode() {
+    stopActionByTag(kExplodeActionTag);
+}
+
+void Tank::spawn() {
+    if (stateLive_ != TankState::NotSpawned) {
+        return;
+    }
+    stateLive_ = TankState::Spawning;
+    runAction(engine::CallFunc::create([this] {
+        stateLive_ = TankState::Alive;
+        setupSprite();
+        onSpawned();
+    }));
+}
+
+Bonus* Tank::spawnBonus() {
+    if (level_ == nullptr || !bonus_) {
+        return nullptr;
+    }
+    // Three draws of the C generator, in this order: kind, column, row.
+    const auto kind = static_cast<BonusType>(std::rand() % kBonusKinds);
+    const float x = static_cast<float>(std::rand() % kBonusCells + 1) * kBonusCellSize;
+    const float y = static_cast<float>(std::rand() % kBonusCells + 1) * kBonusCellSize;
+    Bonus* bonus = Bonus::create(kind);
+    if (bonus == nullptr) {
+        return nullptr;
+    }
+    bonus->setPosition(x, y);
+    bonus->setActive(true);
+    bonus->setVisible(false);
+    return bonus;
+}
+
+void Tank::update(float) {
+    if (stateLive_ == TankState::NotSpawned) {
+        spawn();
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// helpers
+
+void Tank::makeHealthBar(int maximum, int current) {
+    if (healthBar_ != nullptr) {
+        return;
+    }
+    healthBar_ = HealthBar::createNode(maximum, this);
+    if (healthBar_ == nullptr) {
+        return;  // no bar: the tank plays on without one
+    }
+    healthBar_->setHealth(current);
+    addChild(healthBar_);
+}
+
+void Tank::showHealth() {
+    if (healthBar_ != nullptr) {
+        healthBar_->setHealth(health_);
+    }
+}
+
+engine::Rect Tank::boxAt(const engine::Vec2& centre) const {
+    const engine::Size size = getContentSize();
+    return engine::Rect(centre.x - size.width / 2.f, centre.y - size.height / 2.f, size.width, size.height);
+}
+
+nlohmann::json Tank::save() const {
+    return nlohmann::json::object();
+}
+
+bool Tank::load(const nlohmann::json&) {
+    return false;
+}
+
+}  // namespace fortara
