@@ -2,7 +2,8 @@
 
 #include <new>
 
-#include "sprites/input/NoTankYet.h"
+#include "constants/Direction.h"
+#include "sprites/tanks/Tank.h"
 
 namespace fortara {
 
@@ -20,8 +21,9 @@ FireCommand* FireCommand::create() {
 }
 
 void FireCommand::execute() {
-    if (getActor()) {
-        tellNoTankYet();
+    if (Tank* actor = getActor()) {
+        // A shot of the local player; the tank's fire interval may refuse it.
+        actor->fire(false, true);
     }
 }
 

@@ -2,7 +2,8 @@
 
 #include <new>
 
-#include "sprites/input/NoTankYet.h"
+#include "constants/Direction.h"
+#include "sprites/tanks/Tank.h"
 
 namespace fortara {
 
@@ -20,8 +21,8 @@ IdleCommand* IdleCommand::create() {
 }
 
 void IdleCommand::execute() {
-    if (getActor()) {
-        tellNoTankYet();
+    if (Tank* actor = getActor()) {
+        actor->setNextMove(Direction::None);
     }
 }
 

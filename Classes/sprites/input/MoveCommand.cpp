@@ -1,8 +1,10 @@
 #include "sprites/input/MoveCommand.h"
 
+#include <cmath>
 #include <new>
 
-#include "sprites/input/NoTankYet.h"
+#include "constants/Direction.h"
+#include "sprites/tanks/Tank.h"
 
 namespace fortara {
 
@@ -20,8 +22,21 @@ MoveCommand* MoveCommand::create() {
 }
 
 void MoveCommand::execute() {
-    if (getActor()) {
-        tellNoTankYet();
+    Tank* actor = getActor();
+    if (!actor) {
+        return;
+    }
+    // The dominant axis decides, a tie going to the vertical one, as the handler's states do.
+    Direction heading = Direction::None;
+    if (std::fabs(vector_.x) > std::fabs(vector_.y)) {
+        heading = vector_.x < 0.f ? Direction::Left : Direction::Right;
+    } else if (vector_.y < 0.f) {
+        heading = Direction::Down;
+    } else if (vector_.y > 0.f) {
+        heading = Direction::Up;
+    }
+    if (isHeading(heading)) {
+        actor->setNextMove(heading);
     }
 }
 

@@ -1,8 +1,6 @@
 // Asks the tank to head the way the stick pointed when its dominant direction last changed.
 #pragma once
 
-#include <optional>
-
 #include "engine/base/Geometry.h"
 #include "sprites/input/InputCommand.h"
 
