@@ -22,3 +22,4 @@ fortara_setting(FORTARA_TEXTURE_KEY_0 INT 0x2B7E1516 "Part 0 of the key the pack
 fortara_setting(FORTARA_TEXTURE_KEY_1 INT 0x28AED2A6 "Part 1 of the packed-texture key (32-bit)")
 fortara_setting(FORTARA_TEXTURE_KEY_2 INT 0xABF71588 "Part 2 of the packed-texture key (32-bit)")
 fortara_setting(FORTARA_TEXTURE_KEY_3 INT 0x09CF4F3C "Part 3 of the packed-texture key (32-bit)")
+fortara_setting(FORTARA_PRIVACY_POLICY_PAGE STRING "https://example.com/fortara/privacy" "The maker's privacy-policy page, opened from the privacy-consent dialog")

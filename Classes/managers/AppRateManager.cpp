@@ -4,17 +4,23 @@
 
 #include <limits>
 #include <string>
+#include <utility>
 
+#include "dialogs/AppRateDialog.h"
 #include "engine/base/Clock.h"
 #include "engine/platform/UrlOpener.h"
 #include "managers/PlatformAgent.h"
 #include "managers/Preferences.h"
 #include "qv/core/Assert.h"
+#include "qv/core/Logger.h"
 #include "qv/stagekit/QVDataHandler.h"
 
 namespace fortara {
 
 namespace {
+
+// The did-hide callback's priority: the only one the prompt's opener adds.
+constexpr int kHideCallbackPriority = 0;
 
 // How long a remind-later answer keeps the prompt away.
 constexpr std::int64_t kRemindLaterSeconds = 86'400;  // one day
@@ -94,6 +100,29 @@ void AppRateManager::setRate(AppRate rate) {
         default:
             break;
     }
+}
+
+bool AppRateManager::tryShow(HideCallback callback) {
+    if (!canShow()) {
+        return false;
+    }
+    return openPrompt(std::move(callback));
+}
+
+void AppRateManager::show(HideCallback callback) { openPrompt(std::move(callback)); }
+
+bool AppRateManager::openPrompt(HideCallback callback) {
+    AppRateDialog* prompt = AppRateDialog::openNode();
+    if (!prompt) {
+        qv::core::Logger::getSystemLogger().error("AppRateManager: \"%s\" gives no %s; the prompt is not shown",
+                                                  AppRateDialog::kLayoutFile, AppRateDialog::kClassName);
+        return false;
+    }
+    if (callback) {
+        prompt->addDialogDidHideCallback(std::move(callback), kHideCallbackPriority);
+    }
+    prompt->show(qv::stagekit::Dialog::TopLevel);
+    return true;
 }
 
 void AppRateManager::openUrl() const {

@@ -5,6 +5,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+
+namespace qv::stagekit {
+class Dialog;
+}
 
 namespace fortara {
 
@@ -18,6 +23,9 @@ enum class AppRate : std::int32_t {
 
 class AppRateManager {
 public:
+    // Runs after the prompt's hide transition, with the prompt.
+    using HideCallback = std::function<void(qv::stagekit::Dialog*)>;
+
     // The game reaches the one manager through getInstance(); tests build their own.
     AppRateManager() = default;
     AppRateManager(const AppRateManager&) = delete;
@@ -35,6 +43,13 @@ public:
     // a day after a remind-later, and at once (unless the clock went back) when undecided.
     // Before initialize: an assertion line, then the same answer from the saved items.
     bool canShow() const;
+    // When canShow() allows it, opens the prompt at the top dialog level, the callback (if set)
+    // running after its hide, and returns true. Otherwise, or when the prompt's layout gives no
+    // prompt (one error line), opens nothing and returns false.
+    bool tryShow(HideCallback callback);
+    // The same without asking canShow(); a layout that gives no prompt opens nothing (one error
+    // line).
+    void show(HideCallback callback);
     // Records the answer; a rating opens the store page, a remind-later restarts the day and
     // counts one more. Before initialize: an assertion line, then the same work.
     void setRate(AppRate rate);
@@ -42,6 +57,9 @@ public:
     void openUrl() const;
 
 private:
+    // Builds the prompt and shows it at the top level; false when the layout gives none.
+    bool openPrompt(HideCallback callback);
+
     bool initialized_ = false;
 };
 

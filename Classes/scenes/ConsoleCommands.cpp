@@ -15,6 +15,7 @@
 #include "constants/TankRecordKeys.h"
 #include "iap/GStoreAssets.h"
 #include "iap/IAPManager.h"
+#include "managers/AppRateManager.h"
 #include "managers/Preferences.h"
 #include "qv/core/Logger.h"
 #include "scenes/TestController.h"
@@ -114,7 +115,8 @@ ConsoleCommands::Pools ConsoleCommands::build() {
     PlainPool& plain = *pools.plain;
     NumberPool& numbered = *pools.numbered;
 
-    // 1 "OPEN" "APP" "RATE": the rate dialog adds its command here.
+    // The manager's show: the prompt at the top level, and one error line when its layout fails.
+    addPlain(plain, {"OPEN", "APP", "RATE"}, [] { AppRateManager::getInstance().show({}); });
     addPlain(plain, {"OPEN", "TEST", "SCENE"}, [] { TestController::replaceRunningScene(TestController::scene()); });
     addPlain(plain, {"ENABLE", "DEV", "MODE"}, [] { qv::set<saved::DeveloperMode>(true); });
     addPlain(plain, {"DISABLE", "DEV", "MODE"}, [] { qv::set<saved::DeveloperMode>(false); });
