@@ -230,6 +230,15 @@ TEST_F(TankCollectionTest, EachOpeningStartsOnTheSavedTank) {
     tapNode(selectButton(first.get()));
     step(0.5f);
     ASSERT_EQ(picks_, std::vector<int>{2});
+    std::string crumbs;
+    for (const std::string& line : crashLines()) {
+        crumbs += line + "\n";
+    }
+    for (const char* step : {"onNodeLoaded(", "loadStateTanks()", "createScrollContentTanks()",
+                             "updateStateGroundSelect(", "highlightTankSelected()", "onEnter()",
+                             "onBtnChangeTank(", "onBtnSelectTank()", "onExit()"}) {
+        EXPECT_NE(crumbs.find(std::string("fortara::TankCollectionDialog::") + step), std::string::npos) << step;
+    }
 
     engine::RefPtr<TankCollectionDialog> second = open(ModeCollection::PickToPlay, 1);
     ASSERT_NE(second.get(), nullptr);
