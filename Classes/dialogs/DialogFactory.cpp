@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "dialogs/ConfirmExitMatchDialog.h"
+#include "dialogs/TankCollectionDialog.h"
 #include "managers/PlatformAgent.h"
 
 namespace fortara {
@@ -213,7 +214,14 @@ AchievementDialog* DialogFactory::createAchievementDialog() { return nullptr; }
 
 UserInfoDialog* DialogFactory::createUserInfoDialog() { return nullptr; }
 
-TankCollectionDialog* DialogFactory::createTankCollectionDialog(ModeCollection) { return nullptr; }
+TankCollectionDialog* DialogFactory::createTankCollectionDialog(ModeCollection mode) {
+    TankCollectionDialog* dialog = TankCollectionDialog::openNode(mode);
+    if (!dialog) {
+        return nullptr;
+    }
+    dialog->updateStateGroundSelect(mode);
+    return dialog;
+}
 
 RankUpDialog* DialogFactory::createRankUpDialog() { return nullptr; }
 
