@@ -3,6 +3,8 @@
 #include <utility>
 
 #include "dialogs/ConfirmExitMatchDialog.h"
+#include "dialogs/FeedbackDialog.h"
+#include "dialogs/RateDialog.h"
 #include "dialogs/TankCollectionDialog.h"
 #include "managers/PlatformAgent.h"
 
@@ -229,9 +231,9 @@ SelectOnlineModeDialog* DialogFactory::createSelectOnlineModeDilalog() { return 
 
 ConfirmExitMatchDialog* DialogFactory::createConfirmExitMatchDilalog() { return ConfirmExitMatchDialog::openNode(); }
 
-FeedbackDialog* DialogFactory::createFeedbackDialog() { return nullptr; }
+FeedbackDialog* DialogFactory::createFeedbackDialog() { return FeedbackDialog::openNode(); }
 
-RateDialog* DialogFactory::createRateDialog() { return nullptr; }
+RateDialog* DialogFactory::createRateDialog() { return RateDialog::openNode(); }
 
 ResultOpenCrateDialog* DialogFactory::createResultOpenCrateDialog(CrateType) { return nullptr; }
 
