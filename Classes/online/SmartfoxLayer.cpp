@@ -17,6 +17,7 @@
 #include "managers/PopupManager.h"
 #include "online/DataManager.h"
 #include "online/InMatchRequests.h"
+#include "online/LobbySupport.h"
 #include "online/ParameterFields.h"
 #include "online/ServerConnector.h"
 #include "qv/core/Logger.h"
@@ -56,35 +57,10 @@ constexpr const char* kDailyGiftCommand = "c_dg";
 constexpr const char* kDailyGiftInfo = "c_dg_i";
 constexpr const char* kDailyGiftGetReward = "c_dg_g_r";
 
-const qv::core::Logger& logger() {
-    return qv::core::Logger::getSystemLogger();
-}
-
-engine::Vec2 windowCentre() {
-    const engine::Size size = engine::Director::getInstance()->getWinSize();
-    return {size.width / 2.f, size.height / 2.f};
-}
-
-// Runs a slot from a copy: the function may replace its own slot while it runs.
-template <typename Function, typename... Arguments>
-void runSlot(const Function& slot, Arguments&&... arguments) {
-    if (slot) {
-        const Function copy = slot;
-        copy(std::forward<Arguments>(arguments)...);
-    }
-}
-
-// Server event handlers and engine-queue tasks end here: nothing thrown leaves them.
-template <typename Body>
-void guarded(const char* signature, Body&& body) {
-    try {
-        body();
-    } catch (const std::exception& e) {
-        logger().error("%s threw: %s", signature, e.what());
-    } catch (...) {
-        logger().error("%s threw", signature);
-    }
-}
+using lobby_support::guarded;
+using lobby_support::logger;
+using lobby_support::runSlot;
+using lobby_support::windowCentre;
 
 SmartfoxLayer* lobbyOf(unsigned long long context) {
     return reinterpret_cast<SmartfoxLayer*>(context);
@@ -284,6 +260,14 @@ void SmartfoxLayer::onExtensionResponse(const Event& event) {
         onSetMaster(*params);
     } else if (command == "cmd_req_create_room") {
         onRoomAnswer(createRoom_, *params);
+    } else if (command == "cmd_ivt") {
+        handleInviteFromHost(params);
+    } else if (command == "cmd_refuse_ivt") {
+        handleInviteGuestResponse(false, params);
+    } else if (command == "cmd_accept_ivt") {
+        handleInviteGuestResponse(true, params);
+    } else if (command == "cmd_matching_get") {
+        handleMatchingStateGet(params);
     } else if (command == "cmd_u_idle") {
         runSlot(userIdle_, event);
     } else if (command == "c_m_update") {

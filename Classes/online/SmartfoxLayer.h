@@ -16,11 +16,14 @@
 #include <string>
 
 #include "constants/BonusType.h"
+#include "constants/UserState.h"
+#include "engine/base/RefPtr.h"
 #include "engine/scene/Scene.h"
 #include "online/GameInfo.h"
 #include "online/LoginType.h"
 #include "online/MatchingState.h"
 #include "online/UserInfo.h"
+#include "qv/stagekit/Dialog.h"
 #include "sfs2x/core/BaseEvent.h"
 #include "sfs2x/data/ISFSObject.h"
 #include "sfs2x/entities/User.h"
@@ -29,6 +32,7 @@
 namespace Sfs2X {
 class SmartFox;
 }
+
 
 namespace fortara {
 
@@ -138,6 +142,71 @@ public:
     void requestLeaveRoom(const LeaveRoomCallback& callback);
     // Stores the callback in the leave-then-replay slot, then leaves.
     void requestLeaveRoomThenReplay(const LeaveRoomThenReplayCallback& callback);
+    // Stores the callback in the random-room slot and asks for a random-play room.
+    void requestRandomRoom(const GetRandomRoomCallback& callback);
+    // Stores the callback in the create-room slot and asks for a room of the sender's own.
+    void requestCreateRoom(const CreateRoomCallback& callback);
+    // Stores the function in the join-room slot and joins the room.
+    void requestJoinRoom(int roomId, const JoinRoomCallback& callback);
+
+    // invitations and the lobby's requests (the keys are the server's; see the lobby's tests)
+
+    // "cmd_ivt" from the local user to the invited player, recorded as the invitation in
+    // flight: only an answer for its room and its receiver reaches the invitation's handler.
+    void requestInviteFriend(const std::shared_ptr<GameInfo>& game, const std::shared_ptr<UserInfo>& invited);
+    void requestRefuseInvite(const std::shared_ptr<GameInfo>& game, const std::shared_ptr<UserInfo>& sender,
+                             const std::shared_ptr<UserInfo>& receiver);
+    void requestAcceptInvite(const std::shared_ptr<GameInfo>& game, const std::shared_ptr<UserInfo>& sender,
+                             const std::shared_ptr<UserInfo>& receiver);
+    // Stores the function in the idle-users slot and asks for the idle players: those whose
+    // name holds `name` when byName, else all ("key_user_name" Null).
+    void requestGetUser(const UserIdleCallback& callback, bool byName, const std::string& name);
+    void requestMatchingStateUpdate(const std::shared_ptr<UserInfo>& user, MatchingState state);
+    // "cmd_game_start" with the online data store's game.
+    void requestGameStart();
+    // Sets the store's user state first, then tells the server.
+    void requestUpdateUserState(UserState state);
+    // An invitation was sent and its answer is awaited.
+    bool hasInvitationInFlight() const { return invitation_.sent; }
+
+    // the host's invitation flow
+
+    // Opens the invite-friend dialog (tag 123457) with inviteFriend as its action; the answer
+    // to the invitation goes to onInviteAnswered.
+    void showInviteFriendDialog();
+    // The invite action: the waiting dialog (tag 123458) on top, then a room of our own for
+    // the picked player. Without the waiting dialog: one log line and nothing sent.
+    void inviteFriend(const std::shared_ptr<UserInfo>& picked);
+    // The waiting dialog's cancel: hides it, ends the invitation in flight, leaves the room.
+    void cancelInviteWaiting(qv::stagekit::Dialog* waiting);
+    // The create-room answer of the invitation `flow`: joins the room and invites the picked
+    // player; an answer for a flow that was cancelled or replaced joins nothing.
+    void onCreateRoomForInvite(unsigned flow, bool success, int roomId);
+    // The invited player's answer, run through inviteResponseCallback.
+    void onInviteAnswered(bool accepted, std::shared_ptr<GameInfo> game, std::shared_ptr<UserInfo> sender,
+                          std::shared_ptr<UserInfo> receiver);
+    // The random-room flow: the waiting dialog, then a random room joined.
+    void playRandom();
+
+    // the pre-match rooms
+
+    // Sets the master flag and the partner, then opens the pre-match room of the store's mode
+    // (none for another mode) with tag 123456 on top. The first flag is not used.
+    void showStageStartDialog(bool first, const std::shared_ptr<UserInfo>& host, const std::shared_ptr<UserInfo>& guest,
+                              const std::shared_ptr<GameInfo>& game, bool isHost);
+    void showStageStartCompanionDialog(bool first, const std::shared_ptr<UserInfo>& host,
+                                       const std::shared_ptr<UserInfo>& guest, const std::shared_ptr<GameInfo>& game);
+    void showPvsPDialog(bool first, const std::shared_ptr<UserInfo>& host, const std::shared_ptr<UserInfo>& guest,
+                        const std::shared_ptr<GameInfo>& game);
+    // Stores the callback in the start-game slot, then reopens the store's room when the
+    // connector is connected and logged in.
+    void restartCompanion(const StartGameCallback& callback);
+
+    // answer handlers (run by the extension handler)
+
+    void handleInviteFromHost(const Params& params);
+    void handleInviteGuestResponse(bool accepted, const Params& params);
+    void handleMatchingStateGet(const Params& params);
 
     // daily gift
 
@@ -194,6 +263,15 @@ private:
     void onRoomAnswer(const GetRandomRoomCallback& slot, const Sfs2X::ISFSObject& params);
     void onStartGame(const Params& params);
     void onSetMaster(const Sfs2X::ISFSObject& params);
+    // The toast of a failed invitation; the waiting dialog, when on top, is hidden and its
+    // room left.
+    void inviteError(std::int32_t code);
+    // Hides the running scene's top dialog when it has the tag; true when it did.
+    static bool hideTopDialogWithTag(int tag);
+    void showIncomingInvite(const std::shared_ptr<GameInfo>& game, const std::shared_ptr<UserInfo>& sender,
+                            const std::shared_ptr<UserInfo>& receiver);
+    // Tags the room and shows it on top; a room that cannot be made writes one log line.
+    void presentPreMatchRoom(GameMode mode, const std::shared_ptr<GameInfo>& game);
 
     StartGameCallback startGame_;
     StartGameSmartfoxCallback startGameSmartfox_;
@@ -214,6 +292,19 @@ private:
     bool listenersRegistered_ = false;
     // Set by the invitation flow; run by the answer to an invitation.
     InviteResponseCallback inviteResponseCallback_;
+    // The host's invitation: the flow's number (a new invite action or a cancel starts a new
+    // one), the player picked, and what was sent once the room was made.
+    struct Invitation {
+        unsigned flow = 0;
+        bool awaitingRoom = false;
+        std::shared_ptr<UserInfo> picked;
+        bool sent = false;
+        std::int32_t roomId = 0;
+        std::string receiverId;
+    };
+    Invitation invitation_;
+    // The incoming-invitation dialog the lobby showed last, to know it when it is on top.
+    engine::RefPtr<qv::stagekit::Dialog> incomingInvite_;
 
     // The log-in in flight: the client it went out on (a new client ends the flight) and when.
     bool loginInFlight_ = false;
