@@ -18,6 +18,18 @@
 
 namespace fortara_test {
 
+// A cached frame of a white texture of its own, so a test can tell which picture a sprite shows.
+inline void addSolidFrame(const std::string& name, int width, int height) {
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width * height * 4), 255);
+    engine::RefPtr<engine::Image> image(new engine::Image());
+    image->release();
+    image->initWithPixels(std::move(pixels), width, height, engine::PixelFormat::RGBA8888, false);
+    engine::RefPtr<engine::Texture2D> texture(engine::Texture2D::create());
+    texture->initWithImage(image.get());
+    engine::SpriteFrameCache::getInstance()->addSpriteFrame(
+        engine::SpriteFrame::createWithTexture(texture.get(), engine::Rect(0, 0, width, height)), name);
+}
+
 class BattlefieldSpritesTest : public engine::testing::EngineTest {
 protected:
     void SetUp() override {
@@ -61,14 +73,7 @@ protected:
 
 private:
     static void addFrame(const std::string& name, int width, int height) {
-        std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width * height * 4), 255);
-        engine::RefPtr<engine::Image> image(new engine::Image());
-        image->release();
-        image->initWithPixels(std::move(pixels), width, height, engine::PixelFormat::RGBA8888, false);
-        engine::RefPtr<engine::Texture2D> texture(engine::Texture2D::create());
-        texture->initWithImage(image.get());
-        engine::SpriteFrameCache::getInstance()->addSpriteFrame(
-            engine::SpriteFrame::createWithTexture(texture.get(), engine::Rect(0, 0, width, height)), name);
+        addSolidFrame(name, width, height);
     }
 };
 
