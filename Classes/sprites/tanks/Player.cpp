@@ -31,6 +31,7 @@
 #include "sprites/Castle.h"
 #include "sprites/HealthBar.h"
 #include "sprites/bullets/Bullet.h"
+#include "sprites/input/InputHandler.h"
 #include "sprites/level/Level.h"
 #include "sprites/map/ClassicTMXMap.h"
 #include "sprites/tanks/Enemy.h"
@@ -76,9 +77,10 @@ double readModifier(const char* key) {
     if (std::isfinite(value) && value > 0.0) {
         return value;
     }
-    qv::core::Logger::getSystemLogger().warn("Player::setPropretyTank: the remote value %s (%f) is no positive "
-                                                "number; 1.0 is used",
-                                                key, value);
+    qv::core::Logger::getSystemLogger().warn(
+        "Player::setPropretyTank: the remote value %s (%f) is no positive "
+        "number; 1.0 is used",
+        key, value);
     return 1.0;
 }
 
@@ -95,11 +97,16 @@ int truncated(double value) {
 
 engine::Vec2 stepOf(Direction heading, float distance) {
     switch (heading) {
-        case Direction::Up: return engine::Vec2(0.f, distance);
-        case Direction::Right: return engine::Vec2(distance, 0.f);
-        case Direction::Down: return engine::Vec2(0.f, -distance);
-        case Direction::Left: return engine::Vec2(-distance, 0.f);
-        default: return engine::Vec2(0.f, 0.f);
+        case Direction::Up:
+            return engine::Vec2(0.f, distance);
+        case Direction::Right:
+            return engine::Vec2(distance, 0.f);
+        case Direction::Down:
+            return engine::Vec2(0.f, -distance);
+        case Direction::Left:
+            return engine::Vec2(-distance, 0.f);
+        default:
+            return engine::Vec2(0.f, 0.f);
     }
 }
 
@@ -108,12 +115,21 @@ bool isObstacle(TileType kind) {
 }
 
 bool withinProbeArea(const engine::Vec2& origin) {
-    return origin.x >= 0.f && origin.x <= Player::kProbeLimit && origin.y >= 0.f && origin.y <= Player::kProbeLimit;
+    return origin.x >= 0.f && origin.x <= Player::kProbeLimit && origin.y >= 0.f &&
+           origin.y <= Player::kProbeLimit;
 }
 
 }  // namespace
 
 Player::~Player() = default;
+
+InputHandler* Player::getInputHandler() const {
+    return inputHandler_.get();
+}
+
+void Player::setInputHandler(InputHandler* handler) {
+    inputHandler_ = handler;
+}
 
 Player* Player::create(ClassicTMXMap* map, Level* level, std::int64_t kind, const engine::Vec2& position,
                        Direction heading) {
@@ -180,10 +196,11 @@ void Player::setPropretyTank() {
     int power = TankStartPower[index];
     int shootRate = TankStartShootRate[index];
     std::string bad;
-    for (auto [key, value, start] : {std::tuple<std::string_view, int*, int>{KeyHitPoint, &hitPoint, hitPoint},
-                                     {KeySpeed, &speed, speed},
-                                     {KeyPower, &power, power},
-                                     {KeyShootRate, &shootRate, shootRate}}) {
+    for (auto [key, value, start] :
+         {std::tuple<std::string_view, int*, int>{KeyHitPoint, &hitPoint, hitPoint},
+          {KeySpeed, &speed, speed},
+          {KeyPower, &power, power},
+          {KeyShootRate, &shootRate, shootRate}}) {
         if (!readLevel(row, key, *value)) {
             *value = start;
             bad += bad.empty() ? std::string(key) : ", " + std::string(key);
@@ -191,10 +208,10 @@ void Player::setPropretyTank() {
     }
     if (!bad.empty()) {
         // Saved data: a damaged entry plays at the tank's starting levels, it never stops the stage.
-        qv::core::Logger::getSystemLogger().error("%s: owned tank %lld: %s missing or not an integer; its starting "
-                                                  "levels are used",
-                                                  __PRETTY_FUNCTION__, static_cast<long long>(indexTank_),
-                                                  bad.c_str());
+        qv::core::Logger::getSystemLogger().error(
+            "%s: owned tank %lld: %s missing or not an integer; its starting "
+            "levels are used",
+            __PRETTY_FUNCTION__, static_cast<long long>(indexTank_), bad.c_str());
     }
     health_ = maxHealth_ = hitPoint;
     moveSpeed_ = kSpeedPerLevel * speed + kBaseSpeed;
@@ -226,7 +243,17 @@ void Player::update(float dt) {
     }
     Tank::update(dt);
     move(nextMove_, dt);
-    // The input handler's commands come with the on-screen controls.
+    // Online the partner's tank is driven by the partner's messages alone.
+    if (inputHandler_ &&
+        (!DataManager::getInstance().isModeOnline() || DataManager::getInstance().isMe(this))) {
+        // The handler hands out its own commands; a list taken now is not changed by running them.
+        engine::RefPtr<InputHandler> handler = inputHandler_;
+        for (InputCommand* command : handler->handleInput()) {
+            if (command != nullptr) {
+                command->execute();
+            }
+        }
+    }
     if (allowMoveThroughEnemy_ && !overlapsAliveEnemy(getBoundingBox())) {
         allowMoveThroughEnemy_ = false;
     }
@@ -268,10 +295,18 @@ void Player::move(Direction heading, float dt) {
     const engine::Vec2 position = getPosition();
     engine::Vec2 target = position + stepOf(heading, static_cast<float>(moveSpeed_) * dt);
     switch (heading) {
-        case Direction::Up: target.y = std::min(target.y, field.height - size.height / 2.f); break;
-        case Direction::Right: target.x = std::min(target.x, field.width - size.width / 2.f); break;
-        case Direction::Down: target.y = std::max(target.y, size.height / 2.f); break;
-        default: target.x = std::max(target.x, size.width / 2.f); break;
+        case Direction::Up:
+            target.y = std::min(target.y, field.height - size.height / 2.f);
+            break;
+        case Direction::Right:
+            target.x = std::min(target.x, field.width - size.width / 2.f);
+            break;
+        case Direction::Down:
+            target.y = std::max(target.y, size.height / 2.f);
+            break;
+        default:
+            target.x = std::max(target.x, size.width / 2.f);
+            break;
     }
     if (healthBar_ != nullptr) {
         healthBar_->updatePosition(target.y >= field.height - kLowerBarShare * size.height);
@@ -294,7 +329,8 @@ void Player::move(Direction heading, float dt) {
         }
     }
 
-    const engine::Rect box(target.x - size.width / 2.f, target.y - size.height / 2.f, size.width, size.height);
+    const engine::Rect box(target.x - size.width / 2.f, target.y - size.height / 2.f, size.width,
+                           size.height);
     // A pickup's effect may explode enemies or rebuild walls, never the bonus list itself; the
     // walk is over a copy all the same.
     const std::vector<Bonus*> pickups = level_->getBonuses();
@@ -374,7 +410,8 @@ bool Player::overlapsOtherAlivePlayer(const engine::Rect& box) const {
         return false;
     }
     for (const Player* player : level_->getPlayers()) {
-        if (player != this && isAlive(player) && StagekitUtils::isStrictIntersect(box, player->getBoundingBox())) {
+        if (player != this && isAlive(player) &&
+            StagekitUtils::isStrictIntersect(box, player->getBoundingBox())) {
             return true;
         }
     }
@@ -455,7 +492,8 @@ void Player::shield(float seconds) {
     shieldSprite_->setPosition(size.width / 2.f, size.height / 2.f);
     shieldSprite_->setColor(engine::Color3B::WHITE);
     shieldSprite_->setVisible(true);
-    if (engine::Animate* cycle = StagekitUtils::createAnimate(kShieldFrames, kShieldFrameCount, kShieldCycleSeconds)) {
+    if (engine::Animate* cycle =
+            StagekitUtils::createAnimate(kShieldFrames, kShieldFrameCount, kShieldCycleSeconds)) {
         shieldSprite_->runAction(engine::RepeatForever::create(cycle));
     }
     engine::Sprite* picture = shieldSprite_;
@@ -487,7 +525,9 @@ void Player::triggerBonus(Bonus* pickup, bool pickedUp) {
                 }
             }
             break;
-        case BonusType::Helmet: shield(kHelmetShieldSeconds); break;
+        case BonusType::Helmet:
+            shield(kHelmetShieldSeconds);
+            break;
         case BonusType::Shovel:
             if (Level* level = level_) {
                 level->buildFortress(TileType::Steel);
@@ -499,25 +539,39 @@ void Player::triggerBonus(Bonus* pickup, bool pickedUp) {
                     engine::CallFunc::create([level] { level->buildFortress(TileType::Brick); })));
             }
             break;
-        case BonusType::Tank: ++lives_; break;
+        case BonusType::Tank:
+            ++lives_;
+            break;
         case BonusType::Timer:
             if (level_ != nullptr) {
                 level_->applyBonusTimer(kFreezeSeconds);
             }
             break;
-        case BonusType::Ship: amphibious_ = true; break;
-        case BonusType::Money500: amount = 500; break;
-        case BonusType::Money1000: amount = 1000; break;
-        case BonusType::Money2000: amount = 2000; break;
-        case BonusType::Money3000: amount = 3000; break;
+        case BonusType::Ship:
+            amphibious_ = true;
+            break;
+        case BonusType::Money500:
+            amount = 500;
+            break;
+        case BonusType::Money1000:
+            amount = 1000;
+            break;
+        case BonusType::Money2000:
+            amount = 2000;
+            break;
+        case BonusType::Money3000:
+            amount = 3000;
+            break;
         case BonusType::Small:
             shrink_ = true;
             if (Level* level = level_) {
-                level->runAction(engine::TargetedAction::create(this, engine::ScaleTo::create(kScaleSeconds, kSmallScale)));
+                level->runAction(engine::TargetedAction::create(
+                    this, engine::ScaleTo::create(kScaleSeconds, kSmallScale)));
                 // The timer holds the tank, which the level may drop before it runs out.
                 engine::RefPtr<Player> self(this);
-                level->runAction(engine::Sequence::create(engine::DelayTime::create(kSmallSeconds),
-                                                          engine::CallFunc::create([self] { self->endSmall(); })));
+                level->runAction(
+                    engine::Sequence::create(engine::DelayTime::create(kSmallSeconds),
+                                             engine::CallFunc::create([self] { self->endSmall(); })));
             } else {
                 runAction(engine::ScaleTo::create(kScaleSeconds, kSmallScale));
             }
@@ -528,8 +582,8 @@ void Player::triggerBonus(Bonus* pickup, bool pickedUp) {
         playEffect(SoundEffect::Bonus);
         pickup->setActive(false);
         if (engine::Node* parent = pickup->getParent()) {
-            floatText(parent, "$" + std::to_string(amount == 0 ? kPickupAmount : amount), pickup->getPosition(),
-                      kMoneyTextSize, kMoneyTextZOrder);
+            floatText(parent, "$" + std::to_string(amount == 0 ? kPickupAmount : amount),
+                      pickup->getPosition(), kMoneyTextSize, kMoneyTextZOrder);
         }
         if (amount == 0) {
             score_ += kPickupAmount;
@@ -588,7 +642,8 @@ engine::Rect Player::collisionBoundingBox() const {
 // auto-play
 
 void Player::tryMoveAndShoot() {
-    const float period = DataManager::getInstance().isModeOnline() ? kOnlineAutoPlaySeconds : kOfflineAutoPlaySeconds;
+    const float period =
+        DataManager::getInstance().isModeOnline() ? kOnlineAutoPlaySeconds : kOfflineAutoPlaySeconds;
     runAction(engine::RepeatForever::create(engine::Sequence::create(
         engine::DelayTime::create(period), engine::CallFunc::create([this] { autoPlayTick(); }))));
 }
@@ -648,8 +703,8 @@ bool Player::probe(Direction heading, Visit visit) {
     if (!isHeading(heading) || level_ == nullptr) {
         return false;
     }
-    engine::RefPtr<Bullet> bullet(
-        Bullet::create(level_, this, getPosition(), heading, BulletType::Tank, kProbePower, kProbeSpeed, 0.f, 0.f));
+    engine::RefPtr<Bullet> bullet(Bullet::create(level_, this, getPosition(), heading, BulletType::Tank,
+                                                 kProbePower, kProbeSpeed, 0.f, 0.f));
     if (!bullet) {
         return false;
     }
@@ -767,10 +822,11 @@ void Player::onSpawned() {
 
 void Player::warningBulletImpact() {
     Tank::warningBulletImpact();
-    runAction(engine::Sequence::create(engine::DelayTime::create(kHitFlashSeconds),
-                                       engine::CallFunc::create([this] { setColor(engine::Color3B::RED); }),
-                                       engine::DelayTime::create(kHitFlashSeconds),
-                                       engine::CallFunc::create([this] { setColor(engine::Color3B::WHITE); })));
+    runAction(
+        engine::Sequence::create(engine::DelayTime::create(kHitFlashSeconds),
+                                 engine::CallFunc::create([this] { setColor(engine::Color3B::RED); }),
+                                 engine::DelayTime::create(kHitFlashSeconds),
+                                 engine::CallFunc::create([this] { setColor(engine::Color3B::WHITE); })));
 }
 
 void Player::setupSprite() {
@@ -792,8 +848,8 @@ void Player::setupSprite() {
             std::snprintf(name, sizeof name, "tank-%sp%d%d.png", letter.c_str(), heading, trackFrame_);
         }
     } else {
-        std::snprintf(name, sizeof name, TankFrameFormats[static_cast<std::size_t>(indexTank_)].data(), heading,
-                      trackFrame_);
+        std::snprintf(name, sizeof name, TankFrameFormats[static_cast<std::size_t>(indexTank_)].data(),
+                      heading, trackFrame_);
     }
     if (engine::SpriteFrame* frame = engine::SpriteFrameCache::getInstance()->getSpriteFrameByName(name)) {
         setSpriteFrame(frame);

@@ -22,6 +22,7 @@ namespace fortara {
 class Bonus;
 class ClassicTMXMap;
 class Enemy;
+class InputHandler;
 
 class Player : public Tank {
 public:
@@ -82,8 +83,8 @@ public:
     // not added to the map. Null on failure.
     static Player* create(ClassicTMXMap* map, Level* level, std::int64_t kind, const engine::Vec2& position,
                           Direction heading);
-    virtual bool initWithParams(ClassicTMXMap* map, Level* level, std::int64_t kind, const engine::Vec2& position,
-                                Direction heading);
+    virtual bool initWithParams(ClassicTMXMap* map, Level* level, std::int64_t kind,
+                                const engine::Vec2& position, Direction heading);
     // Stats from the owned-tank table and the remote modifiers. A damaged entry takes the
     // tank's starting levels (one error line); a modifier that is no positive finite number
     // counts as 1 (one warning line naming the key).
@@ -93,6 +94,9 @@ public:
 
     virtual int getType() const { return type_; }
     virtual std::int64_t getIndexTank() const { return indexTank_; }
+    // The source of the tank's commands (held); the level gives one to every player's tank.
+    virtual InputHandler* getInputHandler() const;
+    virtual void setInputHandler(InputHandler* handler);
     virtual int getScore() const { return score_; }
     virtual void setScore(int score) { score_ = score; }
     virtual int getLives() const { return lives_; }
@@ -207,6 +211,7 @@ private:
 
     int type_ = 0;
     std::int64_t indexTank_ = 0;
+    engine::RefPtr<InputHandler> inputHandler_;
     int score_ = 0;
     int lives_ = 0;
     int point_ = 0;
