@@ -16,6 +16,7 @@
 #include "qv/stagekit/UiWidgetLoader.h"
 #include "sprites/MultilingualButton.h"
 #include "sprites/MultilingualText.h"
+#include "sprites/tanks/Player.h"
 
 namespace fortara {
 
@@ -38,16 +39,8 @@ std::string bareName(const char* name) {
     return text.substr(first, last - first + 1);
 }
 
-// Interim until the tank class lands with the tank base: no owner counts as the player's tank,
-// so every bar is red; said once in the log.
-bool isPlayerTank(const engine::Sprite* /*owner*/) {
-    static bool told = false;
-    if (!told) {
-        told = true;
-        qv::core::Logger::getSystemLogger().info("%s: no player tank yet; every health bar is red",
-                                                 __PRETTY_FUNCTION__);
-    }
-    return false;
+bool isPlayerTank(const engine::Sprite* owner) {
+    return dynamic_cast<const Player*>(owner) != nullptr;
 }
 
 // Sits at `position` by its middle (colour layers place themselves by their corner).

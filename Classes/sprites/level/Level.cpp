@@ -1,9 +1,13 @@
 #include "sprites/level/Level.h"
 
+#include <cmath>
 #include <new>
 #include <string>
 
+#include "engine/actions/IntervalActions.h"
 #include "engine/base/Log.h"
+#include "engine/scene/Sprite.h"
+#include "engine/tilemap/TileMapLayer.h"
 #include "engine/director/Director.h"
 #include "engine/tilemap/TileObjectGroup.h"
 #include "managers/Breadcrumb.h"
@@ -12,6 +16,8 @@
 #include "constants/Achievements.h"
 #include "qv/core/Logger.h"
 #include "sprites/map/ClassicTMXMap.h"
+#include "sprites/map/FortressTiles.h"
+#include "sprites/tanks/Enemy.h"
 
 namespace fortara {
 
@@ -19,6 +25,9 @@ namespace {
 
 // The tanks-destroyed achievement's row in the achievements table.
 constexpr std::size_t kDestroyTanksAchievement = 0;
+// The fortress's walls and their cracks.
+constexpr const char* kWallsLayer = "Terrain-1";
+constexpr const char* kCracksLayer = "Terrain-1-z";
 
 const std::string& processPresent() {
     static const std::string key(KeyProcessPresent);
@@ -92,6 +101,93 @@ bool Level::setupLevel() {
         }
     }
     return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// fortress and freeze
+
+void Level::buildFortress(TileType kind) {
+    engine::log("BUILD FORTRESS.");
+    if (map_ == nullptr) {
+        return;
+    }
+    engine::TileMapLayer* walls = map_->getLayer(kWallsLayer);
+    engine::TileMapLayer* cracks = map_->getLayer(kCracksLayer);
+    const auto& table = kind == TileType::Brick ? kBrickFortress : kSteelFortress;
+    for (const FortressTile& tile : table) {
+        const engine::Vec2 cell(static_cast<float>(tile.column), static_cast<float>(tile.layerRow));
+        // Through the layers themselves: the fortress is rebuilt the same way on every client
+        // and is no edit of the stage.
+        if (walls != nullptr) {
+            walls->setTileGID(0, cell);
+        }
+        if (cracks != nullptr) {
+            cracks->setTileGID(0, cell);
+        }
+        if (walls != nullptr) {
+            walls->setTileGID(static_cast<std::uint32_t>(tile.gid), cell);
+        }
+    }
+}
+
+void Level::blinkFortress(float seconds) {
+    engine::log("BLINK THE FORTRESS. %f", seconds);
+    engine::TileMapLayer* walls = map_ != nullptr ? map_->getLayer(kWallsLayer) : nullptr;
+    if (walls == nullptr) {
+        return;
+    }
+    const int blinks = static_cast<int>(std::trunc(seconds * kFortressBlinksPerSecond));
+    for (const FortressTile& tile : kSteelFortress) {
+        const engine::Vec2 cell(static_cast<float>(tile.column), static_cast<float>(tile.layerRow));
+        if (walls->getTileGIDAt(cell) == 0) {
+            continue;
+        }
+        if (engine::Sprite* sprite = walls->getTileAt(cell)) {
+            sprite->runAction(engine::Blink::create(seconds, blinks));
+        }
+    }
+}
+
+void Level::applyBonusTimer(float seconds) {
+    if (!(seconds > 0.f)) {
+        return;
+    }
+    freezeTimeLeft_ = seconds;
+    toggleEnemyFreeze(true);
+}
+
+void Level::freezingEnemy(float dt) {
+    freezeTimeLeft_ -= dt;
+    if (freezeTimeLeft_ > 0.f) {
+        setEnemiesPaused(true);
+        return;
+    }
+    freezeTimeLeft_ = 0.f;
+    toggleEnemyFreeze(false);
+}
+
+void Level::toggleEnemyFreeze(bool on) {
+    if (on) {
+        // A freeze that is running keeps its timer; only the time left was renewed.
+        schedule([this](float dt) { freezingEnemy(dt); }, 0.f, kFreezeKey);
+        if (spawner_ != nullptr) {
+            spawner_->pause();
+        }
+    } else {
+        unschedule(kFreezeKey);
+        if (spawner_ != nullptr) {
+            spawner_->resume();
+        }
+    }
+    setEnemiesPaused(on);
+}
+
+void Level::setEnemiesPaused(bool paused) {
+    for (Enemy* enemy : enemies_) {
+        if (enemy != nullptr) {
+            enemy->setPaused(paused);
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

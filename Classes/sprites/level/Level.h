@@ -19,6 +19,7 @@
 #include "engine/base/Geometry.h"
 #include "engine/scene/Node.h"
 #include "sprites/Persistable.h"
+#include "sprites/map/TileType.h"
 
 namespace fortara {
 
@@ -44,6 +45,10 @@ public:
     static constexpr std::int32_t kDefaultEnemyReward = 100;
     // The map's objects that mark where enemies come in.
     static constexpr const char* kEntryPointsGroup = "EntryPoints";
+    // The freeze countdown's scheduler key.
+    static constexpr const char* kFreezeKey = "freezingEnemy";
+    // Fortress blinks per second.
+    static constexpr float kFortressBlinksPerSecond = 3.f;
 
     enum State : std::int32_t { New = 0, Playing = 1, Paused = 2, Ended = 3 };
 
@@ -74,6 +79,21 @@ public:
     // The stage state record comes with its own change; until then nothing is kept.
     bool load(const nlohmann::json& record) override;
     nlohmann::json save() const override;
+
+    // fortress and freeze
+
+    // The 32 cells round the base rebuilt in brick (kind 1) or steel (any other kind), through
+    // the engine layer: the map's edit log does not change.
+    void buildFortress(TileType kind);
+    // Each fortress cell's tile blinks trunc(seconds x 3) times over the seconds.
+    void blinkFortress(float seconds);
+    // The timer bonus: enemies and the spawner paused for `seconds` (none for 0 or less).
+    void applyBonusTimer(float seconds);
+    // The freeze's countdown, every frame while it runs; enemies arriving meanwhile are frozen
+    // too, and everything is let go when it runs out.
+    void freezingEnemy(float dt);
+    // Starts or stops the freeze without touching the time left.
+    void toggleEnemyFreeze(bool on);
 
     // defeated counters
 
@@ -121,6 +141,8 @@ protected:
 
     // The base, once it stands on the map (a child of the map; not owned here).
     void setCastle(Castle* castle) { castle_ = castle; }
+    // Pauses or lets go the enemies (the kamikaze tanks and the bosses come with their classes).
+    void setEnemiesPaused(bool paused);
 
     std::int32_t levelNo_ = 0;
     std::int32_t maxActiveEnemies_ = 0;

@@ -10,6 +10,11 @@
 #include "engine/actions/CompositeActions.h"
 #include "engine/actions/InstantActions.h"
 #include "engine/actions/IntervalActions.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/scene/Label.h"
+#include "iap/GStoreAssets.h"
+#include "iap/IAPManager.h"
+#include "online/SmartfoxLayer.h"
 #include "online/DataManager.h"
 #include "online/InMatchRequests.h"
 #include "qv/core/Logger.h"
@@ -23,6 +28,7 @@
 #include "sprites/level/Level.h"
 #include "sprites/map/ClassicTMXMap.h"
 #include "sprites/tanks/Enemy.h"
+#include "sprites/tanks/Player.h"
 
 namespace fortara {
 
@@ -159,12 +165,33 @@ bool Tank::hasEnemyCollision(const engine::Rect& rect) const {
     return false;
 }
 
-// The players' tanks, the bosses and the kamikaze tanks come with their own classes; until
-// they stand, the level's lists of them stay empty and nothing there can be touched.
-bool Tank::hasPlayerCollision(const engine::Rect&) {
+bool Tank::hasPlayerCollision(const engine::Rect& rect) {
+    if (level_ == nullptr) {
+        return false;
+    }
+    for (Player* player : level_->getPlayers()) {
+        if (player == nullptr || player == this || player->getStateLive() != TankState::Alive ||
+            !StagekitUtils::isStrictIntersect(rect, player->getBoundingBox())) {
+            continue;
+        }
+        if (side_ == Side::Kamikaze && !player->getShield()) {
+            // A kamikaze tank's blow; exploding changes the player's state, never the list.
+            Tank* hit = player;
+            hit->health_ -= superPowers_;
+            hit->showHealth();
+            if (hit->health_ <= 0) {
+                hit->explode(nullptr, false);
+            } else {
+                hit->warningBulletImpact();
+            }
+        }
+        return true;
+    }
     return false;
 }
 
+// The bosses and the kamikaze tanks come with their own classes; until they stand, the
+// level's lists of them stay empty and nothing there can be touched.
 bool Tank::hasBossCollision(const engine::Rect&) const {
     return false;
 }
@@ -290,15 +317,30 @@ bool Tank::isBulletImpact(bool& wouldDie, bool friendly, int damage, Tank*, Tank
 // ---------------------------------------------------------------------------------------------
 // life
 
-void Tank::explode(Tank* /*killer*/, bool /*noScore*/) {
+void Tank::explode(Tank* killer, bool noScore) {
     if (stateLive_ != TankState::Alive) {
         return;
     }
     setState(engine::Scale9Sprite::State::NORMAL);
     stateLive_ = TankState::Exploding;
     playEffect(SoundEffect::Explosion);
-    // The kill credit (score, dollars, duel points) and a player's lost bonuses come with the
-    // player's tank, the only killer that is credited.
+    if (auto* self = dynamic_cast<Player*>(this)) {
+        self->removeAllBonuses();
+    }
+    if (auto* player = dynamic_cast<Player*>(killer); player != nullptr && !noScore) {
+        const DataManager& store = DataManager::getInstance();
+        if (store.getGameInfo()->mode == GameMode::PvP) {
+            // Each duel client credits its own tank's kills and tells the partner the new total.
+            if (store.isMe(player)) {
+                addPoint(player);
+                if (SmartfoxLayer* lobby = SmartfoxLayer::getInstance()) {
+                    lobby->requestPoinUpdate(player->getPoint());
+                }
+            }
+        } else {
+            addScore(player);
+        }
+    }
     engine::FiniteTimeAction* animation =
         StagekitUtils::createAnimate(kExplosionFrames, kExplosionFrameCount, kExplosionSeconds);
     if (animation == nullptr) {
@@ -307,6 +349,69 @@ void Tank::explode(Tank* /*killer*/, bool /*noScore*/) {
     auto* sequence = engine::Sequence::create(animation, engine::CallFunc::create([this] { finishExplosion(); }));
     sequence->setTag(kExplodeActionTag);
     runAction(sequence);
+}
+
+void Tank::addScore(Player* killer) {
+    // Only enemies are worth a reward; the kamikaze tanks and players' tanks are not.
+    auto* enemy = dynamic_cast<Enemy*>(this);
+    if (killer == nullptr || enemy == nullptr) {
+        return;
+    }
+    const int reward = enemy->getReward();
+    killer->setScore(killer->getScore() + reward);
+    if (engine::Node* parent = getParent()) {
+        floatText(parent, "$" + std::to_string(reward), getPosition(), kScoreTextSize, 0);
+    }
+    const int kind = enemy->getIndexConfig();
+    const DataManager& store = DataManager::getInstance();
+    if (store.isModeOnline()) {
+        const bool mine = store.isMe(killer);
+        if (level_ != nullptr) {
+            level_->setNumberOfDefeatedEnemies(kind, level_->getNumberOfDefeatedEnemies(kind, mine) + 1, mine);
+        }
+        if (mine) {
+            giveDollars(reward);
+        }
+        return;
+    }
+    giveDollars(reward);
+    if (level_ != nullptr) {
+        level_->setNumberOfDefeatedEnemies(kind, level_->getNumberOfDefeatedEnemies(kind) + 1);
+    }
+}
+
+void Tank::addPoint(Player* killer) {
+    if (killer == nullptr) {
+        return;
+    }
+    const int reward = getRewardPoint();
+    killer->setPoint(killer->getPoint() + reward);
+    if (engine::Node* parent = getParent()) {
+        floatText(parent, std::to_string(reward), getPosition(), kScoreTextSize, 0);
+    }
+}
+
+void Tank::giveDollars(int amount) {
+    if (amount > 0) {
+        IAPManager::getInstance().giveItemBalance(std::string(GStoreAssets::DollarItemId), amount);
+    }
+}
+
+void Tank::floatText(engine::Node* parent, const std::string& text, const engine::Vec2& position, float size,
+                     int zOrder) {
+    // Without its font the text is left out rather than drawn in another face.
+    if (parent == nullptr || engine::FileUtils::getInstance()->fullPathForFilename(kFloatingTextFont).empty()) {
+        return;
+    }
+    engine::Label* label = engine::Label::createWithTTF(text, kFloatingTextFont, size);
+    if (label == nullptr) {
+        return;
+    }
+    label->setOpacity(kFloatingTextOpacity);
+    label->setPosition(position);
+    parent->addChild(label, zOrder);
+    label->runAction(engine::Sequence::create(engine::DelayTime::create(kFloatingTextSeconds),
+                                              engine::RemoveSelf::create()));
 }
 
 void Tank::finishExplosion() {

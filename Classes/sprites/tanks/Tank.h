@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "constants/Direction.h"
@@ -28,6 +29,7 @@ class Bullet;
 class ClassicTMXMap;
 class HealthBar;
 class Level;
+class Player;
 
 class Tank : public engine::Scale9Sprite, public Persistable {
 public:
@@ -47,6 +49,11 @@ public:
     static constexpr float kCastleZoneBelow = 16.f;
     static constexpr float kCastleZoneWidth = 96.f;
     static constexpr float kCastleZoneHeight = 80.f;
+    // The floating texts of kills and pickups: their font, opacity and life; a kill's size.
+    static constexpr const char* kFloatingTextFont = "Press Start.ttf";
+    static constexpr std::uint8_t kFloatingTextOpacity = 240;
+    static constexpr float kFloatingTextSeconds = 1.f;
+    static constexpr float kScoreTextSize = 9.f;
 
     bool init() override;
 
@@ -107,8 +114,15 @@ public:
     // life
 
     // From alive only: exploding (sound, 0.5 s animation of tag 1000), then dead; online the
-    // dead callback runs with the tank. The killer may be null.
+    // dead callback runs with the tank. A player's tank loses its bonuses. A player's tank as
+    // killer is credited unless `noScore`: points in the duel (on its own client only), the
+    // score otherwise. The killer may be null.
     virtual void explode(Tank* killer, bool noScore);
+    // The kill credit of this enemy: score, floating text, dollars and the defeated count (online
+    // by the killer's side, dollars on the killer's own client only). Nothing for another tank.
+    void addScore(Player* killer);
+    // The duel credit: this tank's reward points to the killer, shown as a floating number.
+    void addPoint(Player* killer);
     // From not spawned only: spawning, then alive at the next action update.
     virtual void spawn();
     // The pickup a destroyed bonus carrier drops (active, hidden, not yet on the field); null
@@ -123,6 +137,8 @@ public:
 
     // An alive enemy of the level other than this tank.
     virtual bool hasEnemyCollision(const engine::Rect& rect) const;
+    // An alive player's tank other than this one; a kamikaze tank also deals its blow to the
+    // first one it meets (nothing through a shield).
     virtual bool hasPlayerCollision(const engine::Rect& rect);
     virtual bool hasBossCollision(const engine::Rect& rect) const;
     virtual bool hasBoomTankCollision(const engine::Rect& rect) const;
@@ -185,6 +201,10 @@ protected:
     // Makes the health bar for `maximum` once, showing `current`; a tank without one works.
     void makeHealthBar(int maximum, int current);
     void showHealth();
+    // A text in the floating-text font that stays 1 s on `parent`; none without the font.
+    static void floatText(engine::Node* parent, const std::string& text, const engine::Vec2& position, float size,
+                          int zOrder);
+    static void giveDollars(int amount);
     // The centred box of the content size at a point.
     engine::Rect boxAt(const engine::Vec2& centre) const;
 

@@ -76,6 +76,7 @@ public:
     }
     void placeCastle(Castle* castle) { setCastle(castle); }
     std::deque<std::int32_t>& queue() { return enemyQueue_; }
+    engine::Node* spawner() const { return spawner_; }
 };
 
 // One row of the bot table.
