@@ -496,6 +496,21 @@ engine::Rect Tank::boxAt(const engine::Vec2& centre) const {
     return engine::Rect(centre.x - size.width / 2.f, centre.y - size.height / 2.f, size.width, size.height);
 }
 
+engine::Vec2 Tank::stepOf(Direction heading, float distance) {
+    switch (heading) {
+        case Direction::Up:
+            return engine::Vec2(0.f, distance);
+        case Direction::Right:
+            return engine::Vec2(distance, 0.f);
+        case Direction::Down:
+            return engine::Vec2(0.f, -distance);
+        case Direction::Left:
+            return engine::Vec2(-distance, 0.f);
+        default:
+            return engine::Vec2(0.f, 0.f);
+    }
+}
+
 nlohmann::json Tank::save() const {
     return nlohmann::json::object();
 }
