@@ -17,6 +17,7 @@
 #include "qv/core/Logger.h"
 #include "sprites/map/ClassicTMXMap.h"
 #include "sprites/map/FortressTiles.h"
+#include "sprites/tanks/BoomTank.h"
 #include "sprites/tanks/Enemy.h"
 
 namespace fortara {
@@ -180,6 +181,7 @@ void Level::toggleEnemyFreeze(bool on) {
         }
     }
     setEnemiesPaused(on);
+    setBoomTanksPaused(on);
 }
 
 void Level::setEnemiesPaused(bool paused) {
@@ -242,6 +244,17 @@ nlohmann::json Level::save() const {
 
 bool Level::load(const nlohmann::json&) {
     return false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// kamikaze tanks
+
+void Level::setBoomTanksPaused(bool paused) {
+    for (BoomTank* tank : boomTanks_) {
+        if (tank != nullptr) {
+            tank->setPaused(paused);
+        }
+    }
 }
 
 }  // namespace fortara

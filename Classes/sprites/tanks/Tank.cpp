@@ -27,6 +27,7 @@
 #include "sprites/bullets/Bullet.h"
 #include "sprites/level/Level.h"
 #include "sprites/map/ClassicTMXMap.h"
+#include "sprites/tanks/BoomTank.h"
 #include "sprites/tanks/Enemy.h"
 #include "sprites/tanks/Player.h"
 
@@ -190,13 +191,23 @@ bool Tank::hasPlayerCollision(const engine::Rect& rect) {
     return false;
 }
 
-// The bosses and the kamikaze tanks come with their own classes; until they stand, the
-// level's lists of them stay empty and nothing there can be touched.
+// The bosses come with their own classes; until they stand, the level has none and nothing
+// there can be touched.
 bool Tank::hasBossCollision(const engine::Rect&) const {
     return false;
 }
 
-bool Tank::hasBoomTankCollision(const engine::Rect&) const {
+bool Tank::hasBoomTankCollision(const engine::Rect& rect) const {
+    if (level_ == nullptr) {
+        return false;
+    }
+    // "Alive" by the kamikaze tank's own state; its stateLive stays 0.
+    for (const BoomTank* tank : level_->getBoomTanks()) {
+        if (tank != nullptr && tank != this && tank->getState() == TankState::Alive &&
+            StagekitUtils::isStrictIntersect(rect, tank->getBoundingBox())) {
+            return true;
+        }
+    }
     return false;
 }
 

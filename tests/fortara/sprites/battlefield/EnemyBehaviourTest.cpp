@@ -95,12 +95,8 @@ protected:
     static constexpr int kFrontColumn = 25;
     static constexpr int kFrontRow = 28;
 
-    // A listed player's tank, alive.
-    Player* listedPlayer(const engine::Vec2& position) {
-        Player* player = alivePlayer(position);
-        level_->getPlayers().push_back(player);
-        return player;
-    }
+    // A player's tank, alive; making it lists it on the level.
+    Player* listedPlayer(const engine::Vec2& position) { return alivePlayer(position); }
     void clearField() {
         for (Enemy* enemy : level_->getEnemies()) {
             enemy->removeFromParent();
