@@ -94,7 +94,7 @@ TEST_F(LevelSpawnerTest, AnOccupiedEntryIsSkippedAndWithNoneFreeNothingSpawns) {
         EXPECT_EQ(level->getFreeSpawningPosition(), engine::Vec2(192, 384));
     }
     // A box that only touches the square leaves it free.
-    blocker->setPosition(engine::Vec2(64, 400));
+    blocker->setPosition(engine::Vec2(48, 400));  // box from x 32: edge to edge
     std::set<std::pair<float, float>> offered;
     for (int i = 0; i < 24; ++i) {
         const engine::Vec2 p = level->getFreeSpawningPosition();
