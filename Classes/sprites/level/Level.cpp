@@ -85,6 +85,13 @@ bool Level::setupLevel() {
     map_ = map;
     addChild(map_, 0);
 
+    if (hud_ != nullptr) {
+        setupPlayers();
+    }
+    if (hasComposition(levelNo_, mode_)) {
+        drawComposition();
+    }
+
     entryPoints_.clear();
     if (const engine::TileObjectGroup* group = map_->getObjectGroup(kEntryPointsGroup)) {
         const float scale = engine::Director::getInstance()->getContentScaleFactor();

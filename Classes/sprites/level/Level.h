@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "constants/Direction.h"
 #include "constants/GameMode.h"
 #include "engine/base/Geometry.h"
 #include "engine/scene/Node.h"
@@ -136,6 +137,75 @@ public:
     static float getTileSize() { return kTileSize; }
     static engine::Size getViewportSize() { return engine::Size(kViewportSize, kViewportSize); }
 
+    // set-up: players, composition, entering the scene, the spawner
+
+    // The stage's last map with an enemy composition outside the duel, and in it.
+    static constexpr std::int32_t kLastCompositionStage = 250;
+    static constexpr std::int32_t kLastDuelCompositionStage = 1004;
+    // Enemies in the queue by saved difficulty: easy is the float just above 15, as the stages
+    // were tuned with, and truncates to 15 like the others.
+    static constexpr float kEasyTotal = 15.000001f;
+    static constexpr float kMediumTotal = 20.f;
+    static constexpr float kHardTotal = 25.f;
+    // Each slot's share of the total: a weight from 2 to a cap that grows with the difficulty.
+    static constexpr std::int32_t kMinSlotWeight = 2;
+    static constexpr std::int32_t kEasyWeightCap = 6;
+    static constexpr std::int32_t kMediumWeightCap = 8;
+    static constexpr std::int32_t kHardWeightCap = 9;
+    static constexpr std::size_t kCompositionSlots = 4;
+    // The spawner: its first cycle starts this long after entering, a round every period.
+    static constexpr float kSpawnerStartSeconds = 0.75f;
+    static constexpr float kSpawnerPeriodSeconds = 3.f;
+    static constexpr const char* kAutoSpawnKey = "autoSpawnEnemy";
+    // Entry points snap to the tank's own grid: a tank's edge.
+    static constexpr float kEntrySnap = 32.f;
+    // The water cycle: the first frame's gids, each showing +2, +4 and back, this far apart.
+    static constexpr std::uint32_t kWaterGids[] = {193, 194, 209, 210};
+    static constexpr std::uint32_t kWaterFrameStep = 2;
+    static constexpr float kWaterFrameSeconds = 0.5f;
+    // The backgrounds, the desert one on stages 101 to 150.
+    static constexpr const char* kBackgroundFile = "auto/background.jpg";
+    static constexpr const char* kDesertBackgroundFile = "auto/background-desert.jpg";
+    static constexpr std::int32_t kFirstDesertStage = 101;
+    static constexpr std::int32_t kLastDesertStage = 150;
+    static constexpr int kBackgroundZOrder = -1;
+    static constexpr int kCastleZOrder = 4;
+    static constexpr int kPlayerZOrder = 9;
+    // The player starts centred in the window less the side panel (100) and a tank's two edges
+    // (64), 16 up; it moves to its real start when it spawns.
+    static constexpr float kPlayerStartMargin = 164.f;
+    static constexpr float kPlayerStartY = 16.f;
+    // Saved tank kinds at or above this play as tank 0.
+    static constexpr std::int64_t kChosenTankLimit = 21;
+    // The instant-app game's player.
+    static constexpr int kInstantAppLives = 3;
+
+    // Whether a stage is given an enemy composition in that mode.
+    static bool hasComposition(std::int32_t number, GameMode mode);
+    // The player's tank; a played level (one with a HUD) only. The online level has its own.
+    virtual void setupPlayers();
+    // Draws the stage's composition and queue, or takes both from the online data store when
+    // it holds them; stores the level's otherwise.
+    void drawComposition();
+    // First entry only: background, layer orders; outside previews the base, the water, the
+    // spawner.
+    void onEnter() override;
+    void drawBackground();
+    void reorderTiles();
+    void animateWater();
+    // Starts the spawner node's endless cycle: wait, then a round.
+    void autoSpawnEnemy(float elapsedSeconds);
+    // One round: the queue's front onto a free entry point, while the field has room.
+    void spawnEnemy();
+    // The entry points shuffled in place; the first no enemy on the field overlaps, or (-1, -1).
+    engine::Vec2 getFreeSpawningPosition();
+    // The headings an entry point at `corner` (snapped) may send an enemy in: right on the left
+    // edge, left on the right edge, up on the bottom row, down on the top row, in that order,
+    // then shuffled with the spawner's generator. Empty for a point on no border.
+    std::vector<Direction> shuffledSpawnHeadings(const engine::Vec2& corner);
+    // The queue's length when the composition was drawn.
+    std::uint64_t getTotalEnemies() const { return totalEnemies_; }
+
 protected:
     Level() = default;
 
@@ -171,6 +241,8 @@ protected:
     bool warningShown_ = false;
     nlohmann::json achievements_ = nlohmann::json::array();
     nlohmann::json bots_ = nlohmann::json::array();
+    // The scene was entered once: a later entry (a scene popped back to) sets nothing up again.
+    bool entered_ = false;
 
     // kamikaze tanks
 

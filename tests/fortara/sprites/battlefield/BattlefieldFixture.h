@@ -113,13 +113,28 @@ protected:
         scene_ = engine::Scene::create();
         director_->runWithScene(scene_.get());
         director_->stepFrame(0.f);
+        DataManager::getInstance().clearData();
         level_ = OpenLevel::make(GameMode::Campaign);
         ASSERT_NE(level_, nullptr);
         scene_->addChild(level_);
+        quieten(level_);
+    }
+
+    // A field the tests fill themselves: entered, but without the base it was given, its
+    // spawner's start, its queue and the composition it stored for the next level.
+    static void quieten(OpenLevel* level) {
+        level->unschedule(Level::kAutoSpawnKey);
+        level->queue().clear();
+        if (Castle* castle = level->getCastle()) {
+            castle->removeFromParent();
+            level->placeCastle(nullptr);
+        }
+        DataManager::getInstance().clearData();
     }
 
     void TearDown() override {
         ServiceLocator::registerAudio(nullptr);
+        DataManager::getInstance().clearData();
         DataManager::getInstance().getGameInfo()->mode = GameMode::Campaign;
         DataManager::getInstance().master = false;
         engine::SpriteFrameCache::getInstance()->removeSpriteFrames();

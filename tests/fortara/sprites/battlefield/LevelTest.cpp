@@ -27,9 +27,9 @@ TEST_F(LevelTest, ALevelHoldsItsStageMapAndItsEntryPoints) {
     EXPECT_EQ(level->getMap()->getParent(), level);
     EXPECT_EQ(level->getCastle(), nullptr);
     EXPECT_EQ(level->getHUD(), nullptr);
-    EXPECT_EQ(level->getNumberOfEnemiesLeft(), 0u);
-    EXPECT_EQ(level->getEnemyCount(2), 0);
-    EXPECT_EQ(level->getEnemyIndex(2), 0);
+    // A stage of the campaign has its composition from the start (more in LevelSetupTest).
+    EXPECT_GT(level->getNumberOfEnemiesLeft(), 0u);
+    EXPECT_EQ(level->getNumberOfEnemiesLeft(), level->getTotalEnemies());
     EXPECT_EQ(level->getRewardOfEnemyIndex(21), 100);
     EXPECT_EQ(level->getEntryPoints(), (std::vector<engine::Vec2>{{208, 400}, {16, 208}}));
 }
