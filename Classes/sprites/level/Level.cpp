@@ -284,7 +284,8 @@ constexpr const char* kWarningKey = "warning_key";
 constexpr std::uint8_t kWarningTextOpacity = 128;
 constexpr float kWarningTextSize = 15.f;
 
-void playEffect(SoundEffect effect) {
+// Named apart from the level's other sound helpers, so each block stands alone.
+void playHitEffect(SoundEffect effect) {
     if (AudioInterface* audio = ServiceLocator::getAudio()) {
         audio->playSoundEffect(effect);
     }
@@ -376,7 +377,7 @@ bool Level::hitTile(const ClassicGid* tile, int power, bool, Direction heading) 
 
     switch (kind) {
         case TileType::Brick: {
-            playEffect(SoundEffect::Brick);
+            playHitEffect(SoundEffect::Brick);
             if (!strong) {
                 const std::optional<LayerCell> behind = layerNeighbour(map, layerCell, heading);
                 if (walls != nullptr && cracks != nullptr && behind) {
@@ -396,7 +397,7 @@ bool Level::hitTile(const ClassicGid* tile, int power, bool, Direction heading) 
             return true;
         }
         case TileType::Steel: {
-            playEffect(SoundEffect::Steel);
+            playHitEffect(SoundEffect::Steel);
             if (!strong) {
                 return true;
             }
@@ -408,7 +409,7 @@ bool Level::hitTile(const ClassicGid* tile, int power, bool, Direction heading) 
             return true;
         }
         case TileType::SecondWall: {
-            playEffect(SoundEffect::Brick);
+            playHitEffect(SoundEffect::Brick);
             engine::TileMapLayer* second = map.getLayer(kSecondWallsLayer);
             if (!strong) {
                 const std::uint32_t crack = kSecondWallCracks[static_cast<std::size_t>(std::rand() % 4)];
@@ -448,7 +449,7 @@ void Level::splashWarning() {
         return;
     }
     warningShown_ = true;
-    playEffect(SoundEffect::Warning);
+    playHitEffect(SoundEffect::Warning);
     layer->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
     layer->setIgnoreAnchorPointForPosition(false);
     layer->setNormalizedPosition(engine::Vec2(0.5f, 0.5f));
