@@ -1,43 +1,24 @@
 #include "dialogs/AppRateDialog.h"
 
-#include "engine/base/RefPtr.h"
-#include "engine/layout/LayoutReader.h"
 #include "engine/layout/NodeLoaderLibrary.h"
 #include "engine/ui/Text.h"
 #include "managers/AppRateManager.h"
 #include "managers/Breadcrumb.h"
-#include "qv/stagekit/UiButtonLoader.h"
-#include "qv/stagekit/UiLayoutLoader.h"
-#include "qv/stagekit/UiTextLoader.h"
-#include "qv/stagekit/UiWidgetCallback.h"
+#include "scenes/LayoutLoaders.h"
 #include "scenes/LayoutMember.h"
-#include "services/AudioInterface.h"
-#include "services/ServiceLocator.h"
-#include "sprites/MultilingualButton.h"
+#include "scenes/LayoutSelector.h"
+#include "services/ClickSound.h"
 #include "sprites/MultilingualText.h"
 
 namespace fortara {
 
 namespace {
 
-using Handler = void (AppRateDialog::*)();
-
-struct SelectorEntry {
-    const char* qualifiedName;  // compared after its last "::"
-    Handler handler;
-};
-
-constexpr SelectorEntry kSelectors[] = {
+constexpr LayoutSelector<AppRateDialog> kSelectors[] = {
     {"AppRateDialog::onRateButtonPressed", &AppRateDialog::onRateButtonPressed},
     {"AppRateDialog::onRemindButtonPressed", &AppRateDialog::onRemindButtonPressed},
     {"AppRateDialog::onDeclineButtonPressed", &AppRateDialog::onDeclineButtonPressed},
 };
-
-void playClick() {
-    if (AudioInterface* audio = ServiceLocator::getAudio()) {
-        audio->playSoundEffect(SoundEffect::Steel);
-    }
-}
 
 }  // namespace
 
@@ -58,16 +39,9 @@ AppRateDialog::Loader* AppRateDialog::createLoader() {
 }
 
 AppRateDialog* AppRateDialog::openNode() {
-    engine::NodeLoaderLibrary* library = engine::NodeLoaderLibrary::newDefaultNodeLoaderLibrary();
-    library->registerNodeLoader("UILayout", qv::UiLayoutLoader::loader());
-    library->registerNodeLoader("UIButton", qv::UiButtonLoader::loader());
-    library->registerNodeLoader("UIText", qv::UiTextLoader::loader());
+    engine::NodeLoaderLibrary* library = newScreenLoaderLibrary(ToolkitLoaders::WithLayout);
     library->registerNodeLoader(kClassName, createLoader());
-    library->registerNodeLoader(MultilingualText::kClassName, MultilingualText::createLoader());
-    library->registerNodeLoader(MultilingualButton::kClassName, MultilingualButton::createLoader());
-    engine::LayoutReader* reader = engine::LayoutReader::create(library);
-    engine::RefPtr<engine::LayoutReader> keep(reader);
-    return dynamic_cast<AppRateDialog*>(reader->readNodeGraphFromFile(kLayoutFile));
+    return readLayoutRoot<AppRateDialog>(library, kLayoutFile);
 }
 
 bool AppRateDialog::init() {
@@ -134,18 +108,7 @@ bool AppRateDialog::onAssignCCBMemberVariable(engine::Ref* target, const char* n
 }
 
 engine::SEL_MenuHandler AppRateDialog::onResolveCCBCCMenuItemSelector(engine::Ref* target, const char* selectorName) {
-    if (target != this || !selectorName) {
-        return nullptr;
-    }
-    for (const SelectorEntry& entry : kSelectors) {
-        if (layoutSelectorName(entry.qualifiedName) == selectorName) {
-            const Handler handler = entry.handler;
-            qv::detail::UiWidgetCallback::getInstance().setActiveClickCallback(
-                [this, handler](engine::Ref*) { (this->*handler)(); });
-            return static_cast<engine::SEL_MenuHandler>(&qv::detail::DummyRef::dummyFunction);
-        }
-    }
-    return nullptr;
+    return resolveLayoutSelector(this, target, selectorName, kSelectors);
 }
 
 engine::SEL_CCControlHandler AppRateDialog::onResolveCCBCCControlSelector(engine::Ref*, const char*) {

@@ -9,30 +9,19 @@
 #include "dialogs/InfoDialog.h"
 #include "engine/base/RefPtr.h"
 #include "engine/director/Director.h"
-#include "engine/layout/LayoutReader.h"
 #include "engine/layout/NodeLoaderLibrary.h"
 #include "engine/scene/Scale9Sprite.h"
 #include "managers/Breadcrumb.h"
 #include "online/DataManager.h"
 #include "online/SmartfoxLayer.h"
 #include "qv/core/Assert.h"
+#include "scenes/LayoutLoaders.h"
 #include "scenes/LayoutMember.h"
-#include "services/AudioInterface.h"
-#include "services/ServiceLocator.h"
+#include "services/ClickSound.h"
 #include "sprites/MultilingualButton.h"
 #include "sprites/MultilingualText.h"
 
 namespace fortara {
-
-namespace {
-
-void playClick() {
-    if (AudioInterface* audio = ServiceLocator::getAudio()) {
-        audio->playSoundEffect(SoundEffect::Steel);
-    }
-}
-
-}  // namespace
 
 ConfirmExitMatchDialog* ConfirmExitMatchDialog::create() {
     return finishCreate(new (std::nothrow) ConfirmExitMatchDialog());
@@ -43,9 +32,7 @@ bool ConfirmExitMatchDialog::initWithParams() { return CustomDialog::init(); }
 ConfirmExitMatchDialog* ConfirmExitMatchDialog::openNode(const Loader::Factory& factory) {
     engine::NodeLoaderLibrary* library = InfoDialog::createLoaderLibrary();
     library->registerNodeLoader(InfoDialog::kClassName, Loader::create(factory));
-    engine::LayoutReader* reader = engine::LayoutReader::create(library);
-    engine::RefPtr<engine::LayoutReader> keep(reader);
-    return dynamic_cast<ConfirmExitMatchDialog*>(reader->readNodeGraphFromFile(InfoDialog::kLayoutFile));
+    return readLayoutRoot<ConfirmExitMatchDialog>(library, InfoDialog::kLayoutFile);
 }
 
 MultilingualButton* ConfirmExitMatchDialog::getSlotButton(int index) const {

@@ -1,19 +1,16 @@
 #include "dialogs/FeedbackDialog.h"
 
 #include "dialogs/DialogFactory.h"
-#include "dialogs/LayoutSelector.h"
-#include "engine/layout/LayoutReader.h"
 #include "engine/layout/NodeLoaderLibrary.h"
 #include "engine/layout/WidgetLoaders.h"
 #include "engine/scene/Scale9Sprite.h"
 #include "engine/ui/ScrollView.h"
 #include "managers/PlatformAgent.h"
 #include "qv/core/Logger.h"
-#include "qv/stagekit/UiButtonLoader.h"
-#include "qv/stagekit/UiTextLoader.h"
+#include "scenes/LayoutLoaders.h"
 #include "scenes/LayoutMember.h"
-#include "services/AudioInterface.h"
-#include "services/ServiceLocator.h"
+#include "scenes/LayoutSelector.h"
+#include "services/ClickSound.h"
 #include "sprites/MultilingualButton.h"
 #include "sprites/MultilingualText.h"
 
@@ -31,12 +28,6 @@ constexpr LayoutSelector<FeedbackDialog> kSelectors[] = {
 constexpr int kHideCallbackPriority = 0;
 
 const qv::core::Logger& logger() { return qv::core::Logger::getSystemLogger(); }
-
-void playClick() {
-    if (AudioInterface* audio = ServiceLocator::getAudio()) {
-        audio->playSoundEffect(SoundEffect::Steel);
-    }
-}
 
 }  // namespace
 
@@ -58,18 +49,11 @@ FeedbackDialog::Loader* FeedbackDialog::createLoader() {
 }
 
 FeedbackDialog* FeedbackDialog::openNode() {
-    engine::NodeLoaderLibrary* library = engine::NodeLoaderLibrary::newDefaultNodeLoaderLibrary();
-    library->registerNodeLoader("UIWidget", qv::UiWidgetLoader::loader());
-    library->registerNodeLoader("UIButton", qv::UiButtonLoader::loader());
-    library->registerNodeLoader("UIText", qv::UiTextLoader::loader());
-    library->registerNodeLoader(MultilingualButton::kClassName, MultilingualButton::createLoader());
-    library->registerNodeLoader(MultilingualText::kClassName, MultilingualText::createLoader());
+    engine::NodeLoaderLibrary* library = newScreenLoaderLibrary(ToolkitLoaders::WithWidget);
     library->registerNodeLoader(kAliasClassName, createLoader());
     library->registerNodeLoader(kClassName, createLoader());
     library->registerNodeLoader("UIScrollView", ScrollViewLoader::loader());
-    engine::LayoutReader* reader = engine::LayoutReader::create(library);
-    engine::RefPtr<engine::LayoutReader> keep(reader);
-    return dynamic_cast<FeedbackDialog*>(reader->readNodeGraphFromFile(kLayoutFile));
+    return readLayoutRoot<FeedbackDialog>(library, kLayoutFile);
 }
 
 FeedbackDialog::~FeedbackDialog() {

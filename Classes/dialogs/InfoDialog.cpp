@@ -11,7 +11,6 @@
 #include "engine/actions/CompositeActions.h"
 #include "engine/director/Director.h"
 #include "engine/director/Scheduler.h"
-#include "engine/layout/LayoutReader.h"
 #include "engine/layout/NodeLoaderLibrary.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
@@ -30,13 +29,11 @@
 #include "online/SmartfoxLayer.h"
 #include "qv/core/Assert.h"
 #include "qv/core/Logger.h"
-#include "qv/stagekit/UiButtonLoader.h"
-#include "qv/stagekit/UiLayoutLoader.h"
-#include "qv/stagekit/UiTextLoader.h"
-#include "qv/stagekit/UiWidgetCallback.h"
-#include "qv/stagekit/UiWidgetLoader.h"
+#include "scenes/LayoutLoaders.h"
 #include "scenes/LayoutMember.h"
+#include "scenes/LayoutSelector.h"
 #include "services/AudioInterface.h"
+#include "services/ClickSound.h"
 #include "services/MultiAnalytics.h"
 #include "services/ServiceLocator.h"
 #include "services/TrackHelper.h"
@@ -47,14 +44,7 @@ namespace fortara {
 
 namespace {
 
-using Handler = void (InfoDialog::*)();
-
-struct SelectorEntry {
-    const char* qualifiedName;  // cut after its last "::" before comparing
-    Handler handler;
-};
-
-constexpr SelectorEntry kSelectors[] = {
+constexpr LayoutSelector<InfoDialog> kSelectors[] = {
     {"InfoDialog::onCloseButtonPressed", &InfoDialog::onCloseButtonPressed},
     {"InfoDialog::onCoinClicked", &InfoDialog::onCoinClicked},
     {"InfoDialog::onFreeClicked", &InfoDialog::onFreeClicked},
@@ -75,20 +65,9 @@ constexpr float kOnlineCoinButtonY = 0.75f;
 
 const qv::core::Logger& logger() { return qv::core::Logger::getSystemLogger(); }
 
-std::string_view afterLastScope(std::string_view qualified) {
-    const auto at = qualified.rfind("::");
-    return at == std::string_view::npos ? qualified : qualified.substr(at + 2);
-}
-
 engine::Vec2 windowCentre() {
     const engine::Size size = engine::Director::getInstance()->getWinSize();
     return {size.width * 0.5f, size.height * 0.5f};
-}
-
-void playClick() {
-    if (AudioInterface* audio = ServiceLocator::getAudio()) {
-        audio->playSoundEffect(SoundEffect::Steel);
-    }
 }
 
 // A sprite frame of that name when the cache has one, else a picture file of that name.
@@ -132,22 +111,13 @@ InfoDialog::Loader* InfoDialog::createLoader() {
 }
 
 engine::NodeLoaderLibrary* InfoDialog::createLoaderLibrary() {
-    engine::NodeLoaderLibrary* library = engine::NodeLoaderLibrary::newDefaultNodeLoaderLibrary();
-    library->registerNodeLoader("UILayout", qv::UiLayoutLoader::loader());
-    library->registerNodeLoader("UIText", qv::UiTextLoader::loader());
-    library->registerNodeLoader("UIButton", qv::UiButtonLoader::loader());
-    library->registerNodeLoader("UIWidget", qv::UiWidgetLoader::loader());
-    library->registerNodeLoader(MultilingualText::kClassName, MultilingualText::createLoader());
-    library->registerNodeLoader(MultilingualButton::kClassName, MultilingualButton::createLoader());
-    return library;
+    return newScreenLoaderLibrary(ToolkitLoaders::WithLayoutAndWidget);
 }
 
 InfoDialog* InfoDialog::openNode() {
     engine::NodeLoaderLibrary* library = createLoaderLibrary();
     library->registerNodeLoader(kClassName, createLoader());
-    engine::LayoutReader* reader = engine::LayoutReader::create(library);
-    engine::RefPtr<engine::LayoutReader> keep(reader);
-    return dynamic_cast<InfoDialog*>(reader->readNodeGraphFromFile(kLayoutFile));
+    return readLayoutRoot<InfoDialog>(library, kLayoutFile);
 }
 
 MultilingualButton* InfoDialog::getSlotButton(int index) const {
@@ -546,18 +516,7 @@ bool InfoDialog::onAssignCCBMemberVariable(engine::Ref* target, const char* name
 }
 
 engine::SEL_MenuHandler InfoDialog::onResolveCCBCCMenuItemSelector(engine::Ref* target, const char* selectorName) {
-    if (target != this || !selectorName) {
-        return nullptr;
-    }
-    for (const SelectorEntry& entry : kSelectors) {
-        if (afterLastScope(entry.qualifiedName) == selectorName) {
-            const Handler handler = entry.handler;
-            qv::detail::UiWidgetCallback::getInstance().setActiveClickCallback(
-                [this, handler](engine::Ref*) { (this->*handler)(); });
-            return static_cast<engine::SEL_MenuHandler>(&qv::detail::DummyRef::dummyFunction);
-        }
-    }
-    return nullptr;
+    return resolveLayoutSelector(this, target, selectorName, kSelectors);
 }
 
 engine::SEL_CCControlHandler InfoDialog::onResolveCCBCCControlSelector(engine::Ref*, const char*) { return nullptr; }

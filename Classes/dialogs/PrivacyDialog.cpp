@@ -6,43 +6,24 @@
 #include "engine/actions/InstantActions.h"
 #include "engine/actions/IntervalActions.h"
 #include "engine/base/RefPtr.h"
-#include "engine/layout/LayoutReader.h"
 #include "engine/layout/NodeLoaderLibrary.h"
 #include "engine/platform/UrlOpener.h"
 #include "managers/Breadcrumb.h"
 #include "managers/Preferences.h"
 #include "qv/stagekit/QVDataHandler.h"
-#include "qv/stagekit/UiButtonLoader.h"
-#include "qv/stagekit/UiTextLoader.h"
-#include "qv/stagekit/UiWidgetCallback.h"
-#include "scenes/LayoutMember.h"
-#include "services/AudioInterface.h"
-#include "services/ServiceLocator.h"
+#include "scenes/LayoutLoaders.h"
+#include "scenes/LayoutSelector.h"
+#include "services/ClickSound.h"
 #include "services/TrackHelper.h"
-#include "sprites/MultilingualButton.h"
-#include "sprites/MultilingualText.h"
 
 namespace fortara {
 
 namespace {
 
-using Handler = void (PrivacyDialog::*)();
-
-struct SelectorEntry {
-    const char* qualifiedName;  // compared after its last "::"
-    Handler handler;
-};
-
-constexpr SelectorEntry kSelectors[] = {
+constexpr LayoutSelector<PrivacyDialog> kSelectors[] = {
     {"PrivacyDialog::onVisitClicked", &PrivacyDialog::onVisitClicked},
     {"PrivacyDialog::onAcceptClicked", &PrivacyDialog::onAcceptClicked},
 };
-
-void playClick() {
-    if (AudioInterface* audio = ServiceLocator::getAudio()) {
-        audio->playSoundEffect(SoundEffect::Steel);
-    }
-}
 
 }  // namespace
 
@@ -63,15 +44,9 @@ PrivacyDialog::Loader* PrivacyDialog::createLoader() {
 }
 
 PrivacyDialog* PrivacyDialog::openNode() {
-    engine::NodeLoaderLibrary* library = engine::NodeLoaderLibrary::newDefaultNodeLoaderLibrary();
+    engine::NodeLoaderLibrary* library = newScreenLoaderLibrary(ToolkitLoaders::Basic);
     library->registerNodeLoader(kClassName, createLoader());
-    library->registerNodeLoader("UIText", qv::UiTextLoader::loader());
-    library->registerNodeLoader("UIButton", qv::UiButtonLoader::loader());
-    library->registerNodeLoader(MultilingualButton::kClassName, MultilingualButton::createLoader());
-    library->registerNodeLoader(MultilingualText::kClassName, MultilingualText::createLoader());
-    engine::LayoutReader* reader = engine::LayoutReader::create(library);
-    engine::RefPtr<engine::LayoutReader> keep(reader);
-    return dynamic_cast<PrivacyDialog*>(reader->readNodeGraphFromFile(kLayoutFile));
+    return readLayoutRoot<PrivacyDialog>(library, kLayoutFile);
 }
 
 bool PrivacyDialog::init() {
@@ -120,18 +95,7 @@ void PrivacyDialog::onNodeLoaded(engine::Node*, engine::NodeLoader*) { FORTARA_B
 bool PrivacyDialog::onAssignCCBMemberVariable(engine::Ref*, const char*, engine::Node*) { return false; }
 
 engine::SEL_MenuHandler PrivacyDialog::onResolveCCBCCMenuItemSelector(engine::Ref* target, const char* selectorName) {
-    if (target != this || !selectorName) {
-        return nullptr;
-    }
-    for (const SelectorEntry& entry : kSelectors) {
-        if (layoutSelectorName(entry.qualifiedName) == selectorName) {
-            const Handler handler = entry.handler;
-            qv::detail::UiWidgetCallback::getInstance().setActiveClickCallback(
-                [this, handler](engine::Ref*) { (this->*handler)(); });
-            return static_cast<engine::SEL_MenuHandler>(&qv::detail::DummyRef::dummyFunction);
-        }
-    }
-    return nullptr;
+    return resolveLayoutSelector(this, target, selectorName, kSelectors);
 }
 
 engine::SEL_CCControlHandler PrivacyDialog::onResolveCCBCCControlSelector(engine::Ref*, const char*) {

@@ -2,22 +2,17 @@
 
 #include "dialogs/DialogFactory.h"
 #include "dialogs/FeedbackDialog.h"
-#include "dialogs/LayoutSelector.h"
 #include "engine/actions/CompositeActions.h"
 #include "engine/actions/InstantActions.h"
 #include "engine/actions/IntervalActions.h"
-#include "engine/layout/LayoutReader.h"
 #include "engine/layout/NodeLoaderLibrary.h"
 #include "engine/platform/UrlOpener.h"
 #include "fortara/BuildSettings.h"
 #include "managers/Preferences.h"
-#include "qv/stagekit/UiButtonLoader.h"
-#include "qv/stagekit/UiTextLoader.h"
-#include "services/AudioInterface.h"
-#include "services/ServiceLocator.h"
+#include "scenes/LayoutLoaders.h"
+#include "scenes/LayoutSelector.h"
+#include "services/ClickSound.h"
 #include "services/TrackHelper.h"
-#include "sprites/MultilingualButton.h"
-#include "sprites/MultilingualText.h"
 
 namespace fortara {
 
@@ -30,12 +25,6 @@ constexpr LayoutSelector<RateDialog> kSelectors[] = {
 
 // The did-hide callbacks go after the base's effect callbacks.
 constexpr int kHideCallbackPriority = 0;
-
-void playClick() {
-    if (AudioInterface* audio = ServiceLocator::getAudio()) {
-        audio->playSoundEffect(SoundEffect::Steel);
-    }
-}
 
 void showThanks() {
     if (InfoDialog* thanks = DialogFactory::createInfoDialog(RateDialog::kThanksText)) {
@@ -62,16 +51,9 @@ RateDialog::Loader* RateDialog::createLoader() {
 }
 
 RateDialog* RateDialog::openNode() {
-    engine::NodeLoaderLibrary* library = engine::NodeLoaderLibrary::newDefaultNodeLoaderLibrary();
-    library->registerNodeLoader("UIWidget", qv::UiWidgetLoader::loader());
-    library->registerNodeLoader("UIButton", qv::UiButtonLoader::loader());
-    library->registerNodeLoader("UIText", qv::UiTextLoader::loader());
-    library->registerNodeLoader(MultilingualButton::kClassName, MultilingualButton::createLoader());
-    library->registerNodeLoader(MultilingualText::kClassName, MultilingualText::createLoader());
+    engine::NodeLoaderLibrary* library = newScreenLoaderLibrary(ToolkitLoaders::WithWidget);
     library->registerNodeLoader(kClassName, createLoader());
-    engine::LayoutReader* reader = engine::LayoutReader::create(library);
-    engine::RefPtr<engine::LayoutReader> keep(reader);
-    return dynamic_cast<RateDialog*>(reader->readNodeGraphFromFile(kLayoutFile));
+    return readLayoutRoot<RateDialog>(library, kLayoutFile);
 }
 
 // ---- handlers

@@ -2,13 +2,11 @@
 
 #include <cstdint>
 #include <new>
-#include <string_view>
 
 #include "constants/TankCatalogue.h"
 #include "constants/TankRecordKeys.h"
 #include "engine/base/Color.h"
 #include "engine/base/RefPtr.h"
-#include "engine/layout/LayoutReader.h"
 #include "engine/layout/NodeLoaderLibrary.h"
 #include "engine/scene/Scale9Sprite.h"
 #include "engine/ui/Button.h"
@@ -16,16 +14,10 @@
 #include "managers/Breadcrumb.h"
 #include "managers/Preferences.h"
 #include "qv/core/Logger.h"
-#include "qv/stagekit/UiButtonLoader.h"
-#include "qv/stagekit/UiLayoutLoader.h"
-#include "qv/stagekit/UiTextLoader.h"
-#include "qv/stagekit/UiWidgetCallback.h"
-#include "qv/stagekit/UiWidgetLoader.h"
+#include "scenes/LayoutLoaders.h"
 #include "scenes/LayoutMember.h"
-#include "services/AudioInterface.h"
-#include "services/ServiceLocator.h"
-#include "sprites/MultilingualButton.h"
-#include "sprites/MultilingualText.h"
+#include "scenes/LayoutSelector.h"
+#include "services/ClickSound.h"
 
 namespace fortara {
 
@@ -38,16 +30,10 @@ const engine::Color3B kLockedTint(50, 50, 50);
 
 const qv::core::Logger& logger() { return qv::core::Logger::getSystemLogger(); }
 
-std::string_view afterLastScope(std::string_view qualified) {
-    const auto at = qualified.rfind("::");
-    return at == std::string_view::npos ? qualified : qualified.substr(at + 2);
-}
-
-void playClick() {
-    if (AudioInterface* audio = ServiceLocator::getAudio()) {
-        audio->playSoundEffect(SoundEffect::Steel);
-    }
-}
+constexpr LayoutSelector<TankCollectionDialog> kSelectors[] = {
+    {"TankCollectionDialog::onBtnChangeTank", &TankCollectionDialog::onBtnChangeTank},
+    {"TankCollectionDialog::onBtnSelectTank", &TankCollectionDialog::onBtnSelectTank},
+};
 
 bool isTankIndex(std::int64_t index) { return index >= 0 && index < kTankCount; }
 
@@ -103,21 +89,13 @@ bool TankCollectionDialog::initWithParams(ModeCollection mode) {
 }
 
 engine::NodeLoaderLibrary* TankCollectionDialog::createLoaderLibrary(ModeCollection mode) {
-    engine::NodeLoaderLibrary* library = engine::NodeLoaderLibrary::newDefaultNodeLoaderLibrary();
+    engine::NodeLoaderLibrary* library = newScreenLoaderLibrary(ToolkitLoaders::WithLayoutAndWidget);
     library->registerNodeLoader(kClassName, Loader::create([mode] { return TankCollectionDialog::create(mode); }));
-    library->registerNodeLoader("UILayout", qv::UiLayoutLoader::loader());
-    library->registerNodeLoader("UIWidget", qv::UiWidgetLoader::loader());
-    library->registerNodeLoader("UIText", qv::UiTextLoader::loader());
-    library->registerNodeLoader("UIButton", qv::UiButtonLoader::loader());
-    library->registerNodeLoader(MultilingualText::kClassName, MultilingualText::createLoader());
-    library->registerNodeLoader(MultilingualButton::kClassName, MultilingualButton::createLoader());
     return library;
 }
 
 TankCollectionDialog* TankCollectionDialog::openNode(ModeCollection mode) {
-    engine::LayoutReader* reader = engine::LayoutReader::create(createLoaderLibrary(mode));
-    engine::RefPtr<engine::LayoutReader> keep(reader);
-    return dynamic_cast<TankCollectionDialog*>(reader->readNodeGraphFromFile(kLayoutFile));
+    return readLayoutRoot<TankCollectionDialog>(createLoaderLibrary(mode), kLayoutFile);
 }
 
 TankCollectionDialog* TankCollectionDialog::addTankSelectCallback(const TankSelectCallback& callback) {
@@ -282,20 +260,7 @@ bool TankCollectionDialog::onAssignCCBMemberVariable(engine::Ref* target, const 
 
 engine::SEL_MenuHandler TankCollectionDialog::onResolveCCBCCMenuItemSelector(engine::Ref* target,
                                                                              const char* selectorName) {
-    if (target != this || !selectorName) {
-        return nullptr;
-    }
-    const std::string_view selector = selectorName;
-    engine::ui::Widget::ccWidgetClickCallback handler;
-    if (selector == afterLastScope("TankCollectionDialog::onBtnChangeTank")) {
-        handler = [this](engine::Ref* sender) { onBtnChangeTank(sender); };
-    } else if (selector == afterLastScope("TankCollectionDialog::onBtnSelectTank")) {
-        handler = [this](engine::Ref*) { onBtnSelectTank(); };
-    } else {
-        return nullptr;
-    }
-    qv::detail::UiWidgetCallback::getInstance().setActiveClickCallback(handler);
-    return static_cast<engine::SEL_MenuHandler>(&qv::detail::DummyRef::dummyFunction);
+    return resolveLayoutSelector(this, target, selectorName, kSelectors);
 }
 
 engine::SEL_CCControlHandler TankCollectionDialog::onResolveCCBCCControlSelector(engine::Ref*, const char*) {

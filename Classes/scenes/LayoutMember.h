@@ -40,14 +40,3 @@ bool bindLayoutMember(const char* name, std::string_view fieldName, engine::Node
 }
 
 }  // namespace fortara
-
-namespace fortara {
-
-// The screens' selector rule: a handler's qualified name ("PauseLayer::onPlayClicked") is
-// compared with the layout file's selector name after its last "::".
-constexpr std::string_view layoutSelectorName(std::string_view qualified) {
-    const auto at = qualified.rfind("::");
-    return at == std::string_view::npos ? qualified : qualified.substr(at + 2);
-}
-
-}  // namespace fortara

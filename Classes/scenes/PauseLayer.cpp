@@ -7,7 +7,6 @@
 #include "engine/actions/CompositeActions.h"
 #include "engine/actions/InstantActions.h"
 #include "engine/actions/IntervalActions.h"
-#include "engine/layout/LayoutReader.h"
 #include "engine/layout/NodeLoaderLibrary.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/LayerColor.h"
@@ -24,11 +23,10 @@
 #include "qv/core/Assert.h"
 #include "qv/core/StringUtils.h"
 #include "qv/stagekit/Console.h"
-#include "qv/stagekit/UiButtonLoader.h"
-#include "qv/stagekit/UiTextLoader.h"
-#include "qv/stagekit/UiWidgetCallback.h"
-#include "qv/stagekit/UiWidgetLoader.h"
+#include "scenes/LayoutLoaders.h"
+#include "scenes/LayoutSelector.h"
 #include "services/AdsInterface.h"
+#include "services/ClickSound.h"
 #include "services/ServiceLocator.h"
 #include "services/TrackHelper.h"
 #include "sprites/MultilingualButton.h"
@@ -38,14 +36,7 @@ namespace fortara {
 
 namespace {
 
-using Handler = void (PauseLayer::*)();
-
-struct SelectorEntry {
-    const char* qualifiedName;  // cut after its last "::" before comparing
-    Handler handler;
-};
-
-constexpr SelectorEntry kSelectors[] = {
+constexpr LayoutSelector<PauseLayer> kSelectors[] = {
     {"PauseLayer::onPlayClicked", &PauseLayer::onPlayClicked},
     {"PauseLayer::onBackMenuClicked", &PauseLayer::onBackMenuClicked},
     {"PauseLayer::onSoundClicked", &PauseLayer::onSoundClicked},
@@ -62,22 +53,11 @@ std::string_view layoutName(std::string_view field) {
     return field.substr(first, last - first + 1);
 }
 
-std::string_view afterLastScope(std::string_view qualified) {
-    const auto at = qualified.rfind("::");
-    return at == std::string_view::npos ? qualified : qualified.substr(at + 2);
-}
-
 // Takes the node when it is of the field's kind; false (field null) otherwise.
 template <class T>
 bool take(engine::Node* node, T*& field) {
     field = dynamic_cast<T*>(node);
     return field != nullptr;
-}
-
-void playClick() {
-    if (AudioInterface* audio = ServiceLocator::getAudio()) {
-        audio->playSoundEffect(SoundEffect::Steel);
-    }
 }
 
 void trackClick(const std::string& button) { TrackHelper::getInstance().trackEventClick(PauseLayer::kCategory, button); }
@@ -115,16 +95,9 @@ bool PauseLayer::initWithParams() {
 }
 
 PauseLayer* PauseLayer::node() {
-    engine::NodeLoaderLibrary* library = engine::NodeLoaderLibrary::newDefaultNodeLoaderLibrary();
+    engine::NodeLoaderLibrary* library = newScreenLoaderLibrary(ToolkitLoaders::WithWidget);
     library->registerNodeLoader(kClassName, createLoader());
-    library->registerNodeLoader(MultilingualText::kClassName, MultilingualText::createLoader());
-    library->registerNodeLoader(MultilingualButton::kClassName, MultilingualButton::createLoader());
-    library->registerNodeLoader("UIButton", qv::UiButtonLoader::loader());
-    library->registerNodeLoader("UIText", qv::UiTextLoader::loader());
-    library->registerNodeLoader("UIWidget", qv::UiWidgetLoader::loader());
-    engine::LayoutReader* reader = engine::LayoutReader::create(library);
-    engine::RefPtr<engine::LayoutReader> keep(reader);
-    return dynamic_cast<PauseLayer*>(reader->readNodeGraphFromFile(kLayoutFile));
+    return readLayoutRoot<PauseLayer>(library, kLayoutFile);
 }
 
 engine::Scene* PauseLayer::scene() {
@@ -346,18 +319,7 @@ bool PauseLayer::onAssignCCBMemberVariable(engine::Ref* target, const char* memb
 }
 
 engine::SEL_MenuHandler PauseLayer::onResolveCCBCCMenuItemSelector(engine::Ref* target, const char* selectorName) {
-    if (target != this || !selectorName) {
-        return nullptr;
-    }
-    for (const SelectorEntry& entry : kSelectors) {
-        if (afterLastScope(entry.qualifiedName) == selectorName) {
-            const Handler handler = entry.handler;
-            qv::detail::UiWidgetCallback::getInstance().setActiveClickCallback(
-                [this, handler](engine::Ref*) { (this->*handler)(); });
-            return static_cast<engine::SEL_MenuHandler>(&qv::detail::DummyRef::dummyFunction);
-        }
-    }
-    return nullptr;
+    return resolveLayoutSelector(this, target, selectorName, kSelectors);
 }
 
 engine::SEL_CCControlHandler PauseLayer::onResolveCCBCCControlSelector(engine::Ref*, const char*) { return nullptr; }

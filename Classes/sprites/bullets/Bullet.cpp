@@ -22,6 +22,7 @@
 #include "sprites/Explosion.h"
 #include "sprites/level/Level.h"
 #include "sprites/map/ClassicTMXMap.h"
+#include "sprites/tanks/BoomTank.h"
 #include "sprites/tanks/Enemy.h"
 #include "sprites/tanks/Player.h"
 #include "sprites/tanks/Tank.h"
@@ -261,7 +262,8 @@ void Bullet::update(float dt) {
     meetBullets(box);
     hitPlayers(box, false);
     hitEnemies(box);
-    // The boss's and the kamikaze tanks' rules come with their classes.
+    // The boss's rule comes with the boss manager.
+    hitBoomTanks(box);
     hitCastle(box);
 }
 
@@ -490,6 +492,22 @@ void Bullet::dropBonusOf(Enemy* enemy, bool announce) {
     if (announce) {
         if (SmartfoxLayer* lobby = SmartfoxLayer::getInstance()) {
             lobby->requestEnemySpawnBonus(bonus);
+        }
+    }
+}
+
+void Bullet::hitBoomTanks(const engine::Rect& box) {
+    if (side_ != Side::Player) {
+        return;
+    }
+    std::vector<BoomTank*>& tanks = level_->getBoomTanks();
+    // Every kamikaze tank under the bullet blows up; exploding leaves the list as it is.
+    for (std::size_t i = 0; i < tanks.size(); ++i) {
+        BoomTank* tank = tanks[i];
+        if (tank != nullptr && tank->getState() == TankState::Alive &&
+            StagekitUtils::isStrictIntersect(box, tank->getBoundingBox())) {
+            tank->explode();
+            explode();
         }
     }
 }

@@ -98,7 +98,8 @@ public:
     using FrontTiles = std::vector<engine::RefPtr<ClassicGid>>;
 
     // One level step: moves, explodes at the field's edge, then meets tiles, other bullets,
-    // players' tanks, enemies and the base, in that order. Run by the level, never scheduled.
+    // players' tanks, enemies, kamikaze tanks and the base, in that order. Run by the level,
+    // never scheduled.
     // Online each hit is resolved and reported by one client; the others hide, stop, dim or
     // let the bullet fly on until the report arrives.
     void update(float dt) override;
@@ -133,6 +134,8 @@ private:
     void hitEnemies(const engine::Rect& box);
     // The pickup a carrier drops on its hit, put on the field; announced when `announce`.
     void dropBonusOf(Enemy* enemy, bool announce);
+    // Kamikaze tanks under a player's bullet blow up, and so does the bullet.
+    void hitBoomTanks(const engine::Rect& box);
     void hitCastle(const engine::Rect& box);
     // Online: whether the local user fired this bullet.
     bool isLocalOwners() const;

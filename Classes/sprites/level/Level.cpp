@@ -28,6 +28,7 @@
 #include "sprites/map/ClassicGid.h"
 #include "sprites/map/ClassicTMXMap.h"
 #include "sprites/map/FortressTiles.h"
+#include "sprites/tanks/BoomTank.h"
 #include "sprites/tanks/Enemy.h"
 
 namespace fortara {
@@ -191,6 +192,7 @@ void Level::toggleEnemyFreeze(bool on) {
         }
     }
     setEnemiesPaused(on);
+    setBoomTanksPaused(on);
 }
 
 void Level::setEnemiesPaused(bool paused) {
@@ -488,6 +490,17 @@ void Level::addBonus(Bonus* bonus) {
                                                   bonus->setVisible(true);
                                                   bonus->flash();
                                               })));
+}
+
+// ---------------------------------------------------------------------------------------------
+// kamikaze tanks
+
+void Level::setBoomTanksPaused(bool paused) {
+    for (BoomTank* tank : boomTanks_) {
+        if (tank != nullptr) {
+            tank->setPaused(paused);
+        }
+    }
 }
 
 }  // namespace fortara

@@ -199,6 +199,11 @@ protected:
     bool warningShown_ = false;
     nlohmann::json achievements_ = nlohmann::json::array();
     nlohmann::json bots_ = nlohmann::json::array();
+
+    // kamikaze tanks
+
+    // Freezes or lets go the kamikaze tanks with the enemies (the freeze's start and end).
+    void setBoomTanksPaused(bool paused);
 };
 
 }  // namespace fortara

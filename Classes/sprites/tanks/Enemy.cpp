@@ -1,17 +1,28 @@
 #include "sprites/tanks/Enemy.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <new>
 #include <string>
 
+#include "StagekitUtils.h"
+#include "constants/Difficulty.h"
 #include "constants/TankCatalogue.h"
 #include "engine/actions/CompositeActions.h"
 #include "engine/actions/InstantActions.h"
 #include "engine/actions/IntervalActions.h"
 #include "engine/scene/SpriteFrameCache.h"
 #include "managers/Breadcrumb.h"
+#include "managers/Preferences.h"
+#include "online/DataManager.h"
+#include "online/InMatchRequests.h"
 #include "qv/core/Logger.h"
+#include "sfs2x/data/SFSObject.h"
+#include "sprites/Castle.h"
+#include "sprites/HealthBar.h"
 #include "sprites/level/Level.h"
 #include "sprites/map/ClassicTMXMap.h"
 
@@ -45,6 +56,34 @@ bool readInt(const nlohmann::json& row, const char* key, int& out) {
     }
     out = static_cast<int>(value);
     return true;
+}
+
+// Brick, steel and water turn an enemy; the second wall only stops it.
+bool isObstacle(TileType kind) {
+    return kind == TileType::Brick || kind == TileType::Steel || kind == TileType::Water;
+}
+
+bool stopsEnemy(TileType kind) {
+    return isObstacle(kind) || kind == TileType::SecondWall;
+}
+
+float reachBehind(Difficulty difficulty) {
+    switch (difficulty) {
+        case Difficulty::Medium:
+            return Enemy::kMediumReach;
+        case Difficulty::Hard:
+            return Enemy::kHardReach;
+        default:
+            return Enemy::kEasyReach;
+    }
+}
+
+Direction opposite(Direction heading) {
+    return static_cast<Direction>((static_cast<std::int32_t>(heading) + 2) % 4);
+}
+
+bool isVertical(Direction heading) {
+    return heading == Direction::Up || heading == Direction::Down;
 }
 
 }  // namespace
@@ -87,7 +126,8 @@ bool Enemy::initWithParams(ClassicTMXMap* map, Level* level, int kind, const eng
         if (ClassicTMXMap* field = level_->getMap()) {
             field->addChild(this, kTankZOrder);
         }
-        // The decision timer starts a second later, with the enemy's behaviour.
+        runAction(engine::Sequence::create(engine::DelayTime::create(kDecisionStartSeconds),
+                                           engine::CallFunc::create([this] { tryMoveAndShoot(); })));
     } else {
         setPosition(position);
         stateLive_ = TankState::Alive;
@@ -167,6 +207,227 @@ void Enemy::initPosition(const engine::Vec2& entry) {
     setPosition(start);
     direction_ = inward;
     nextMove_ = inward;
+}
+
+// ---------------------------------------------------------------------------------------------
+// behaviour
+
+void Enemy::update(float dt) {
+    Tank::update(dt);
+    move(dt);
+}
+
+void Enemy::tryMoveAndShoot() {
+    runAction(engine::RepeatForever::create(engine::Sequence::create(
+        engine::DelayTime::create(moveAndShootInterval_), engine::CallFunc::create([this] { decide(); }))));
+}
+
+void Enemy::decide() {
+    const DataManager& store = DataManager::getInstance();
+    const bool online = store.isModeOnline();
+    if (online && !store.master) {
+        return;  // the master's messages steer this copy
+    }
+    nextMove_ = getMoveDecision();
+    if (online) {
+        sendMyPosition(nextMove_, false);
+    }
+    // Drawn whether or not the enemy may fire, so a freeze does not shift later draws.
+    const bool wantsToFire = StagekitUtils::randf() < kFireChance;
+    if (wantsToFire && !paused_) {
+        fire(false, false);
+    }
+}
+
+Direction Enemy::getMoveDecision() {
+    if (stateLive_ != TankState::Alive) {
+        return Direction::None;
+    }
+    std::vector<Direction> options = {Direction::Up, Direction::Right, Direction::Down, Direction::Left,
+                                      Direction::None};
+    if (direction_ == Direction::None) {
+        direction_ = options[static_cast<std::size_t>(std::rand() % 5)];
+    }
+    const engine::Rect box = getBoundingBox();
+    const bool offField = box.origin.x < 0.f || box.origin.x > kBoxOriginLimit || box.origin.y < 0.f ||
+                          box.origin.y > kBoxOriginLimit;
+    const bool blocked = offField || isIntersectWithObstacles() || hasPlayerCollision(box) || hasEnemyCollision(box);
+    options.erase(std::find(options.begin(), options.end(), direction_));
+    if (blocked || StagekitUtils::randf() < kTurnChance) {
+        return options[static_cast<std::size_t>(std::rand() % 4)];
+    }
+    return direction_;
+}
+
+void Enemy::move(float dt) {
+    if (stateLive_ != TankState::Alive || paused_ || paralised_ || !isHeading(nextMove_) || level_ == nullptr) {
+        return;
+    }
+    if (nextMove_ == direction_) {
+        trackFrame_ = 3 - trackFrame_;
+        setupSprite();
+    } else {
+        rotate(nextMove_, true);
+    }
+
+    const DataManager& store = DataManager::getInstance();
+    const bool online = store.isModeOnline();
+    if (qv::get<saved::ChosenDifficulty>() != Difficulty::Easy && detectPlayerNearby(direction_)) {
+        // The heading (which the shots take) faces the player; nextMove is kept, so the enemy
+        // drives on and turns back at the next step.
+        if (!online) {
+            turnAround();
+        } else if (store.master) {
+            sendMyPosition(direction_, true);
+            turnAround();
+        }
+    }
+
+    const Direction heading = nextMove_;
+    const engine::Size size = getContentSize();
+    const engine::Size field = level_->getContentSize();
+    const engine::Vec2 position = getPosition();
+    engine::Vec2 target = position + stepOf(heading, static_cast<float>(moveSpeed_) * dt);
+    switch (heading) {
+        case Direction::Up:
+            target.y = std::min(target.y, field.height - size.height / 2.f);
+            break;
+        case Direction::Right:
+            target.x = std::min(target.x, field.width - size.width / 2.f);
+            break;
+        case Direction::Down:
+            target.y = std::max(target.y, size.height / 2.f);
+            break;
+        default:
+            target.x = std::max(target.x, size.width / 2.f);
+            break;
+    }
+    if (healthBar_ != nullptr) {
+        healthBar_->updatePosition(target.y == field.height - size.height / 2.f);
+    }
+
+    for (const auto& tile : getFrontTilesAtPosition(map_, position, heading)) {
+        if (stopsEnemy(tile->getKind())) {
+            redecideAtWall();
+            return;
+        }
+    }
+
+    const engine::Rect box = boxAt(target);
+    const bool touchesTank =
+        hasPlayerCollision(box) || hasEnemyCollision(box) || hasBossCollision(box) || hasBoomTankCollision(box);
+    if (touchesTank && !canMoveThrough_) {
+        return;
+    }
+    if (const Castle* castle = level_->getCastle()) {
+        if (StagekitUtils::isStrictIntersect(box, castle->getBoundingBox())) {
+            return;
+        }
+    }
+    if (!touchesTank) {
+        canMoveThrough_ = false;  // clear of every tank once: from now on they block it
+    }
+    setPosition(target);
+}
+
+void Enemy::redecideAtWall() {
+    const DataManager& store = DataManager::getInstance();
+    if (!store.isModeOnline()) {
+        nextMove_ = getMoveDecision();
+    } else if (store.master) {
+        nextMove_ = getMoveDecision();
+        sendMyPosition(nextMove_, false);
+    }
+}
+
+bool Enemy::detectPlayerNearby(Direction heading) {
+    if (!isHeading(heading)) {
+        return false;
+    }
+    return hasPlayerCollision(behindStrip(heading, reachBehind(qv::get<saved::ChosenDifficulty>())));
+}
+
+engine::Rect Enemy::behindStrip(Direction heading, float reach) const {
+    const engine::Vec2 centre = getPosition();
+    const float w = getContentSize().width;
+    const float h = getContentSize().height;
+    const float left = centre.x - w / 2.f;
+    const float bottom = centre.y - h / 2.f;
+    // The strips cover half the tank's width (or height) as they always have.
+    switch (heading) {
+        case Direction::Up:
+            return engine::Rect(left, bottom - reach, w / 2.f, reach + h);
+        case Direction::Down:
+            return engine::Rect(left, bottom, w / 2.f, reach + h);
+        case Direction::Left:
+            return engine::Rect(left, bottom, reach + w, h / 2.f);
+        case Direction::Right:
+            return engine::Rect(left - reach, bottom, reach + w, h / 2.f);
+        default:
+            return engine::Rect();
+    }
+}
+
+bool Enemy::isIntersectWithObstacles() const {
+    for (const auto& tile : getFrontTilesAtPosition(map_, getPosition(), direction_)) {
+        if (isObstacle(tile->getKind())) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void Enemy::sendMyPosition(Direction heading, bool turnAround) {
+    auto params = Sfs2X::SFSObject::NewInstance();
+    params->PutLong("delta_time", InMatchRequests::deltaTime());
+    params->PutInt("id", id_);
+    params->PutFloat("x", getPositionX());
+    params->PutFloat("y", getPositionY());
+    params->PutInt("dir", static_cast<std::int32_t>(heading));
+    params->PutBool("turn_around", turnAround);
+    InMatchRequests::send(__PRETTY_FUNCTION__, "cmd_enemy_update_position", params);
+}
+
+std::vector<engine::Vec2> Enemy::generatePath(Direction heading, bool snap) {
+    std::vector<engine::Vec2> path;
+    if (!(moveSpeed_ > 0)) {
+        return path;  // no step would ever cover the run
+    }
+    if (!isHeading(heading)) {
+        heading = static_cast<Direction>(std::rand() % 4);
+    }
+    const Direction back = opposite(heading);
+    const Direction sideLow = isVertical(heading) ? Direction::Right : Direction::Up;
+    const Direction sideHigh = isVertical(heading) ? Direction::Left : Direction::Down;
+    const float column = std::round(getPositionX() / Level::kTileSize);
+    const float row = std::round(getPositionY() / Level::kTileSize);
+    const auto withinMargin = [&](Direction option) {
+        switch (option) {
+            case Direction::Up: return row <= 50.f;
+            case Direction::Right: return column <= 50.f;
+            case Direction::Down: return row > 1.f;
+            default: return column > 1.f;
+        }
+    };
+    const bool frontClear = !isIntersectWithObstacles();
+    Direction choice = back;
+    for (const Direction option : {heading, sideLow, sideHigh, back}) {
+        if (frontClear && withinMargin(option)) {
+            choice = option;
+            break;
+        }
+    }
+    rotate(choice, snap && choice != heading && choice != back);
+
+    const engine::Vec2 start = getPosition();
+    const float along = isVertical(choice) ? start.y : start.x;
+    const float run = (nearest(along, kPathGrid) - along) +
+                      static_cast<float>(std::rand() % kPathCellChoices) * kPathCell + kPathCell;
+    const float speed = static_cast<float>(moveSpeed_);
+    for (int k = 1; static_cast<float>(k) <= run / speed; ++k) {
+        path.push_back(start + stepOf(choice, static_cast<float>(k) * speed));
+    }
+    return path;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <nlohmann/json.hpp>
+#include <vector>
 
 #include "sprites/tanks/Tank.h"
 
@@ -33,6 +34,22 @@ public:
     static constexpr float kRightEntryX = 400.f;
     static constexpr float kOutsideLow = -16.f;
     static constexpr float kOutsideHigh = 432.f;
+    // The decision timer starts this long after creation, so a new enemy first drives in.
+    static constexpr float kDecisionStartSeconds = 1.f;
+    // A tick fires, and an unblocked enemy changes its heading, this often.
+    static constexpr float kFireChance = 0.4f;
+    static constexpr float kTurnChance = 0.4f;
+    // How far behind an enemy a player's tank makes it turn round, by difficulty (points).
+    static constexpr float kEasyReach = 0.f;
+    static constexpr float kMediumReach = 50.f;
+    static constexpr float kHardReach = 100.f;
+    // An enemy whose box origin leaves 0..400 on either axis is off the field: it counts as
+    // blocked, so it picks another heading.
+    static constexpr float kBoxOriginLimit = 400.f;
+    // generatePath: the runs are whole cells, 1 to 26 of them past the 16-point grid.
+    static constexpr int kPathCellChoices = 26;
+    static constexpr float kPathCell = 8.f;
+    static constexpr float kPathGrid = 16.f;
 
     // An enemy of `kind` on `level` (added to its map, not yet to its list) entering at `entry`
     // facing `heading`; the stats come from entry `kind` of the bot table. Null on failure.
@@ -56,6 +73,29 @@ public:
     // Places the enemy half a tank outside the edge of its entry point, heading inward. An
     // entry on no edge leaves it where it is.
     void initPosition(const engine::Vec2& entry);
+
+    // behaviour
+
+    // The level step's update: spawning, then one movement step.
+    void update(float dt) override;
+    // The repeating decision timer: every moveAndShootInterval a new heading and, at random, a
+    // shot. Online only the master decides, and sends each decision.
+    void tryMoveAndShoot();
+    // The next heading: none when not alive; a blocked enemy takes one of the other four
+    // options (standing still included), a free one keeps its heading or, at random, does so.
+    Direction getMoveDecision();
+    // One movement step along nextMove (turning first, around too when a player's tank is
+    // close behind on medium and hard); walls, tanks, bosses and the base stop it.
+    void move(float dt);
+    // An alive player's tank in the strip covering the enemy and the difficulty's reach behind it.
+    bool detectPlayerNearby(Direction heading);
+    // A front tile at the current position and heading is brick, steel or water.
+    bool isIntersectWithObstacles() const;
+    // "cmd_enemy_update_position" with the position and `heading`.
+    void sendMyPosition(Direction heading, bool turnAround);
+    // Turns and answers a run of waypoints one speed-step apart; empty when the speed is not
+    // above 0. No play rule uses it.
+    std::vector<engine::Vec2> generatePath(Direction heading, bool snap);
 
     bool getCanMoveThrough() const { return canMoveThrough_; }
     void setCannotMoveThrough() { canMoveThrough_ = false; }
@@ -85,6 +125,12 @@ private:
     // The four stats of the kind's row; a missing or non-integer one reads as 1 (one error line).
     void readStats(const nlohmann::json& stats);
     void blinkTick();
+    // One tick of the decision timer.
+    void decide();
+    // A wall in front: a new decision now (online the master's, sent).
+    void redecideAtWall();
+    // The strip of detectPlayerNearby for a reach; empty for no heading.
+    engine::Rect behindStrip(Direction heading, float reach) const;
 
     int type_ = 0;
     float moveAndShootInterval_ = kOfflineDecisionSeconds;

@@ -95,21 +95,6 @@ int truncated(double value) {
     return static_cast<int>(value);
 }
 
-engine::Vec2 stepOf(Direction heading, float distance) {
-    switch (heading) {
-        case Direction::Up:
-            return engine::Vec2(0.f, distance);
-        case Direction::Right:
-            return engine::Vec2(distance, 0.f);
-        case Direction::Down:
-            return engine::Vec2(0.f, -distance);
-        case Direction::Left:
-            return engine::Vec2(-distance, 0.f);
-        default:
-            return engine::Vec2(0.f, 0.f);
-    }
-}
-
 bool isObstacle(TileType kind) {
     return kind == TileType::Brick || kind == TileType::Steel || kind == TileType::Water;
 }

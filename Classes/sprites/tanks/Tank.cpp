@@ -27,6 +27,7 @@
 #include "sprites/bullets/Bullet.h"
 #include "sprites/level/Level.h"
 #include "sprites/map/ClassicTMXMap.h"
+#include "sprites/tanks/BoomTank.h"
 #include "sprites/tanks/Enemy.h"
 #include "sprites/tanks/Player.h"
 
@@ -190,13 +191,23 @@ bool Tank::hasPlayerCollision(const engine::Rect& rect) {
     return false;
 }
 
-// The bosses and the kamikaze tanks come with their own classes; until they stand, the
-// level's lists of them stay empty and nothing there can be touched.
+// The bosses come with their own classes; until they stand, the level has none and nothing
+// there can be touched.
 bool Tank::hasBossCollision(const engine::Rect&) const {
     return false;
 }
 
-bool Tank::hasBoomTankCollision(const engine::Rect&) const {
+bool Tank::hasBoomTankCollision(const engine::Rect& rect) const {
+    if (level_ == nullptr) {
+        return false;
+    }
+    // "Alive" by the kamikaze tank's own state; its stateLive stays 0.
+    for (const BoomTank* tank : level_->getBoomTanks()) {
+        if (tank != nullptr && tank != this && tank->getState() == TankState::Alive &&
+            StagekitUtils::isStrictIntersect(rect, tank->getBoundingBox())) {
+            return true;
+        }
+    }
     return false;
 }
 
@@ -494,6 +505,21 @@ void Tank::showHealth() {
 engine::Rect Tank::boxAt(const engine::Vec2& centre) const {
     const engine::Size size = getContentSize();
     return engine::Rect(centre.x - size.width / 2.f, centre.y - size.height / 2.f, size.width, size.height);
+}
+
+engine::Vec2 Tank::stepOf(Direction heading, float distance) {
+    switch (heading) {
+        case Direction::Up:
+            return engine::Vec2(0.f, distance);
+        case Direction::Right:
+            return engine::Vec2(distance, 0.f);
+        case Direction::Down:
+            return engine::Vec2(0.f, -distance);
+        case Direction::Left:
+            return engine::Vec2(-distance, 0.f);
+        default:
+            return engine::Vec2(0.f, 0.f);
+    }
 }
 
 nlohmann::json Tank::save() const {

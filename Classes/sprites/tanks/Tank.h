@@ -160,6 +160,8 @@ public:
     // value / step rounded half away from zero, times step.
     static float nearest(float value, float step);
     void turnAround();
+    // `distance` points along a heading; nothing for no heading.
+    static engine::Vec2 stepOf(Direction heading, float distance);
     // The tiles just ahead: two for a shrunk player's tank, four otherwise; the list stops at
     // the first tile outside the map and owns its records.
     FrontTiles getFrontTilesAtPosition(const ClassicTMXMap* map, const engine::Vec2& position,

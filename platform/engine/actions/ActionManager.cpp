@@ -19,7 +19,24 @@ struct ActionManager::Entry {
 struct ActionManager::TargetActions {
     Node* target = nullptr;
     bool paused = false;
+    bool dirty = false;  // in dirty_
     std::vector<Entry> actions;
+};
+
+// One walk over the lists; the outermost one purges when it ends.
+class ActionManager::Walk {
+public:
+    explicit Walk(ActionManager& manager) : manager_(manager) { ++manager_.walks_; }
+    ~Walk() {
+        if (--manager_.walks_ == 0) {
+            manager_.purge();
+        }
+    }
+    Walk(const Walk&) = delete;
+    Walk& operator=(const Walk&) = delete;
+
+private:
+    ActionManager& manager_;
 };
 
 ActionManager::ActionManager() = default;
@@ -58,12 +75,31 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
     action->startWithTarget(target);
 }
 
-void ActionManager::stopEntry(Entry& entry) {
+void ActionManager::markDirty(TargetActions& actions) {
+    if (!actions.dirty) {
+        actions.dirty = true;
+        dirty_.push_back(&actions);
+    }
+}
+
+void ActionManager::stopEntry(TargetActions& actions, std::size_t index) {
+    Entry& entry = actions.actions[index];
     if (entry.removed) {
         return;
     }
     entry.removed = true;
-    entry.action->stop();
+    markDirty(actions);
+    // The stop may run more actions on the target, which moves the entry.
+    RefPtr<Action> action = entry.action;
+    action->stop();
+}
+
+void ActionManager::stopAll(TargetActions& actions) {
+    markDirty(actions);
+    // By index: a stop may run more actions on the same target.
+    for (std::size_t i = 0; i < actions.actions.size(); ++i) {
+        stopEntry(actions, i);
+    }
 }
 
 void ActionManager::removeAction(Action* action) {
@@ -71,62 +107,53 @@ void ActionManager::removeAction(Action* action) {
         return;
     }
     if (TargetActions* actions = find(action->getOriginalTarget())) {
-        for (Entry& entry : actions->actions) {
-            if (entry.action == action) {
-                stopEntry(entry);
+        Walk walk(*this);
+        for (std::size_t i = 0; i < actions->actions.size(); ++i) {
+            if (actions->actions[i].action == action) {
+                stopEntry(*actions, i);
                 break;
             }
-        }
-        if (!updating_) {
-            purgeTarget(action->getOriginalTarget());
         }
     }
 }
 
 void ActionManager::removeActionByTag(int tag, Node* target) {
     if (TargetActions* actions = find(target)) {
-        for (Entry& entry : actions->actions) {
+        Walk walk(*this);
+        for (std::size_t i = 0; i < actions->actions.size(); ++i) {
+            const Entry& entry = actions->actions[i];
             if (!entry.removed && entry.action->getTag() == tag) {
-                stopEntry(entry);
+                stopEntry(*actions, i);
                 break;
             }
-        }
-        if (!updating_) {
-            purgeTarget(target);
         }
     }
 }
 
 void ActionManager::removeAllActionsByTag(int tag, Node* target) {
     if (TargetActions* actions = find(target)) {
-        for (Entry& entry : actions->actions) {
+        Walk walk(*this);
+        for (std::size_t i = 0; i < actions->actions.size(); ++i) {
+            const Entry& entry = actions->actions[i];
             if (!entry.removed && entry.action->getTag() == tag) {
-                stopEntry(entry);
+                stopEntry(*actions, i);
             }
-        }
-        if (!updating_) {
-            purgeTarget(target);
         }
     }
 }
 
 void ActionManager::removeAllActionsFromTarget(Node* target) {
-    TargetActions* actions = find(target);
-    if (!actions) {
-        return;
-    }
-    // By index: a stop may run more actions on the same target.
-    for (std::size_t i = 0; i < actions->actions.size(); ++i) {
-        stopEntry(actions->actions[i]);
-    }
-    if (!updating_) {
-        purgeTarget(target);
+    if (TargetActions* actions = find(target)) {
+        Walk walk(*this);
+        stopAll(*actions);
     }
 }
 
 void ActionManager::removeAllActions() {
+    Walk walk(*this);
+    // By index: no target goes before the walk ends, and one added by a stop is walked too.
     for (std::size_t t = 0; t < targets_.size(); ++t) {
-        removeAllActionsFromTarget(targets_[t]->target);
+        stopAll(*targets_[t]);
     }
 }
 
@@ -169,10 +196,9 @@ void ActionManager::pauseTarget(void* target) {
 
 void ActionManager::resumeTarget(void* target) {
     if (TargetActions* actions = find(target)) {
+        Walk walk(*this);  // a resumed target with nothing to run goes when no walk needs it
         actions->paused = false;
-        if (!updating_) {
-            purgeTarget(target);
-        }
+        markDirty(*actions);
     }
 }
 
@@ -192,34 +218,33 @@ bool ActionManager::isTargetPaused(const Node* target) const {
 
 void ActionManager::update(float dt) {
     const std::uint64_t frame = Director::getInstance()->getTotalFrames();
-    updating_ = true;
-    // Every target is held for the whole pass: a step may remove any node from the tree
-    // (its own target or another), and a removed node must not be freed under the walk.
-    held_.clear();
-    held_.reserve(targets_.size());
-    for (const auto& actions : targets_) {
-        held_.emplace_back(actions->target);
-    }
-    const std::size_t targetCount = targets_.size();
-    for (std::size_t t = 0; t < targetCount; ++t) {
-        TargetActions* actions = targets_[t].get();
-        const std::size_t count = actions->actions.size();
-        for (std::size_t i = 0; i < count && !actions->paused; ++i) {
-            if (actions->actions[i].removed || actions->actions[i].addedFrame >= frame) {
-                continue;
-            }
-            RefPtr<Action> action = actions->actions[i].action;
-            const bool stepped = callGuarded("an action", [&] { action->step(dt); });
-            // The step may have run more actions (the vector may have moved) or stopped this one.
-            Entry& entry = actions->actions[i];
-            // An action that threw is in an unknown state: it is stopped rather than stepped again.
-            if (!entry.removed && (!stepped || action->isDone())) {
-                stopEntry(entry);
+    {
+        Walk walk(*this);
+        // Every target is held for the whole pass: a step may remove any node from the tree
+        // (its own target or another), and a removed node must not be freed under the walk.
+        held_.clear();
+        held_.reserve(targets_.size());
+        for (const auto& actions : targets_) {
+            held_.emplace_back(actions->target);
+        }
+        const std::size_t targetCount = targets_.size();
+        for (std::size_t t = 0; t < targetCount; ++t) {
+            TargetActions* actions = targets_[t].get();
+            const std::size_t count = actions->actions.size();
+            for (std::size_t i = 0; i < count && !actions->paused; ++i) {
+                if (actions->actions[i].removed || actions->actions[i].addedFrame >= frame) {
+                    continue;
+                }
+                RefPtr<Action> action = actions->actions[i].action;
+                const bool stepped = callGuarded("an action", [&] { action->step(dt); });
+                // The step may have run more actions (the vector may have moved) or stopped this one.
+                // An action that threw is in an unknown state: it is stopped rather than stepped again.
+                if (!actions->actions[i].removed && (!stepped || action->isDone())) {
+                    stopEntry(*actions, i);
+                }
             }
         }
-    }
-    updating_ = false;
-    purge();
+    }  // the purge
     // Let go only now: a node freed here finds its entries gone already.
     std::vector<RefPtr<Node>> release;
     release.swap(held_);
@@ -227,34 +252,38 @@ void ActionManager::update(float dt) {
     held_.swap(release);
 }
 
-void ActionManager::purgeTarget(const void* target) {
-    TargetActions* actions = find(target);
-    if (!actions) {
+void ActionManager::purge() {
+    std::vector<TargetActions*> dirty;
+    dirty.swap(dirty_);
+    if (dirty.empty()) {
         return;
     }
-    auto& list = actions->actions;
-    list.erase(std::remove_if(list.begin(), list.end(), [](const Entry& e) { return e.removed; }), list.end());
-    if (list.empty() && !actions->paused) {
-        index_.erase(target);
-        targets_.erase(std::find_if(targets_.begin(), targets_.end(),
-                                    [actions](const std::unique_ptr<TargetActions>& t) { return t.get() == actions; }));
-    }
-}
-
-void ActionManager::purge() {
-    for (auto& actions : targets_) {
+    std::vector<RefPtr<Action>> dropped;
+    bool emptied = false;
+    for (TargetActions* actions : dirty) {
+        actions->dirty = false;
         auto& list = actions->actions;
+        for (Entry& entry : list) {
+            if (entry.removed) {
+                dropped.push_back(std::move(entry.action));
+            }
+        }
         list.erase(std::remove_if(list.begin(), list.end(), [](const Entry& e) { return e.removed; }), list.end());
+        emptied = emptied || (list.empty() && !actions->paused);
     }
-    targets_.erase(std::remove_if(targets_.begin(), targets_.end(),
-                                  [this](const std::unique_ptr<TargetActions>& a) {
-                                      if (a->actions.empty() && !a->paused) {
-                                          index_.erase(a->target);
-                                          return true;
-                                      }
-                                      return false;
-                                  }),
-                   targets_.end());
+    if (emptied) {
+        targets_.erase(std::remove_if(targets_.begin(), targets_.end(),
+                                      [this](const std::unique_ptr<TargetActions>& a) {
+                                          if (a->actions.empty() && !a->paused) {
+                                              index_.erase(a->target);
+                                              return true;
+                                          }
+                                          return false;
+                                      }),
+                       targets_.end());
+    }
+    // The lists are whole again: whatever freeing these frees may come back in.
+    dropped.clear();
 }
 
 }  // namespace engine

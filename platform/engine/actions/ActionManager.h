@@ -3,6 +3,11 @@
 // run during a frame take their first step in the next one. A node removed during the pass
 // is neither freed nor stepped again before the pass ends; an action that throws is logged
 // and stopped, and the pass goes on.
+//
+// Every walk over the lists (the frame pass, and each removal, since a stop runs action code
+// that may stop or run more actions, or take nodes out of the tree) only marks stopped entries;
+// the outermost walk drops them when it ends, and lets go of the dropped actions only once the
+// lists are whole again: freeing an action may free a node, whose destructor comes back here.
 #pragma once
 
 #include <cstdint>
@@ -46,19 +51,25 @@ public:
 private:
     struct Entry;
     struct TargetActions;
+    class Walk;
 
     TargetActions* find(const void* target) const;
     TargetActions& findOrAdd(Node* target);
-    void stopEntry(Entry& entry);
+    // Marks the entry stopped and stops its action; only inside a walk.
+    void stopEntry(TargetActions& actions, std::size_t index);
+    void stopAll(TargetActions& actions);
+    // Remembers a target whose list the end of the outermost walk must tidy.
+    void markDirty(TargetActions& actions);
+    // Drops the marked targets' stopped actions, and each such target left with nothing.
     void purge();
-    // Drops one target's stopped actions, and the target when nothing is left.
-    void purgeTarget(const void* target);
 
     std::vector<std::unique_ptr<TargetActions>> targets_;
     std::unordered_map<const void*, TargetActions*> index_;
+    std::vector<TargetActions*> dirty_;
     // The targets of the running pass, held until it ends (kept for its capacity).
     std::vector<RefPtr<Node>> held_;
-    bool updating_ = false;
+    // Walks in progress; while there is one, the lists only grow and entries are only marked.
+    int walks_ = 0;
 };
 
 }  // namespace engine

@@ -77,6 +77,7 @@ public:
     void placeCastle(Castle* castle) { setCastle(castle); }
     std::deque<std::int32_t>& queue() { return enemyQueue_; }
     engine::Node* spawner() const { return spawner_; }
+    void putState(std::int32_t state) { state_ = state; }
 };
 
 // One row of the bot table.

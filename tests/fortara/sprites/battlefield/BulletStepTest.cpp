@@ -8,6 +8,7 @@
 #include "engine/base/AutoreleasePool.h"
 #include "sprites/Explosion.h"
 #include "sprites/bullets/Bullet.h"
+#include "sprites/tanks/BoomTank.h"
 
 namespace fortara::testing {
 namespace {
@@ -274,6 +275,34 @@ TEST_F(BulletStepTest, TheBossesStrongestBulletPassesEverythingButPlayersTanks) 
     strong->update(kStep);
     EXPECT_EQ(strong->getState(), BulletState::Dead);
     EXPECT_EQ(player->getHealth(), health - 1);
+}
+
+TEST_F(BulletStepTest, APlayersBulletBlowsUpEveryKamikazeTankUnderIt) {
+    fortara_test::addSolidFrame("tank-boom-boss-factory-1.png", 16, 16);
+    auto kamikaze = [&](const engine::Vec2& position) {
+        BoomTank* tank = BoomTank::create(level_, 45, 1000);
+        tank->stopAllActions();  // no glide out of a factory
+        tank->setPosition(position);
+        level_->getMap()->addChild(tank, 9);
+        level_->addBoomTank(tank);
+        return tank;
+    };
+    BoomTank* first = kamikaze({200, 200});
+    BoomTank* second = kamikaze({204, 206});
+    BoomTank* away = kamikaze({300, 300});
+
+    Bullet* enemys = tankBullet(enemyOwner(), {200, 200}, Direction::Up);
+    enemys->update(kStep);
+    EXPECT_EQ(enemys->getState(), BulletState::Flying) << "only a player's bullet";
+    EXPECT_EQ(first->getState(), TankState::Alive);
+
+    Bullet* bullet = tankBullet(playerOwner(), {200, 200}, Direction::Up);
+    bullet->update(kStep);
+    EXPECT_EQ(bullet->getState(), BulletState::Exploding);
+    EXPECT_EQ(first->getState(), TankState::Exploding);
+    EXPECT_EQ(second->getState(), TankState::Exploding);
+    EXPECT_EQ(away->getState(), TankState::Alive);
+    EXPECT_EQ(level_->getBoomTanks().size(), 3u);
 }
 
 TEST_F(BulletStepTest, ABulletOfAnySideDestroysAStandingBase) {
