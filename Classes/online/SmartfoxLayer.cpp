@@ -30,6 +30,10 @@
 #include "sfs2x/requests/LeaveRoomRequest.h"
 #include "sfs2x/requests/LoginRequest.h"
 #include "sfs2x/util/DelegateOneArgument.h"
+#include "sprites/Bonus.h"
+#include "sprites/bullets/Bullet.h"
+#include "sprites/tanks/Enemy.h"
+#include "sprites/tanks/Player.h"
 
 namespace fortara {
 
@@ -441,6 +445,58 @@ void SmartfoxLayer::requestNotRevive() {
 
 void SmartfoxLayer::requestPoinUpdate(int points) {
     InMatchRequests::send(__PRETTY_FUNCTION__, InMatchRequests::kPointUpdate, InMatchRequests::pointUpdate(points));
+}
+
+namespace {
+
+// A hit report without its actors would carry made-up values: nothing goes out.
+bool haveActors(const char* caller, bool present) {
+    if (!present) {
+        qv::core::Logger::getSystemLogger().warn("%s: a missing bullet, tank or pickup; nothing sent", caller);
+    }
+    return present;
+}
+
+}  // namespace
+
+void SmartfoxLayer::requestBulletHitWall(const Bullet* bullet, const ClassicGid*, bool, const nlohmann::json& changes) {
+    if (!haveActors(__PRETTY_FUNCTION__, bullet != nullptr)) {
+        return;
+    }
+    const engine::Vec2& at = bullet->getPosition();
+    InMatchRequests::sendBulletHitWall(bullet->getId(), bullet->getIdOwner(), at.x, at.y,
+                                       static_cast<std::int32_t>(bullet->getSide()), changes);
+}
+
+void SmartfoxLayer::requestBulletHitPlayer(const Bullet* bullet, const Player* player) {
+    if (!haveActors(__PRETTY_FUNCTION__, bullet != nullptr && player != nullptr)) {
+        return;
+    }
+    InMatchRequests::sendBulletHitPlayer(bullet->getId(), player->getId(), static_cast<std::int32_t>(bullet->getSide()),
+                                         bullet->getDamage(), player->getShield());
+}
+
+void SmartfoxLayer::requestBulletHitEnemy(const Bullet* bullet, const Enemy* enemy, bool dead) {
+    if (!haveActors(__PRETTY_FUNCTION__, bullet != nullptr && enemy != nullptr)) {
+        return;
+    }
+    InMatchRequests::sendBulletHitEnemy(bullet->getId(), bullet->getIdOwner(), enemy->getId(),
+                                        static_cast<std::int32_t>(bullet->getSide()), bullet->getDamage(), dead);
+}
+
+void SmartfoxLayer::requestBulletHitBullet(const Bullet* bullet, const Bullet* other) {
+    if (!haveActors(__PRETTY_FUNCTION__, bullet != nullptr && other != nullptr)) {
+        return;
+    }
+    InMatchRequests::sendBulletHitBullet(bullet->getId(), other->getId());
+}
+
+void SmartfoxLayer::requestEnemySpawnBonus(const Bonus* bonus) {
+    if (!haveActors(__PRETTY_FUNCTION__, bonus != nullptr)) {
+        return;
+    }
+    const engine::Vec2& at = bonus->getPosition();
+    InMatchRequests::sendEnemySpawnBonus(bonus->getType(), at.x, at.y);
 }
 
 void SmartfoxLayer::sendExntesionRequest(const std::string& command, Params params) {

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "constants/BonusType.h"
@@ -35,6 +36,12 @@ class SmartFox;
 
 
 namespace fortara {
+
+class Bonus;
+class Bullet;
+class ClassicGid;
+class Enemy;
+class Player;
 
 class SmartfoxLayer : public engine::Layer {
 public:
@@ -226,6 +233,19 @@ public:
     void requestNotRevive();
     // "c_p_u": the local player's point total.
     void requestPoinUpdate(int points);
+    // The battlefield's hit reports, each read from its actors' getters; a missing actor sends
+    // nothing (one warning line).
+    // "cmd_bullet_tile": where the bullet stopped and the tile-change record; the tile and the
+    // flag take no part in the request.
+    void requestBulletHitWall(const Bullet* bullet, const ClassicGid* tile, bool flag, const nlohmann::json& changes);
+    // "cmd_bullet_player": the shield as the tank has it now, before the hit is applied.
+    void requestBulletHitPlayer(const Bullet* bullet, const Player* player);
+    // "cmd_bullet_enemy": `dead` is the caller's verdict, passed through.
+    void requestBulletHitEnemy(const Bullet* bullet, const Enemy* enemy, bool dead);
+    // "cmd_bullet_bullet": the local user's bullet first.
+    void requestBulletHitBullet(const Bullet* bullet, const Bullet* other);
+    // "c_e_spawn_bonus": the pickup's kind and position.
+    void requestEnemySpawnBonus(const Bonus* bonus);
     // Sends the command with the object unchanged (a null one as an empty object) to the zone's
     // extension. With no connector or no client: one warning line, nothing sent.
     void sendExntesionRequest(const std::string& command, Params params);

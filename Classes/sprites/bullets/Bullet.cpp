@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <new>
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "StagekitUtils.h"
@@ -10,10 +11,20 @@
 #include "engine/actions/CompositeActions.h"
 #include "engine/scene/SpriteFrameCache.h"
 #include "managers/Breadcrumb.h"
+#include "online/DataManager.h"
+#include "online/ServerConnector.h"
+#include "online/SmartfoxLayer.h"
 #include "qv/core/Logger.h"
+#include "services/AudioInterface.h"
+#include "services/ServiceLocator.h"
+#include "sprites/Bonus.h"
+#include "sprites/Castle.h"
 #include "sprites/Explosion.h"
 #include "sprites/level/Level.h"
 #include "sprites/map/ClassicTMXMap.h"
+#include "sprites/tanks/BoomTank.h"
+#include "sprites/tanks/Enemy.h"
+#include "sprites/tanks/Player.h"
 #include "sprites/tanks/Tank.h"
 
 namespace fortara {
@@ -193,6 +204,331 @@ nlohmann::json Bullet::save() const {
 
 bool Bullet::load(const nlohmann::json&) {
     return false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// the step
+
+namespace {
+
+void playEffect(SoundEffect effect) {
+    if (AudioInterface* audio = ServiceLocator::getAudio()) {
+        audio->playSoundEffect(effect);
+    }
+}
+
+// The boss's strongest bullets fly over everything but the players' tanks.
+constexpr int kPassingBossPower = 3;
+
+}  // namespace
+
+void Bullet::update(float dt) {
+    if (level_ == nullptr) {
+        return;
+    }
+    // Hits below can run other objects' code; the bullet stays whole until its step ends.
+    const engine::RefPtr<Bullet> self(this);
+    // A boss bullet's climb over its boss comes with the boss manager.
+    if (state_ == BulletState::Exploding) {
+        if (explosion_ == nullptr) {
+            destroy();
+        } else if (explosion_->getExploded()) {
+            setVisible(false);
+            state_ = BulletState::Dead;
+            explosion_->removeFromParent();
+            explosion_ = nullptr;
+        }
+        return;
+    }
+    if (state_ != BulletState::Flying) {
+        return;
+    }
+    const DataManager& store = DataManager::getInstance();
+    if (store.isModeOnline() && collideWithTile_ && !store.master) {
+        destroy();  // the master resolves the tile hit and tells this client
+        return;
+    }
+
+    move(dt);
+    if (isOffField()) {
+        explode();  // the checks below still run in this step
+    }
+    const engine::Rect box = getBoundingBox();
+    if (type_ == BulletType::Boss && power_ == kPassingBossPower) {
+        hitPlayers(box, true);
+        return;
+    }
+    hitTiles();
+    meetBullets(box);
+    hitPlayers(box, false);
+    hitEnemies(box);
+    // The boss's rule comes with the boss manager.
+    hitBoomTanks(box);
+    hitCastle(box);
+}
+
+void Bullet::move(float dt) {
+    // The engine's own mixed precision: the distance in floats, its share along each axis in
+    // doubles rounded back to floats, added in floats, y first.
+    const float distance = speed_ * dt;
+    const double radians = static_cast<double>(getRotation()) * M_PI / 180.0;
+    const float dy = static_cast<float>(static_cast<double>(distance) * std::cos(radians));
+    const float dx = static_cast<float>(static_cast<double>(distance) * std::sin(radians));
+    setPositionY(getPositionY() + dy);
+    setPositionX(getPositionX() + dx);
+}
+
+bool Bullet::isOffField() const {
+    const engine::Vec2& p = getPosition();
+    const engine::Size& field = level_->getContentSize();
+    return p.y > field.height || p.y < 0.f || p.x < 0.f || p.x > field.width;
+}
+
+Bullet::FrontTiles Bullet::getFrontTiles() const {
+    FrontTiles tiles;
+    const ClassicTMXMap* map = level_ != nullptr ? level_->getMap() : nullptr;
+    if (map == nullptr || !isHeading(direction_)) {
+        return tiles;
+    }
+    const GameCell at = map->tilePosFromLocation(getPosition());
+    const float c = at.column;
+    const float r = at.row;
+    std::vector<GameCell> cells;
+    if (getScale() == kSmallBulletScale) {
+        switch (direction_) {
+            case Direction::Up: cells = {{c - 1, r}, {c, r}}; break;
+            case Direction::Right: cells = {{c, r - 1}, {c, r}}; break;
+            case Direction::Down: cells = {{c - 1, r - 1}, {c, r - 1}}; break;
+            default: cells = {{c - 1, r - 1}, {c - 1, r}}; break;
+        }
+    } else {
+        switch (direction_) {
+            case Direction::Up: cells = {{c - 2, r}, {c - 1, r}, {c, r}, {c + 1, r}}; break;
+            case Direction::Right: cells = {{c, r - 2}, {c, r - 1}, {c, r}, {c, r + 1}}; break;
+            case Direction::Down: cells = {{c - 2, r - 1}, {c - 1, r - 1}, {c, r - 1}, {c + 1, r - 1}}; break;
+            default: cells = {{c - 1, r - 2}, {c - 1, r - 1}, {c - 1, r}, {c - 1, r + 1}}; break;
+        }
+    }
+    for (const GameCell& cell : cells) {
+        if (!map->isInsideMap(cell)) {
+            break;  // the tiles taken so far stay
+        }
+        const engine::Rect rect = map->rectFromTilePos(cell);
+        if (ClassicGid* tile = ClassicGid::create(map->whatTileIs(cell), rect.origin.x, rect.origin.y, cell)) {
+            tiles.emplace_back(tile);
+        }
+    }
+    return tiles;
+}
+
+void Bullet::hitTiles() {
+    const FrontTiles tiles = getFrontTiles();
+    const bool playerSide = side_ == Side::Player;
+    if (DataManager::getInstance().isModeOnline()) {
+        hitTilesOnline(tiles, playerSide);
+        return;
+    }
+    // Every tile of the strip is hit, also after the first has stopped the bullet.
+    for (const engine::RefPtr<ClassicGid>& tile : tiles) {
+        if (level_->hitTile(tile.get(), power_, playerSide, direction_)) {
+            explode();
+        }
+    }
+}
+
+void Bullet::hitTilesOnline(const FrontTiles& tiles, bool playerSide) {
+    if (collideWithTile_) {
+        return;
+    }
+    const bool resolving = playerSide ? isLocalOwners() : DataManager::getInstance().master;
+    for (const engine::RefPtr<ClassicGid>& tile : tiles) {
+        if (!level_->isHitTile(tile.get(), power_, playerSide, direction_)) {
+            continue;
+        }
+        collideWithTile_ = true;
+        if (!resolving) {
+            // Held where it stopped until the resolving client's report arrives.
+            speed_ = 0.f;
+            setVisible(false);
+            continue;
+        }
+        nlohmann::json changes = nlohmann::json::object();
+        level_->hitTile(tile.get(), changes, power_, playerSide, direction_);
+        if (SmartfoxLayer* lobby = SmartfoxLayer::getInstance()) {
+            lobby->requestBulletHitWall(this, tile.get(), false, changes);
+        }
+        explode();
+    }
+}
+
+void Bullet::meetBullets(const engine::Rect& box) {
+    const DataManager& store = DataManager::getInstance();
+    const bool online = store.isModeOnline();
+    const bool duel = store.getGameInfo()->mode == GameMode::PvP;
+    std::vector<Bullet*>& bullets = level_->getBullets();
+    // By index: nothing here adds to the list, and a stale iterator is never held.
+    for (std::size_t i = 0; i < bullets.size(); ++i) {
+        Bullet* other = bullets[i];
+        if (other == nullptr || other == this || state_ != BulletState::Flying || other->getOpacity() == 0 ||
+            !StagekitUtils::isStrictIntersect(box, other->getBoundingBox())) {
+            continue;
+        }
+        const bool hostile = other->side_ != side_ && (side_ == Side::Player || other->side_ == Side::Player);
+        if (!hostile && !duel) {
+            continue;
+        }
+        if (!online) {
+            other->explode();
+            explode();
+            playEffect(SoundEffect::ExplosionSmall);
+            return;
+        }
+        // Reported once, by the client that fired this bullet; elsewhere it flies on.
+        if (isLocalOwners() && !collideWithBullet_) {
+            if (SmartfoxLayer* lobby = SmartfoxLayer::getInstance()) {
+                lobby->requestBulletHitBullet(this, other);
+            }
+            other->explode();
+            explode();
+            playEffect(SoundEffect::ExplosionSmall);
+        }
+        collideWithBullet_ = true;
+    }
+}
+
+void Bullet::hitPlayers(const engine::Rect& box, bool anyMode) {
+    const DataManager& store = DataManager::getInstance();
+    const bool online = !anyMode && store.isModeOnline();
+    const bool duel = store.getGameInfo()->mode == GameMode::PvP;
+    const int damage = static_cast<int>(damage_);
+    std::vector<Player*>& players = level_->getPlayers();
+    for (std::size_t i = 0; i < players.size(); ++i) {
+        Player* player = players[i];
+        if (player == nullptr || player->getStateLive() != TankState::Alive ||
+            !StagekitUtils::isStrictIntersect(box, player->getBoundingBox())) {
+            continue;
+        }
+        if (!online) {
+            // A shield spends a hostile bullet; a friendly one passes on to the next tank.
+            if (player->bulletImpact(side_ == Side::Player, damage, player, nullptr)) {
+                destroy();
+                return;
+            }
+            continue;
+        }
+        const bool friendly = duel ? idOwner_ == player->getId() : side_ == Side::Player;
+        bool kills = false;
+        if (!player->isBulletImpact(kills, friendly, damage, player, nullptr)) {
+            continue;
+        }
+        const bool resolving =
+            side_ != Side::Player ? store.isMe(player) : isLocalOwners() && idOwner_ != player->getId();
+        if (!resolving) {
+            setOpacity(1);  // almost invisible, still flying, until the report arrives
+            return;
+        }
+        if (SmartfoxLayer* lobby = SmartfoxLayer::getInstance()) {
+            lobby->requestBulletHitPlayer(this, player);  // the shield as it was before the hit
+        }
+        player->bulletImpact(friendly, damage, player, side_ == Side::Player ? ownerTank() : nullptr);
+        destroy();
+        return;
+    }
+}
+
+void Bullet::hitEnemies(const engine::Rect& box) {
+    if (type_ != BulletType::Tank || side_ != Side::Player) {
+        return;
+    }
+    const bool online = DataManager::getInstance().isModeOnline();
+    const int damage = static_cast<int>(damage_);
+    Tank* killer = ownerTank();
+    std::vector<Enemy*>& enemies = level_->getEnemies();
+    for (std::size_t i = 0; i < enemies.size(); ++i) {
+        Enemy* enemy = enemies[i];
+        if (enemy == nullptr || enemy->getStateLive() != TankState::Alive ||
+            !StagekitUtils::isStrictIntersect(box, enemy->getBoundingBox())) {
+            continue;
+        }
+        if (!online) {
+            if (enemy->bulletImpact(false, damage, enemy, killer)) {
+                destroy();
+                dropBonusOf(enemy, false);
+                return;
+            }
+            continue;
+        }
+        bool kills = false;
+        if (!enemy->isBulletImpact(kills, false, damage, enemy, killer)) {
+            continue;
+        }
+        if (!isLocalOwners()) {
+            return;  // the shooter's client reports the hit; here the bullet flies on
+        }
+        if (isVisible()) {
+            if (SmartfoxLayer* lobby = SmartfoxLayer::getInstance()) {
+                lobby->requestBulletHitEnemy(this, enemy, kills);
+            }
+        }
+        enemy->bulletImpact(false, damage, enemy, killer);
+        destroy();
+        dropBonusOf(enemy, true);
+        return;
+    }
+}
+
+void Bullet::dropBonusOf(Enemy* enemy, bool announce) {
+    // The carrier drops its pickup on its first hit, not only when it is destroyed.
+    if (!enemy->getBonus()) {
+        return;
+    }
+    Bonus* bonus = enemy->spawnBonus();
+    if (bonus == nullptr) {
+        return;
+    }
+    playEffect(SoundEffect::DroppingBonus);
+    level_->addBonus(bonus);
+    enemy->setBonus(false);
+    if (announce) {
+        if (SmartfoxLayer* lobby = SmartfoxLayer::getInstance()) {
+            lobby->requestEnemySpawnBonus(bonus);
+        }
+    }
+}
+
+void Bullet::hitBoomTanks(const engine::Rect& box) {
+    if (side_ != Side::Player) {
+        return;
+    }
+    std::vector<BoomTank*>& tanks = level_->getBoomTanks();
+    // Every kamikaze tank under the bullet blows up; exploding leaves the list as it is.
+    for (std::size_t i = 0; i < tanks.size(); ++i) {
+        BoomTank* tank = tanks[i];
+        if (tank != nullptr && tank->getState() == TankState::Alive &&
+            StagekitUtils::isStrictIntersect(box, tank->getBoundingBox())) {
+            tank->explode();
+            explode();
+        }
+    }
+}
+
+void Bullet::hitCastle(const engine::Rect& box) {
+    Castle* castle = level_->getCastle();
+    // Any side's bullet, also one that began exploding earlier in this step.
+    if (castle != nullptr && castle->getState() == CastleState::Standing &&
+        StagekitUtils::isStrictIntersect(box, castle->getBoundingBox())) {
+        castle->destroy();
+        destroy();
+    }
+}
+
+bool Bullet::isLocalOwners() const {
+    const ServerConnector* connector = ServerConnector::GetInstance();
+    return connector != nullptr && connector->myUserId == idOwner_;
+}
+
+Tank* Bullet::ownerTank() const {
+    return dynamic_cast<Tank*>(owner_.get());
 }
 
 }  // namespace fortara

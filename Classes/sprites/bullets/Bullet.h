@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "constants/Direction.h"
 #include "constants/Side.h"
@@ -16,9 +17,11 @@
 #include "engine/scene/Sprite.h"
 #include "sprites/Persistable.h"
 #include "sprites/bullets/BulletType.h"
+#include "sprites/map/ClassicGid.h"
 
 namespace fortara {
 
+class Enemy;
 class Explosion;
 class Level;
 class Tank;
@@ -90,6 +93,22 @@ public:
     // The explosion while exploding (a child); null otherwise.
     Explosion* getExplosion() const { return explosion_; }
 
+    // the step
+
+    using FrontTiles = std::vector<engine::RefPtr<ClassicGid>>;
+
+    // One level step: moves, explodes at the field's edge, then meets tiles, other bullets,
+    // players' tanks, enemies, kamikaze tanks and the base, in that order. Run by the level,
+    // never scheduled.
+    // Online each hit is resolved and reported by one client; the others hide, stop, dim or
+    // let the bullet fly on until the report arrives.
+    void update(float dt) override;
+    // The tiles the bullet can hit from where it is: four across its heading, two for a small
+    // bullet (scale exactly 0.5); the list stops at the first tile outside the map.
+    FrontTiles getFrontTiles() const;
+    // Scale of a bullet fired by a shrunk tank.
+    static constexpr float kSmallBulletScale = 0.5f;
+
     // The bullet's saved record comes with the stage state; until then nothing is kept.
     nlohmann::json save() const override;
     bool load(const nlohmann::json& record) override;
@@ -103,6 +122,25 @@ protected:
     Bullet() = default;
 
 private:
+    // The steps' phases; each leaves the bullet as the rule says and answers nothing.
+    void move(float dt);
+    bool isOffField() const;
+    void hitTiles();
+    void hitTilesOnline(const FrontTiles& tiles, bool playerSide);
+    void meetBullets(const engine::Rect& box);
+    // Players' tanks; `anyMode` applies the single-player rule online too (a boss's strongest
+    // bullet).
+    void hitPlayers(const engine::Rect& box, bool anyMode);
+    void hitEnemies(const engine::Rect& box);
+    // The pickup a carrier drops on its hit, put on the field; announced when `announce`.
+    void dropBonusOf(Enemy* enemy, bool announce);
+    // Kamikaze tanks under a player's bullet blow up, and so does the bullet.
+    void hitBoomTanks(const engine::Rect& box);
+    void hitCastle(const engine::Rect& box);
+    // Online: whether the local user fired this bullet.
+    bool isLocalOwners() const;
+    Tank* ownerTank() const;
+
     static engine::Vec2 moved(const engine::Vec2& position, const engine::Node* owner, Direction direction,
                               float sign);
     void addToMap(int zOrder);

@@ -29,6 +29,7 @@ class BossManager;
 class Bonus;
 class Bullet;
 class Castle;
+class ClassicGid;
 class ClassicTMXMap;
 class Enemy;
 class HUDLayer;
@@ -205,6 +206,32 @@ public:
     std::vector<Direction> shuffledSpawnHeadings(const engine::Vec2& corner);
     // The queue's length when the composition was drawn.
     std::uint64_t getTotalEnemies() const { return totalEnemies_; }
+
+    // tile hits and pickups
+
+    // Pickups are drawn above the cover layer.
+    static constexpr int kBonusZOrder = 123457;
+    // A dropped pickup shows itself this long after it lands.
+    static constexpr float kBonusShowDelaySeconds = 0.5f;
+    // Full-field flashes sit over the map.
+    static constexpr int kFlashZOrder = 100;
+
+    // A bullet of `power` heading `heading` hits `tile`: breaks or chips brick, steel (power 11
+    // on) and the second wall, warns on the fortress cells, and answers whether the tile stops
+    // the bullet. The side flag (a player's bullet) is not read here. Cells outside the map are
+    // never touched.
+    virtual bool hitTile(const ClassicGid* tile, int power, bool playerSide, Direction heading);
+    // The online level's hit that records every changed cell in `changes`; here nothing: false.
+    virtual bool hitTile(const ClassicGid* tile, nlohmann::json& changes, int power, bool playerSide,
+                         Direction heading);
+    // The online level's test whether the tile would stop the bullet; here false.
+    virtual bool isHitTile(const ClassicGid* tile, int power, bool playerSide, Direction heading);
+    // The red warning over the field, with its sound and text; one at a time.
+    void splashWarning();
+    bool isWarningShown() const { return warningShown_; }
+    // Retires the last pickup, puts this one on the map and shows it flashing 0.5 s later.
+    // Nothing for null.
+    void addBonus(Bonus* bonus);
 
 protected:
     Level() = default;
