@@ -321,9 +321,24 @@ Node* LayoutReader::readNodeGraphFromFile(const std::string& fileName, Ref* owne
     return readNodeGraphFromFile(fileName, owner, Director::getInstance()->getWinSize());
 }
 
+namespace {
+// The layout files' own extension.
+constexpr const char* kLayoutExtension = ".ccbi";
+
+// Whether the last path component has a dot after its first character.
+bool hasExtension(const std::string& fileName) {
+    const auto slash = fileName.find_last_of('/');
+    const std::string base = slash == std::string::npos ? fileName : fileName.substr(slash + 1);
+    const auto dot = base.find_last_of('.');
+    return dot != std::string::npos && dot > 0;
+}
+}  // namespace
+
 Node* LayoutReader::readNodeGraphFromFile(const std::string& fileName, Ref* owner, const Size& parentSize) {
     auto* files = FileUtils::getInstance();
-    const std::string path = files->fullPathForFilename(rootPath_ + fileName);
+    // Screens name their layouts without the extension ("interfaces/Game").
+    const std::string name = hasExtension(fileName) ? fileName : fileName + kLayoutExtension;
+    const std::string path = files->fullPathForFilename(rootPath_ + name);
     if (path.empty()) {
         logError("layout %s: file not found", fileName.c_str());
         notifyReadFinished(fileName);

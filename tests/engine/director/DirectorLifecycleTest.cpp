@@ -162,5 +162,29 @@ TEST_F(DirectorLifecycleTest, PoppingTheLastSceneEndsTheDirector) {
     EXPECT_EQ(journal, (Journal{"A.leaving", "A.exit", "A.cleanup"}));
 }
 
+
+TEST_F(DirectorLifecycleTest, TheFirstFrameAfterTheLoopRestartsReportsNoTime) {
+    director_->startAnimation();
+    director_->mainLoop();
+    EXPECT_EQ(director_->getDeltaTime(), 0.f);
+    clock_.advance(0.25);
+    director_->mainLoop();
+    EXPECT_FLOAT_EQ(director_->getDeltaTime(), 0.25f);
+
+    // A long stay in the background: the stopped loop steps nothing, and the restart's first
+    // frame brings none of that time.
+    director_->stopAnimation();
+    clock_.advance(600.0);
+    const std::uint64_t framesBefore = director_->getTotalFrames();
+    director_->mainLoop();
+    EXPECT_EQ(director_->getTotalFrames(), framesBefore);
+    director_->startAnimation();
+    director_->mainLoop();
+    EXPECT_EQ(director_->getDeltaTime(), 0.f);
+    clock_.advance(kFrame);
+    director_->mainLoop();
+    EXPECT_FLOAT_EQ(director_->getDeltaTime(), kFrame);
+}
+
 }  // namespace
 }  // namespace engine::testing

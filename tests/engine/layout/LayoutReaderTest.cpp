@@ -1,12 +1,16 @@
 // The layout reader: property dispatch in file order, member and selector binding, the
 // node-loaded order and malformed files.
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "engine/base/Log.h"
 #include "engine/layout/LayoutReader.h"
 #include "engine/layout/NodeLoaderLibrary.h"
+#include "engine/platform/FileUtils.h"
 #include "engine/scene/Node.h"
 #include "fixtures/engine/EngineFixture.h"
 
@@ -272,6 +276,37 @@ TEST_F(LayoutReaderTest, ContainerSizeIsTheParentsOrTheRootContainers) {
     parent->setContentSize(Size(50, 60));
     EXPECT_EQ(reader->getAnimationManager()->getContainerSize(nullptr), Size(300, 200));
     EXPECT_EQ(reader->getAnimationManager()->getContainerSize(parent.get()), Size(50, 60));
+}
+
+
+TEST_F(LayoutReaderTest, ANameWithoutExtensionReadsTheLayoutFile) {
+    char folder[] = "/tmp/layoutXXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    auto* files = FileUtils::getInstance();
+    const std::vector<std::string> saved = files->getSearchPaths();
+    files->addSearchPath(std::string(folder) + "/", true);
+    ASSERT_EQ(mkdir((std::string(folder) + "/interfaces").c_str(), 0700), 0);
+    ASSERT_TRUE(files->writeStringToFile(R"({"root": {"class": "Node"}})",
+                                         std::string(folder) + "/interfaces/Plain.ccbi"));
+    ASSERT_TRUE(files->writeStringToFile("not json", std::string(folder) + "/interfaces/Plain"));
+    ASSERT_TRUE(files->writeStringToFile(R"({"root": {"class": "Node"}})",
+                                         std::string(folder) + "/interfaces/Named.json"));
+
+    auto* reader = LayoutReader::create(library_.get());
+    std::vector<std::string> errors;
+    setLogSink([&errors](bool isError, const std::string& line) {
+        if (isError) {
+            errors.push_back(line);
+        }
+    });
+    // The bare name reads name + ".ccbi", never the extensionless file beside it.
+    EXPECT_NE(reader->readNodeGraphFromFile("interfaces/Plain"), nullptr);
+    EXPECT_NE(reader->readNodeGraphFromFile("interfaces/Plain.ccbi"), nullptr);
+    // A name with any other extension is read as given.
+    EXPECT_NE(reader->readNodeGraphFromFile("interfaces/Named.json"), nullptr);
+    EXPECT_TRUE(errors.empty()) << errors.front();
+    files->setSearchPaths(saved);
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace
