@@ -74,13 +74,33 @@ public:
     virtual GameMode getModeGame() const { return mode_; }
     virtual float getRemainTimeFreez() const { return freezeTimeLeft_; }
 
+    // A bullet of `power` heading `heading` hits `tile`: breaks or chips brick, steel (power 11
+    // on) and the second wall, warns on the fortress cells, and answers whether the tile stops
+    // the bullet. The side flag (a player's bullet) is not read here. Cells outside the map are
+    // never touched.
+    virtual bool hitTile(const ClassicGid* tile, int power, bool playerSide, Direction heading);
+    // The online level's hit that records every changed cell in `changes`; here nothing: false.
+    virtual bool hitTile(const ClassicGid* tile, nlohmann::json& changes, int power, bool playerSide,
+                         Direction heading);
+    // The online level's test whether the tile would stop the bullet; here false.
+    virtual bool isHitTile(const ClassicGid* tile, int power, bool playerSide, Direction heading);
+
     // The online level keeps its own counts per side; here these do nothing.
     virtual void setNumberOfDefeatedEnemies(std::int32_t kind, std::int32_t value, bool flag);
     virtual std::int32_t getNumberOfDefeatedEnemies(std::int32_t kind, bool flag);
+    // Brings an ended level back: the base standing in a brick fortress, the field cleared
+    // without score, the first player at the start with `lives`. False outside the ended state
+    // and on a level without players (nothing changes then).
+    virtual bool reviveWithLives(int lives);
 
     // The stage state record comes with its own change; until then nothing is kept.
     bool load(const nlohmann::json& record) override;
     nlohmann::json save() const override;
+    // The player's tank; a played level (one with a HUD) only. The online level has its own.
+    virtual void setupPlayers();
+    // A dead player with lives left loses one and is made ready again; every player not yet
+    // spawned is put at the start facing up, shown, and spawns by its own step. Nothing for null.
+    virtual void respawnPlayer(Player* player);
 
     // fortress and freeze
 
@@ -183,8 +203,6 @@ public:
 
     // Whether a stage is given an enemy composition in that mode.
     static bool hasComposition(std::int32_t number, GameMode mode);
-    // The player's tank; a played level (one with a HUD) only. The online level has its own.
-    virtual void setupPlayers();
     // Draws the stage's composition and queue, or takes both from the online data store when
     // it holds them; stores the level's otherwise.
     void drawComposition();
@@ -216,16 +234,6 @@ public:
     // Full-field flashes sit over the map.
     static constexpr int kFlashZOrder = 100;
 
-    // A bullet of `power` heading `heading` hits `tile`: breaks or chips brick, steel (power 11
-    // on) and the second wall, warns on the fortress cells, and answers whether the tile stops
-    // the bullet. The side flag (a player's bullet) is not read here. Cells outside the map are
-    // never touched.
-    virtual bool hitTile(const ClassicGid* tile, int power, bool playerSide, Direction heading);
-    // The online level's hit that records every changed cell in `changes`; here nothing: false.
-    virtual bool hitTile(const ClassicGid* tile, nlohmann::json& changes, int power, bool playerSide,
-                         Direction heading);
-    // The online level's test whether the tile would stop the bullet; here false.
-    virtual bool isHitTile(const ClassicGid* tile, int power, bool playerSide, Direction heading);
     // The red warning over the field, with its sound and text; one at a time.
     void splashWarning();
     bool isWarningShown() const { return warningShown_; }
@@ -260,13 +268,6 @@ public:
     // achievements of a win stored, the first player's boosters gone on a loss, the online
     // store's enemy lists cleared.
     void endGame(bool won);
-    // A dead player with lives left loses one and is made ready again; every player not yet
-    // spawned is put at the start facing up, shown, and spawns by its own step. Nothing for null.
-    virtual void respawnPlayer(Player* player);
-    // Brings an ended level back: the base standing in a brick fortress, the field cleared
-    // without score, the first player at the start with `lives`. False outside the ended state
-    // and on a level without players (nothing changes then).
-    virtual bool reviveWithLives(int lives);
     // The white start flash over the field; it removes itself.
     void splashStarting();
     // Seconds left of a duel, never below 0; 0 in other modes.
