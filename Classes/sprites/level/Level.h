@@ -74,13 +74,33 @@ public:
     virtual GameMode getModeGame() const { return mode_; }
     virtual float getRemainTimeFreez() const { return freezeTimeLeft_; }
 
+    // A bullet of `power` heading `heading` hits `tile`: breaks or chips brick, steel (power 11
+    // on) and the second wall, warns on the fortress cells, and answers whether the tile stops
+    // the bullet. The side flag (a player's bullet) is not read here. Cells outside the map are
+    // never touched.
+    virtual bool hitTile(const ClassicGid* tile, int power, bool playerSide, Direction heading);
+    // The online level's hit that records every changed cell in `changes`; here nothing: false.
+    virtual bool hitTile(const ClassicGid* tile, nlohmann::json& changes, int power, bool playerSide,
+                         Direction heading);
+    // The online level's test whether the tile would stop the bullet; here false.
+    virtual bool isHitTile(const ClassicGid* tile, int power, bool playerSide, Direction heading);
+
     // The online level keeps its own counts per side; here these do nothing.
     virtual void setNumberOfDefeatedEnemies(std::int32_t kind, std::int32_t value, bool flag);
     virtual std::int32_t getNumberOfDefeatedEnemies(std::int32_t kind, bool flag);
+    // Brings an ended level back: the base standing in a brick fortress, the field cleared
+    // without score, the first player at the start with `lives`. False outside the ended state
+    // and on a level without players (nothing changes then).
+    virtual bool reviveWithLives(int lives);
 
     // The stage state record comes with its own change; until then nothing is kept.
     bool load(const nlohmann::json& record) override;
     nlohmann::json save() const override;
+    // The player's tank; a played level (one with a HUD) only. The online level has its own.
+    virtual void setupPlayers();
+    // A dead player with lives left loses one and is made ready again; every player not yet
+    // spawned is put at the start facing up, shown, and spawns by its own step. Nothing for null.
+    virtual void respawnPlayer(Player* player);
 
     // fortress and freeze
 
@@ -183,8 +203,6 @@ public:
 
     // Whether a stage is given an enemy composition in that mode.
     static bool hasComposition(std::int32_t number, GameMode mode);
-    // The player's tank; a played level (one with a HUD) only. The online level has its own.
-    virtual void setupPlayers();
     // Draws the stage's composition and queue, or takes both from the online data store when
     // it holds them; stores the level's otherwise.
     void drawComposition();
@@ -216,22 +234,44 @@ public:
     // Full-field flashes sit over the map.
     static constexpr int kFlashZOrder = 100;
 
-    // A bullet of `power` heading `heading` hits `tile`: breaks or chips brick, steel (power 11
-    // on) and the second wall, warns on the fortress cells, and answers whether the tile stops
-    // the bullet. The side flag (a player's bullet) is not read here. Cells outside the map are
-    // never touched.
-    virtual bool hitTile(const ClassicGid* tile, int power, bool playerSide, Direction heading);
-    // The online level's hit that records every changed cell in `changes`; here nothing: false.
-    virtual bool hitTile(const ClassicGid* tile, nlohmann::json& changes, int power, bool playerSide,
-                         Direction heading);
-    // The online level's test whether the tile would stop the bullet; here false.
-    virtual bool isHitTile(const ClassicGid* tile, int power, bool playerSide, Direction heading);
     // The red warning over the field, with its sound and text; one at a time.
     void splashWarning();
     bool isWarningShown() const { return warningShown_; }
     // Retires the last pickup, puts this one on the map and shows it flashing 0.5 s later.
     // Nothing for null.
     void addBonus(Bonus* bonus);
+
+    // running the level: states, the step, win and lose, respawn and revive
+
+    // The duel lasts this long, seconds.
+    static constexpr float kDuelSeconds = 180.f;
+    // Players (re)start centred on this layer cell, left of the fortress: the point (144, 16).
+    static constexpr float kStartColumn = 17.5f;
+    static constexpr float kStartRow = 49.5f;
+    // The start flash: a white field at opacity 150 blinking twice in half a second.
+    static constexpr std::uint8_t kStartFlashOpacity = 150;
+    static constexpr float kStartFlashSeconds = 0.5f;
+    static constexpr int kStartFlashBlinks = 2;
+
+    // The level step, run by the battle screen with its fixed step (the level never schedules
+    // it): players, the out count, enemies, kamikaze tanks, win, lose, bullets, pickups. Only a
+    // playing level outside previews steps.
+    void update(float dt) override;
+    // Flashes; from new only: playing, each player's bought boosters applied and the player
+    // respawned, the start music once.
+    void startGame();
+    // Playing to paused; nothing from any other state.
+    void pauseGame();
+    // Paused or ended to playing.
+    void resumeGame();
+    // Ends a playing level (nothing otherwise): music stopped, bought boosters cleared, the
+    // achievements of a win stored, the first player's boosters gone on a loss, the online
+    // store's enemy lists cleared.
+    void endGame(bool won);
+    // The white start flash over the field; it removes itself.
+    void splashStarting();
+    // Seconds left of a duel, never below 0; 0 in other modes.
+    float getRemainingTime() const;
 
 protected:
     Level() = default;
@@ -275,6 +315,20 @@ protected:
 
     // Freezes or lets go the kamikaze tanks with the enemies (the freeze's start and end).
     void setBoomTanksPaused(bool paused);
+
+    // the level step's phases
+
+    // Steps the players; answers whether every player is out of lives (also with none).
+    bool stepPlayers(float dt);
+    void stepEnemies(float dt);
+    void stepBoomTanks(float dt);
+    // A dead boss with bosses on the stage, or an empty field and queue on a stage without one.
+    bool isWon() const;
+    bool isBaseDestroyed() const;
+    void stepBullets(float dt);
+    void dropSpentBonuses();
+    // Stores the achievements table in its saved item.
+    void storeAchievements();
 };
 
 }  // namespace fortara
