@@ -528,7 +528,6 @@ void Game::passLevel() {
 }
 
 void Game::failLevel() {
-    FORTARA_BREADCRUMB();
     if (level_) {
         level_->endGame(false);
     }

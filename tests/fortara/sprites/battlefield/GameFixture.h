@@ -138,6 +138,18 @@ protected:
         level->getPlayers().push_back(player);
         return player;
     }
+    // The first node of that name under `root`, depth first.
+    static engine::Node* findNamed(engine::Node* root, const std::string& name) {
+        for (engine::Node* child : root->getChildren()) {
+            if (child->getName() == name) {
+                return child;
+            }
+            if (engine::Node* found = findNamed(child, name)) {
+                return found;
+            }
+        }
+        return nullptr;
+    }
     static engine::MenuItemToggle* autoToggle(Game* game) {
         if (!game->getAutoMenu() || game->getAutoMenu()->getChildren().empty()) {
             return nullptr;

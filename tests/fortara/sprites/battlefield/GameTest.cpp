@@ -406,6 +406,77 @@ TEST_F(GameTest, GameOverShowsThePictureInTheContentWidget) {
     EXPECT_EQ(game->getContentWidget()->getChildrenCount(), before) << "the picture removes itself";
 }
 
+TEST_F(GameTest, PauseAndResumeStopAndRestartTheStepTheLevelAndTheControls) {
+    Game* game = readGame(GameMode::Campaign, 1);
+    ASSERT_NE(game, nullptr);
+    game->getLevel()->getPlayers().front()->setScore(250);
+    game->startGame();
+    frames(0.6f);
+    EXPECT_EQ(game->getLastScore(), 250);
+    auto* scheduler = director_->getScheduler();
+    game->pauseGame();
+    EXPECT_TRUE(game->isGamePaused());
+    EXPECT_FALSE(scheduler->isUpdateScheduled(game));
+    EXPECT_EQ(game->getLevel()->getState(), Level::Paused);
+    EXPECT_FALSE(hud_->isVisible());
+    game->resumeGame();
+    EXPECT_FALSE(game->isGamePaused());
+    EXPECT_TRUE(scheduler->isUpdateScheduled(game));
+    EXPECT_EQ(game->getLevel()->getState(), Level::Playing);
+    EXPECT_TRUE(hud_->isVisible());
+}
+
+TEST_F(GameTest, TheStageStateHoldsTheLevelsRecordAndLoadReplacesTheLevel) {
+    Game* bare = Game::create(hud_, GameMode::Campaign, 1);
+    EXPECT_EQ(bare->save(), nlohmann::json::object());
+    EXPECT_EQ(DataManager::getInstance().gameStateText, "{}");
+
+    Game* game = readGame(GameMode::Campaign, 1);
+    ASSERT_NE(game, nullptr);
+    const nlohmann::json record = game->save();
+    ASSERT_TRUE(record.contains("level"));
+    EXPECT_EQ(DataManager::getInstance().gameStateText, record.dump());
+
+    Level* before = game->getLevel();
+    EXPECT_TRUE(game->load(nlohmann::json{{"other", 1}}));
+    EXPECT_EQ(game->getLevel(), before) << "a record without a level changes nothing";
+    EXPECT_TRUE(game->load(record));
+    EXPECT_NE(game->getLevel(), before);
+    EXPECT_FALSE(game->isGamePaused());
+    EXPECT_TRUE(director_->getScheduler()->isUpdateScheduled(game));
+}
+
+TEST_F(GameTest, PlayLevelOpensAStageOnlyOnline) {
+    copyStage(3);
+    Game* game = readGame(GameMode::Campaign, 1);
+    ASSERT_NE(game, nullptr);
+    Level* before = game->getLevel();
+    game->playLevel(3);
+    EXPECT_EQ(game->getLevelNo(), 1);
+    EXPECT_EQ(game->getLevel(), before);
+}
+
+TEST_F(GameTest, TheDuelShowsThePointsGroupsAndTheTimeLeft) {
+    copyStage(1001);
+    Game* game = readGame(GameMode::PvP, 5);
+    ASSERT_NE(game, nullptr);
+    EXPECT_EQ(game->getLevelNo(), 1001);
+    for (const char* hidden : {"nodeLevel", "nodeScore", "nodePlayerLive", "nodeEnemyLeft"}) {
+        engine::Node* node = findNamed(game, hidden);
+        ASSERT_NE(node, nullptr) << hidden;
+        EXPECT_FALSE(node->isVisible()) << hidden;
+    }
+    for (const char* shown : {"nodeMyPoint", "nodeEnemyPoint"}) {
+        engine::Node* node = findNamed(game, shown);
+        ASSERT_NE(node, nullptr) << shown;
+        EXPECT_TRUE(node->isVisible()) << shown;
+    }
+    ASSERT_NE(game->getLevel(), nullptr);
+    game->updateGameInfo(game->getLevel());
+    EXPECT_EQ(game->getTimeText()->getString(),
+              Utils::createTimeString(static_cast<int>(game->getLevel()->getRemainingTime())));
+}
+
 // Whole stages on the build's own maps, the player's tank steering and firing by itself.
 class AutoPlayRunTest : public GameTest, public ::testing::WithParamInterface<std::int32_t> {
 protected:
