@@ -2,8 +2,7 @@
 
 #include <new>
 
-#include "engine/director/Director.h"
-#include "engine/director/EventDispatcher.h"
+#include "sprites/softjoystick/TouchClaim.h"
 
 namespace softjoystick {
 
@@ -131,33 +130,11 @@ void SneakyButton::onExit() {
 }
 
 void SneakyButton::registerTouches() {
-    if (touchListener_) {
-        return;
-    }
-    touchListener_ = engine::EventListenerTouchOneByOne::create();
-    touchListener_->setSwallowTouches(true);
-    touchListener_->onTouchBegan = [this](engine::Touch* touch, engine::Event* event) {
-        return onTouchBegan(touch, event);
-    };
-    touchListener_->onTouchMoved = [this](engine::Touch* touch, engine::Event* event) {
-        onTouchMoved(touch, event);
-    };
-    touchListener_->onTouchEnded = [this](engine::Touch* touch, engine::Event* event) {
-        onTouchEnded(touch, event);
-    };
-    touchListener_->onTouchCancelled = [this](engine::Touch* touch, engine::Event* event) {
-        onTouchCancelled(touch, event);
-    };
-    engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(
-        touchListener_.get(), this);
+    claimTouches(this, touchListener_);
 }
 
 void SneakyButton::unregisterTouches() {
-    if (!touchListener_) {
-        return;
-    }
-    engine::Director::getInstance()->getEventDispatcher()->removeEventListener(touchListener_.get());
-    touchListener_ = nullptr;
+    releaseTouches(touchListener_);
 }
 
 }  // namespace softjoystick

@@ -3,8 +3,7 @@
 #include <cmath>
 #include <new>
 
-#include "engine/director/Director.h"
-#include "engine/director/EventDispatcher.h"
+#include "sprites/softjoystick/TouchClaim.h"
 
 namespace softjoystick {
 
@@ -152,33 +151,11 @@ void SneakyJoystick::onExit() {
 }
 
 void SneakyJoystick::registerTouches() {
-    if (touchListener_) {
-        return;
-    }
-    touchListener_ = engine::EventListenerTouchOneByOne::create();
-    touchListener_->setSwallowTouches(true);
-    touchListener_->onTouchBegan = [this](engine::Touch* touch, engine::Event* event) {
-        return onTouchBegan(touch, event);
-    };
-    touchListener_->onTouchMoved = [this](engine::Touch* touch, engine::Event* event) {
-        onTouchMoved(touch, event);
-    };
-    touchListener_->onTouchEnded = [this](engine::Touch* touch, engine::Event* event) {
-        onTouchEnded(touch, event);
-    };
-    touchListener_->onTouchCancelled = [this](engine::Touch* touch, engine::Event* event) {
-        onTouchCancelled(touch, event);
-    };
-    engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(
-        touchListener_.get(), this);
+    claimTouches(this, touchListener_);
 }
 
 void SneakyJoystick::unregisterTouches() {
-    if (!touchListener_) {
-        return;
-    }
-    engine::Director::getInstance()->getEventDispatcher()->removeEventListener(touchListener_.get());
-    touchListener_ = nullptr;
+    releaseTouches(touchListener_);
 }
 
 }  // namespace softjoystick

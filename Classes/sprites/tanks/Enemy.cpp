@@ -287,21 +287,7 @@ void Enemy::move(float dt) {
     const engine::Size size = getContentSize();
     const engine::Size field = level_->getContentSize();
     const engine::Vec2 position = getPosition();
-    engine::Vec2 target = position + stepOf(heading, static_cast<float>(moveSpeed_) * dt);
-    switch (heading) {
-        case Direction::Up:
-            target.y = std::min(target.y, field.height - size.height / 2.f);
-            break;
-        case Direction::Right:
-            target.x = std::min(target.x, field.width - size.width / 2.f);
-            break;
-        case Direction::Down:
-            target.y = std::max(target.y, size.height / 2.f);
-            break;
-        default:
-            target.x = std::max(target.x, size.width / 2.f);
-            break;
-    }
+    engine::Vec2 target = clampedStep(heading, dt, size, field);
     if (healthBar_ != nullptr) {
         healthBar_->updatePosition(target.y == field.height - size.height / 2.f);
     }

@@ -1,5 +1,6 @@
 #include "sprites/tanks/Tank.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <exception>
@@ -520,6 +521,26 @@ engine::Vec2 Tank::stepOf(Direction heading, float distance) {
         default:
             return engine::Vec2(0.f, 0.f);
     }
+}
+
+engine::Vec2 Tank::clampedStep(Direction heading, float dt, const engine::Size& size,
+                               const engine::Size& field) const {
+    engine::Vec2 target = getPosition() + stepOf(heading, static_cast<float>(moveSpeed_) * dt);
+    switch (heading) {
+        case Direction::Up:
+            target.y = std::min(target.y, field.height - size.height / 2.f);
+            break;
+        case Direction::Right:
+            target.x = std::min(target.x, field.width - size.width / 2.f);
+            break;
+        case Direction::Down:
+            target.y = std::max(target.y, size.height / 2.f);
+            break;
+        default:
+            target.x = std::max(target.x, size.width / 2.f);
+            break;
+    }
+    return target;
 }
 
 nlohmann::json Tank::save() const {

@@ -162,6 +162,9 @@ public:
     void turnAround();
     // `distance` points along a heading; nothing for no heading.
     static engine::Vec2 stepOf(Direction heading, float distance);
+    // One step of this tank's speed along `heading` from its position, held inside `field` for
+    // a tank of `size` (a heading other than up, right or down counts as left).
+    engine::Vec2 clampedStep(Direction heading, float dt, const engine::Size& size, const engine::Size& field) const;
     // The tiles just ahead: two for a shrunk player's tank, four otherwise; the list stops at
     // the first tile outside the map and owns its records.
     FrontTiles getFrontTilesAtPosition(const ClassicTMXMap* map, const engine::Vec2& position,
