@@ -1,0 +1,10 @@
+// The factory boss's creator; the kind itself is laid out here when it lands.
+#include "sprites/bosses/BossKinds.h"
+
+namespace fortara {
+
+BaseBoss* createFactoryBoss(ClassicTMXMap*, Level*, int) {
+    return nullptr;
+}
+
+}  // namespace fortara

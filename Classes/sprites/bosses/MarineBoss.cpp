@@ -1,0 +1,10 @@
+// The marine boss's creator; the kind itself is laid out here when it lands.
+#include "sprites/bosses/BossKinds.h"
+
+namespace fortara {
+
+BaseBoss* createMarineBoss(ClassicTMXMap*, Level*, int) {
+    return nullptr;
+}
+
+}  // namespace fortara
