@@ -438,7 +438,7 @@ TEST_F(GameTest, TheStageStateHoldsTheLevelsRecordAndLoadReplacesTheLevel) {
     EXPECT_EQ(DataManager::getInstance().gameStateText, record.dump());
 
     Level* before = game->getLevel();
-    EXPECT_TRUE(game->load(nlohmann::json{{"other", 1}}));
+    EXPECT_FALSE(game->load(nlohmann::json{{"other", 1}}));
     EXPECT_EQ(game->getLevel(), before) << "a record without a level changes nothing";
     EXPECT_TRUE(game->load(record));
     EXPECT_NE(game->getLevel(), before);
