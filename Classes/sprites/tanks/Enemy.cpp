@@ -508,6 +508,7 @@ bool Enemy::load(const nlohmann::json& record) {
     reward_ = record["d3"].get<int>();
     indexConfig_ = record["d4"].get<int>();
     loadBullets(record["b9"]);
+    resumeLifeStage();
     setupSprite();
     if (hitTint_) {
         // The red phase's timer is not in the record: it ends after one phase from now.

@@ -863,6 +863,7 @@ bool Player::load(const nlohmann::json& record) {
     point_ = record["e3"].get<int>();
     indexTank_ = record["e4"].get<std::int64_t>();
     loadBullets(record["b9"]);
+    resumeLifeStage();
     restartTimedBonuses();
     setupSprite();
     return true;

@@ -354,6 +354,10 @@ void Tank::explode(Tank* killer, bool noScore) {
             addScore(player);
         }
     }
+    runExplosion();
+}
+
+void Tank::runExplosion() {
     engine::FiniteTimeAction* animation =
         StagekitUtils::createAnimate(kExplosionFrames, kExplosionFrameCount, kExplosionSeconds);
     if (animation == nullptr) {
@@ -452,6 +456,10 @@ void Tank::spawn() {
         return;
     }
     stateLive_ = TankState::Spawning;
+    becomeAliveNextUpdate();
+}
+
+void Tank::becomeAliveNextUpdate() {
     runAction(engine::CallFunc::create([this] {
         stateLive_ = TankState::Alive;
         setupSprite();
@@ -624,7 +632,19 @@ bool Tank::load(const nlohmann::json& record) {
         return false;
     }
     readTankRecord(record);
+    resumeLifeStage();
     return true;
+}
+
+void Tank::resumeLifeStage() {
+    // Neither stage's action is in the record: a tank read while spawning or exploding would
+    // stay so for ever (an exploding enemy would never leave the field).
+    if (stateLive_ == TankState::Spawning) {
+        becomeAliveNextUpdate();
+    } else if (stateLive_ == TankState::Exploding) {
+        stopActionByTag(kExplodeActionTag);
+        runExplosion();
+    }
 }
 
 nlohmann::json Tank::saveBullets() const {

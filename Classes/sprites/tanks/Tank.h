@@ -222,6 +222,9 @@ protected:
 
     // The tank fields of a checked record.
     void readTankRecord(const nlohmann::json& record);
+    // A tank read while spawning becomes alive at the next action update, one read while
+    // exploding explodes from the start.
+    void resumeLifeStage();
     // The records of this tank's bullets still alive, in the level's bullet order ("b9").
     nlohmann::json saveBullets() const;
     // One bullet per checked record, owned by this tank, appended to the level's bullets.
@@ -259,6 +262,10 @@ protected:
 
 private:
     void finishExplosion();
+    // The explosion's animation (tag 1000), then dead.
+    void runExplosion();
+    // Alive (and the picture, the spawn hook) at the next action update.
+    void becomeAliveNextUpdate();
 };
 
 }  // namespace fortara

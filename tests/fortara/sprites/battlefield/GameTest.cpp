@@ -482,12 +482,7 @@ class AutoPlayRunTest : public GameTest, public ::testing::WithParamInterface<st
 protected:
     void SetUp() override {
         GameTest::SetUp();
-        auto* files = engine::FileUtils::getInstance();
-        std::vector<std::string> paths = files->getSearchPaths();
-        paths.insert(paths.begin(), std::string(FORTARA_GENERATED_RESOURCES) + "map/");
-        files->setSearchPaths(paths);
-        files->purgeCachedEntries();
-        qv::set<saved::ChosenDifficulty>(Difficulty::Easy);
+        useGeneratedMaps();
         seedAll(20261226u);
     }
 };

@@ -11,6 +11,7 @@
 #include "engine/director/Director.h"
 #include "sprites/Bonus.h"
 #include "sprites/bullets/Bullet.h"
+#include "sprites/tanks/BoomTank.h"
 #include "sprites/tanks/Enemy.h"
 #include "sprites/tanks/Player.h"
 
@@ -227,6 +228,103 @@ TEST_F(StageStateTest, TheRecordTextIsSortedAndCompact) {
         R"("b0":10,"b1":false,"b2":false}],"c0":1050,"d0":true,"d1":0,"d2":false,"d3":50,"d4":21}],"b0":1,"b1":[],)"
         R"("b2":{"e":{"a":[],"b":[],"c":[],"d":[]}},"b3":0.0,"b4":15,"b5":0,"b6":[]})";
     EXPECT_EQ(level_->save().dump(), expected);
+}
+
+// ---------------------------------------------------------------------------------------------
+// records that do not fit
+
+TEST_F(StageStateTest, ARecordThatDoesNotFitIsRefusedWholeWithOneWarningNamingTheKey) {
+    Enemy* enemy = listedEnemy({200, 200});
+    fire(enemy, 701);
+    Player* player = alivePlayer({120, 40});
+    fire(player, 702);
+    pickup(BonusType::Grenade, {64, 64});
+    level_->setNumberOfDefeatedEnemies(21, 1);
+    const json good = level_->save();
+
+    struct Case {
+        const char* name;
+        const char* pointer;
+        json value;  // null: the key is removed
+        const char* named;
+    };
+    const std::vector<Case> cases = {
+        {"a missing key", "/a9/0/b7", nullptr, "level.a9[0].b7"},
+        {"a text where a number belongs", "/b1/0/b4", "120", "level.b1[0].b4"},
+        {"an enemy kind of 25", "/a9/0/d4", 25, "level.a9[0].d4"},
+        {"a heading of 7", "/a9/0/b2", 7, "level.a9[0].b2"},
+        {"a position that is not a number", "/b1/0/b9/0/a5/0", std::nan(""), "level.b1[0].b9[0].a5[0]"},
+        {"a pickup of kind 11", "/a1/0/type", 11, "level.a1[0].type"},
+        {"a level state of 4", "/b5", 4, "level.b5"},
+        {"a bullet state of 3", "/a9/0/b9/0/a6", 3, "level.a9[0].b9[0].a6"},
+        {"counts longer than their kinds", "/a4/1", 5, "level.a4"},
+        {"a huge unsigned health", "/a9/0/a2", std::uint64_t{1} << 40, "level.a9[0].a2"},
+        {"a float too large for a float", "/a2", 1e300, "level.a2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        json record = good;
+        const json::json_pointer pointer(c.pointer);
+        if (c.value.is_null()) {
+            record[pointer.parent_pointer()].erase(pointer.back());
+        } else {
+            record[pointer] = c.value;
+        }
+        const std::string before = level_->save().dump();
+        const std::size_t bullets = level_->getBullets().size();
+        WarningLines warnings;
+        EXPECT_FALSE(level_->load(record));
+        ASSERT_EQ(warnings.lines.size(), 1u);
+        EXPECT_NE(warnings.lines[0].find(std::string(c.named) + ":"), std::string::npos) << warnings.lines[0];
+        EXPECT_EQ(level_->save().dump(), before);
+        EXPECT_EQ(level_->getBullets().size(), bullets);
+    }
+}
+
+TEST_F(StageStateTest, SurplusPlayerRecordsAreSkippedWithAWarningAndTheRestIsRead) {
+    Player* player = alivePlayer({120, 40});
+    player->setScore(900);
+    json record = level_->save();
+    record["b1"].push_back(record["b1"][0]);
+    record["b1"][1]["e1"] = 5;
+    OpenLevel* loaded = freshLevel();
+    Player* only = Player::create(loaded->getMap(), loaded, 0, engine::Vec2(0, 0), Direction::Up);
+    loaded->getMap()->addChild(only, Level::kPlayerZOrder);
+    WarningLines warnings;
+    EXPECT_TRUE(loaded->load(record));
+    EXPECT_EQ(warnings.lines.size(), 1u);
+    EXPECT_EQ(only->getScore(), 900);
+    EXPECT_EQ(loaded->getPlayers().size(), 1u) << "no player is made for a record";
+}
+
+TEST_F(StageStateTest, ATankReadWhileSpawningOrExplodingGetsOnWithIt) {
+    Enemy* spawning = listedEnemy({200, 200});
+    spawning->setStateLive(TankState::Spawning);
+    Enemy* exploding = listedEnemy({100, 100});
+    exploding->setStateLive(TankState::Exploding);
+    const json record = level_->save();
+    OpenLevel* loaded = freshLevel();
+    ASSERT_TRUE(loaded->load(record));
+    ASSERT_EQ(loaded->getEnemies().size(), 2u);
+    frames(Tank::kExplosionSeconds + 0.1f);
+    EXPECT_EQ(loaded->getEnemies()[0]->getStateLive(), TankState::Alive);
+    EXPECT_EQ(loaded->getEnemies()[1]->getStateLive(), TankState::Dead);
+}
+
+TEST_F(StageStateTest, AKamikazeTanksRecordIsTheTankRecordAndReadsBackIntoAnother) {
+    BoomTank* tank = BoomTank::create(level_, 60, 1000);
+    ASSERT_NE(tank, nullptr);
+    tank->setPosition(engine::Vec2(88, 104));
+    tank->setDirection(Direction::Left);
+    tank->setHealth(4);
+    tank->setId(42);
+    const json record = tank->save();
+    EXPECT_EQ(record.size(), 19u) << "the tank base's keys, a2.1 included";
+    BoomTank* other = BoomTank::create(level_, 10, 1);
+    ASSERT_TRUE(other->load(record));
+    EXPECT_EQ(other->save(), record);
+    EXPECT_FALSE(other->load(json{{"a1", true}})) << "a partial record is refused";
+    EXPECT_EQ(other->save(), record);
 }
 
 }  // namespace
