@@ -23,7 +23,8 @@ bool RecordCheck::isIntegerIn(const nlohmann::json& value, std::int64_t low, std
     if (value.is_number_unsigned()) {
         // Compared as the JSON's own unsigned kind: a huge value must not wrap into range.
         const std::uint64_t v = value.get<std::uint64_t>();
-        return high >= 0 && v <= static_cast<std::uint64_t>(high) && (low <= 0 || v >= static_cast<std::uint64_t>(low));
+        return high >= 0 && v <= static_cast<std::uint64_t>(high) &&
+               (low <= 0 || v >= static_cast<std::uint64_t>(low));
     }
     if (value.is_number_integer()) {
         const std::int64_t v = value.get<std::int64_t>();
@@ -45,7 +46,8 @@ bool RecordCheck::isFloat(const nlohmann::json& value) {
 
 bool RecordCheck::fail(const char* key, const char* why) {
     if (fault_.empty()) {
-        fault_ = path_ + (key != nullptr && *key != '\0' ? std::string(".") + key : std::string()) + ": " + why;
+        fault_ =
+            path_ + (key != nullptr && *key != '\0' ? std::string(".") + key : std::string()) + ": " + why;
     }
     return false;
 }
@@ -54,7 +56,8 @@ bool RecordCheck::object(const nlohmann::json& record) {
     return record.is_object() || fail("", "not an object");
 }
 
-bool RecordCheck::integer(const nlohmann::json& record, const char* key, std::int64_t low, std::int64_t high) {
+bool RecordCheck::integer(const nlohmann::json& record, const char* key, std::int64_t low,
+                          std::int64_t high) {
     const nlohmann::json* value = find(record, key);
     if (value == nullptr) {
         return fail(key, "missing");
@@ -92,8 +95,9 @@ bool RecordCheck::heading(const nlohmann::json& record, const char* key) {
     if (!value->is_number_integer()) {
         return fail(key, "not an integer");
     }
-    return isIntegerIn(*value, 0, 3) || isIntegerIn(*value, static_cast<std::int64_t>(Direction::None),
-                                                    static_cast<std::int64_t>(Direction::None)) ||
+    return isIntegerIn(*value, 0, 3) ||
+           isIntegerIn(*value, static_cast<std::int64_t>(Direction::None),
+                       static_cast<std::int64_t>(Direction::None)) ||
            fail(key, "no heading (0 to 3, or 255)");
 }
 
@@ -113,7 +117,8 @@ bool RecordCheck::objects(const nlohmann::json& record, const char* key) {
     return true;
 }
 
-bool RecordCheck::integers(const nlohmann::json& record, const char* key, std::int64_t low, std::int64_t high) {
+bool RecordCheck::integers(const nlohmann::json& record, const char* key, std::int64_t low,
+                           std::int64_t high) {
     const nlohmann::json* value = find(record, key);
     if (value == nullptr) {
         return fail(key, "missing");
@@ -123,7 +128,8 @@ bool RecordCheck::integers(const nlohmann::json& record, const char* key, std::i
     }
     for (std::size_t i = 0; i < value->size(); ++i) {
         if (!isIntegerIn((*value)[i], low, high)) {
-            return fail((std::string(key) + "[" + std::to_string(i) + "]").c_str(), "not an integer in range");
+            return fail((std::string(key) + "[" + std::to_string(i) + "]").c_str(),
+                        "not an integer in range");
         }
     }
     return true;

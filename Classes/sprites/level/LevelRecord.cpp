@@ -2,6 +2,7 @@
 // applying it in the record's order.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "constants/GameMode.h"
 #include "constants/TankCatalogue.h"
@@ -125,7 +126,8 @@ bool Level::checkRecord(const nlohmann::json& record, RecordCheck& check, bool o
 bool Level::load(const nlohmann::json& record) {
     RecordCheck check("level");
     if (!checkRecord(record, check, isOnlineMode(mode_))) {
-        logger().warn("%s: %s; record refused, the level is unchanged", __PRETTY_FUNCTION__, check.fault().c_str());
+        logger().warn("%s: %s; record refused, the level is unchanged", __PRETTY_FUNCTION__,
+                      check.fault().c_str());
         return false;
     }
 
@@ -140,7 +142,8 @@ bool Level::load(const nlohmann::json& record) {
     totalEnemies_ = record["b4"].get<std::uint64_t>();
 
     if (map_ != nullptr && !map_->load(record["b2"])) {
-        logger().warn("%s: the map's edits were not replayed; the rest of the record is applied", __PRETTY_FUNCTION__);
+        logger().warn("%s: the map's edits were not replayed; the rest of the record is applied",
+                      __PRETTY_FUNCTION__);
     }
 
     freezeTimeLeft_ = record["b3"].get<float>();
@@ -182,8 +185,8 @@ bool Level::load(const nlohmann::json& record) {
     const nlohmann::json& players = record["b1"];
     for (std::size_t i = 0; i < players.size(); ++i) {
         if (i >= players_.size() || players_[i] == nullptr) {
-            logger().warn("%s: %zu player records for %zu player tanks; the surplus is skipped", __PRETTY_FUNCTION__,
-                          players.size(), players_.size());
+            logger().warn("%s: %zu player records for %zu player tanks; the surplus is skipped",
+                          __PRETTY_FUNCTION__, players.size(), players_.size());
             break;
         }
         players_[i]->load(players[i]);
@@ -205,8 +208,8 @@ bool Level::checkBossRecords(const nlohmann::json& records, RecordCheck& check) 
 
 bool Level::loadBosses(const nlohmann::json& records) {
     if (!records.empty()) {
-        logger().warn("%s: %zu boss records for no boss; the rest of the record is applied", __PRETTY_FUNCTION__,
-                      records.size());
+        logger().warn("%s: %zu boss records for no boss; the rest of the record is applied",
+                      __PRETTY_FUNCTION__, records.size());
         return false;
     }
     return true;

@@ -40,7 +40,8 @@ inline std::string firstDifference(const nlohmann::json& a, const nlohmann::json
                 return found;
             }
         }
-        return a.size() == b.size() ? std::string() : path + "[" + std::to_string(std::min(a.size(), b.size())) + "]";
+        return a.size() == b.size() ? std::string()
+                                    : path + "[" + std::to_string(std::min(a.size(), b.size())) + "]";
     }
     return a == b ? std::string() : path;
 }

@@ -76,7 +76,8 @@ TEST_F(StageStateRunTest, ARecordWrittenAfterHalfAMinuteReadsBackIntoAFreshScree
     EXPECT_NE(fresh->getLevel(), opened) << "a fresh level takes the record";
     const json second = fresh->save();
     EXPECT_EQ(firstDifference(first, second, 1e-3), "");
-    EXPECT_EQ(DataManager::getInstance().gameStateText, second.dump()) << "the text of the last record written";
+    EXPECT_EQ(DataManager::getInstance().gameStateText, second.dump())
+        << "the text of the last record written";
 }
 
 TEST_F(StageStateRunTest, ARefusedRecordLeavesTheRunningLevelPlaying) {
@@ -196,18 +197,20 @@ TEST_F(StageStateRunTest, ASeededStageGivesTheSameStateHashOnEveryRun) {
             }
             playFrames(kFrames);
             Level* level = game->getLevel();
-            const int score = level != nullptr && !level->getPlayers().empty() ? level->getPlayers().front()->getScore()
-                                                                                : -1;
+            const int score = level != nullptr && !level->getPlayers().empty()
+                                  ? level->getPlayers().front()->getScore()
+                                  : -1;
             const std::int32_t dollars =
                 IAPManager::getInstance().getItemBalance(std::string(GStoreAssets::DollarItemId));
             const std::string text = game->save().dump();
-            return qv::generateSha1(text + "|" + std::to_string(score) + "|" + std::to_string(dollars)) + "\n" +
-                   text;
+            return qv::generateSha1(text + "|" + std::to_string(score) + "|" + std::to_string(dollars)) +
+                   "\n" + text;
         };
     };
     // Forked from this one prepared state, so the id counter and the other singletons start
     // alike; the three run side by side.
-    const std::vector<ChildRun> children = {startChild(run(1234u)), startChild(run(1234u)), startChild(run(4321u))};
+    const std::vector<ChildRun> children = {startChild(run(1234u)), startChild(run(1234u)),
+                                            startChild(run(4321u))};
     std::vector<std::string> hashes;
     std::vector<json> records;
     for (const ChildRun& child : children) {
@@ -220,7 +223,8 @@ TEST_F(StageStateRunTest, ASeededStageGivesTheSameStateHashOnEveryRun) {
         ASSERT_FALSE(records.back().is_discarded());
     }
     EXPECT_EQ(hashes[0].size(), 40u);
-    EXPECT_EQ(hashes[0], hashes[1]) << "the records first differ at " << firstDifference(records[0], records[1], 0.0);
+    EXPECT_EQ(hashes[0], hashes[1]) << "the records first differ at "
+                                    << firstDifference(records[0], records[1], 0.0);
     EXPECT_NE(hashes[0], hashes[2]) << "another seed plays another stage";
 }
 

@@ -74,9 +74,7 @@ struct EdgeCase {
 
 TEST_F(StageStateTest, EdgeCasesOfTheRecordAndTheirRestoredLevels) {
     const std::vector<EdgeCase> cases = {
-        {"a level with nothing on it writes empty lists",
-         [](StageStateTest&, OpenLevel&) {},
-         nullptr,
+        {"a level with nothing on it writes empty lists", [](StageStateTest&, OpenLevel&) {}, nullptr,
          nullptr,
          [](StageStateTest&, const json& record, OpenLevel& loaded) {
              for (const char* key : {"a1", "a9", "b6", "a3", "a4", "b1"}) {
@@ -85,24 +83,25 @@ TEST_F(StageStateTest, EdgeCasesOfTheRecordAndTheirRestoredLevels) {
              EXPECT_TRUE(loaded.getEnemies().empty());
              EXPECT_TRUE(loaded.getBonuses().empty());
          }},
-        {"a tank record without a2.1 keeps the maximum health the tank had",
-         [](StageStateTest& t, OpenLevel& level) {
-             Enemy* enemy = t.listedEnemy({200, 200});
-             enemy->setMaxHealth(7);
-             enemy->setHealth(3);
-             (void)level;
-         },
-         [](json& record) { record["a9"][0].erase("a2.1"); },
-         nullptr,
-         [](StageStateTest&, const json&, OpenLevel& loaded) {
-             ASSERT_EQ(loaded.getEnemies().size(), 1u);
-             const Enemy* enemy = loaded.getEnemies().front();
-             Enemy* made = Enemy::create(loaded.getMap(), 1, engine::Vec2(0, 0), loaded.getBots());
-             EXPECT_EQ(enemy->getHealth(), 3);
-             EXPECT_EQ(enemy->getMaxHealth(), made->getMaxHealth());
-             EXPECT_NE(enemy->getMaxHealth(), 7);
-         },
-         },
+        {
+            "a tank record without a2.1 keeps the maximum health the tank had",
+            [](StageStateTest& t, OpenLevel& level) {
+                Enemy* enemy = t.listedEnemy({200, 200});
+                enemy->setMaxHealth(7);
+                enemy->setHealth(3);
+                (void)level;
+            },
+            [](json& record) { record["a9"][0].erase("a2.1"); },
+            nullptr,
+            [](StageStateTest&, const json&, OpenLevel& loaded) {
+                ASSERT_EQ(loaded.getEnemies().size(), 1u);
+                const Enemy* enemy = loaded.getEnemies().front();
+                Enemy* made = Enemy::create(loaded.getMap(), 1, engine::Vec2(0, 0), loaded.getBots());
+                EXPECT_EQ(enemy->getHealth(), 3);
+                EXPECT_EQ(enemy->getMaxHealth(), made->getMaxHealth());
+                EXPECT_NE(enemy->getMaxHealth(), 7);
+            },
+        },
         {"spent bullets are not written, a dropped owner's by nobody",
          [](StageStateTest& t, OpenLevel& level) {
              Enemy* kept = t.listedEnemy({200, 200});
@@ -113,8 +112,7 @@ TEST_F(StageStateTest, EdgeCasesOfTheRecordAndTheirRestoredLevels) {
              level.getEnemies().pop_back();
              dropped->removeFromParent();
          },
-         nullptr,
-         nullptr,
+         nullptr, nullptr,
          [](StageStateTest&, const json& record, OpenLevel& loaded) {
              ASSERT_EQ(record["a9"].size(), 1u);
              ASSERT_EQ(record["a9"][0]["b9"].size(), 1u);
@@ -146,8 +144,7 @@ TEST_F(StageStateTest, EdgeCasesOfTheRecordAndTheirRestoredLevels) {
              t.listedEnemy({200, 200});
              level.applyBonusTimer(1.f);
          },
-         nullptr,
-         nullptr,
+         nullptr, nullptr,
          [](StageStateTest& t, const json& record, OpenLevel& loaded) {
              EXPECT_FLOAT_EQ(record["b3"].get<float>(), 1.f);
              EXPECT_FLOAT_EQ(loaded.getRemainTimeFreez(), 1.f);
@@ -325,6 +322,32 @@ TEST_F(StageStateTest, AKamikazeTanksRecordIsTheTankRecordAndReadsBackIntoAnothe
     EXPECT_EQ(other->save(), record);
     EXPECT_FALSE(other->load(json{{"a1", true}})) << "a partial record is refused";
     EXPECT_EQ(other->save(), record);
+}
+
+TEST_F(StageStateTest, TimedStatesReadBackRunOutInsteadOfLastingForEver) {
+    Player* player = alivePlayer({120, 40});
+    player->setShrink(true);
+    player->setShield(true);
+    Enemy* enemy = listedEnemy({200, 200});
+    enemy->changeStateSprite(true);
+    const json record = level_->save();
+
+    OpenLevel* loaded = freshLevel();
+    Player* target = Player::create(loaded->getMap(), loaded, 0, engine::Vec2(0, 0), Direction::Up);
+    loaded->getMap()->addChild(target, Level::kPlayerZOrder);
+    ASSERT_TRUE(loaded->load(record));
+    EXPECT_FLOAT_EQ(target->getScale(), Player::kSmallScale)
+        << "small at once: bullets and grid follow the scale";
+    EXPECT_TRUE(target->getShield());
+    EXPECT_TRUE(loaded->getEnemies().front()->getHitTint());
+
+    frames(Enemy::kHitFlashSeconds + 0.05f);
+    EXPECT_FALSE(loaded->getEnemies().front()->getHitTint());
+    frames(Player::kSpawnShieldSeconds);
+    EXPECT_FALSE(target->getShield());
+    frames(Player::kSmallSeconds - Player::kSpawnShieldSeconds + Player::kScaleSeconds + 0.1f);
+    EXPECT_FALSE(target->getShrink());
+    EXPECT_FLOAT_EQ(target->getScale(), 1.f);
 }
 
 }  // namespace
