@@ -725,9 +725,24 @@ bool Player::hasCastleAhead(Direction heading) {
     });
 }
 
-bool Player::hasTankBossAhead(Direction) const {
-    // No boss stands on the field until the bosses come.
-    return false;
+bool Player::hasTankBossAhead(Direction heading) const {
+    BossManager* bosses = level_ != nullptr ? level_->getBossManager() : nullptr;
+    BaseBoss* boss = bosses != nullptr ? bosses->getBoss() : nullptr;
+    if (boss == nullptr) {
+        return false;
+    }
+    const engine::Rect body = boss->getBoundingBox();
+    // The probe is a bullet of the field for a moment; the tank itself does not change.
+    return const_cast<Player*>(this)->probe(heading, [this, &body](Bullet* bullet, bool& answer) {
+        if (frontHoldsObstacle(bullet->getPosition())) {
+            return true;
+        }
+        if (StagekitUtils::isStrictIntersect(bullet->getBoundingBox(), body)) {
+            answer = true;
+            return true;
+        }
+        return false;
+    });
 }
 
 bool Player::isIntersectWithObstacles(const engine::Vec2& position) const {

@@ -271,3 +271,21 @@ TEST_F(BossTest, TheLevelRecordCarriesItsBossUnderB6) {
 
 }  // namespace
 }  // namespace fortara::testing
+
+namespace fortara::testing {
+namespace {
+
+TEST_F(BossTest, TheAutoPlaysProbeFindsTheBossAheadOnlyWhereItStands) {
+    Player* early = alivePlayer({208.f, 100.f});
+    EXPECT_FALSE(early->hasTankBossAhead(Direction::Up));  // no boss on stage 1
+    stageLevel(5);
+    ASSERT_NE(managedBoss(), nullptr);
+    Player* player = alivePlayer({208.f, 100.f});
+    EXPECT_TRUE(player->hasTankBossAhead(Direction::Up));
+    EXPECT_FALSE(player->hasTankBossAhead(Direction::Left));
+    EXPECT_FALSE(player->hasTankBossAhead(Direction::Down));
+    EXPECT_FALSE(player->hasTankBossAhead(Direction::None));
+}
+
+}  // namespace
+}  // namespace fortara::testing
