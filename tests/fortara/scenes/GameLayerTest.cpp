@@ -81,8 +81,16 @@ TEST_F(BattleSceneTest, EveryModeButThePreviewCarriesBothEndOfStageAdComponents)
 }
 
 TEST_F(BattleSceneTest, TheLayoutBindsEveryMemberAndPutsTheControlsOnTop) {
+    const std::size_t linesBefore = crashLines().size();
     GameLayer* layer = push();
     ASSERT_NE(layer, nullptr);
+    // The battle screen's file is read inside the scene's: its stage is opened once all the same.
+    const std::vector<std::string> lines = crashLines();
+    EXPECT_EQ(std::count_if(lines.begin() + static_cast<std::ptrdiff_t>(linesBefore), lines.end(),
+                            [](const std::string& line) {
+                                return line.find("fortara::Game::openLevel(") != std::string::npos;
+                            }),
+              1);
     for (const auto* node : std::vector<const void*>{
              layer->getGameWidget(), layer->getPauseLayer(), layer->getTopBanner(), layer->getLeftWidget(),
              layer->getRightWidget(), layer->getPauseButton(), layer->getBackButton(), layer->getDownloadButton(),
@@ -279,9 +287,10 @@ TEST_F(BattleSceneTest, BackToTheMenuSavesTheRunSetsCampaignModeAndPopsOnce) {
     EXPECT_EQ(qv::get<fortara::saved::Lives>(), 5u);
     EXPECT_EQ(qv::get<fortara::saved::Score>(), 1234u);
     EXPECT_EQ(qv::get<fortara::saved::BulletsInFlight>(), static_cast<std::uint64_t>(player->getMaxActiveBullets()));
-    // During the slide: a second tap, the back key and the panel's play do nothing.
-    run(0.1f);
+    // A second tap in the same frame, and the back key and the panel's play during the slide,
+    // do nothing.
     panel->onBackMenuClicked();
+    run(0.1f);
     pressBack();
     layer->resumeGame();
     EXPECT_TRUE(paused(layer));
