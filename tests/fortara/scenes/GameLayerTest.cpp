@@ -339,6 +339,11 @@ TEST_F(BattleSceneTest, DeveloperButtonsFollowTheBuildsFlagNotALaterConsoleSwitc
                                                                layer->getFailButton(), layer->getAdButton()}) {
             EXPECT_EQ(button->isVisible(), !release);
         }
+        if (!release) {
+            // A finger on the bonus button reaches its handler through the control selector.
+            tapNode(layer->getBonusButton());
+            EXPECT_NE(layer->getChildByTag(GameLayer::kBonusListTag), nullptr);
+        }
         director_->popScene();
         frames(2);
     }
