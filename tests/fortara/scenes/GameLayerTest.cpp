@@ -6,9 +6,14 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
+
+#include <android/log/LogCapture.h>
+#include <nlohmann/json.hpp>
 
 #include "dialogs/ConfirmExitMatchDialog.h"
 #include "engine/director/Transition.h"
@@ -129,6 +134,67 @@ TEST_F(BattleSceneTest, SidePanelsTakeHalfWhatTheGateLeavesAndTheFullEditionHasN
         frames(2);
     }
     useInstantApp(false);
+}
+
+// A member the file lacks or gives with another kind stays empty, with one assertion line, and
+// the battle goes on without it.
+TEST_F(BattleSceneTest, AMissingOrMistypedMemberIsSkippedWhereverItIsUsed) {
+    std::ifstream in(std::string(FORTARA_TEST_RESOURCES) + "/" + GameLayer::kLayoutFile);
+    nlohmann::json file = nlohmann::json::parse(in, nullptr, false);
+    ASSERT_TRUE(file.is_object());
+    nlohmann::json& children = file["root"]["children"];
+    int mistyped = 0;
+    for (auto it = children.begin(); it != children.end();) {
+        const std::string member = it->value("member", nlohmann::json::object()).value("name", "");
+        if (member == "widgetLeft") {
+            it = children.erase(it);  // missing, with the pause, back and booster buttons it held
+            continue;
+        }
+        if (member == "layerPause" || member == "widgetRight") {
+            (*it)["class"] = "Sprite";  // another kind
+            it->erase("children");
+            (*it)["properties"] = nlohmann::json::array();
+            ++mistyped;
+        }
+        ++it;
+    }
+    ASSERT_EQ(mistyped, 2);
+    const std::filesystem::path own = std::filesystem::path(::testing::TempDir()) / "battle-scene-layout";
+    std::filesystem::create_directories(own / "interfaces");
+    std::ofstream(own / GameLayer::kLayoutFile) << file.dump();
+    auto* files = engine::FileUtils::getInstance();
+    std::vector<std::string> paths = files->getSearchPaths();
+    paths.insert(paths.begin(), own.string() + "/");
+    files->setSearchPaths(paths);
+    files->purgeCachedEntries();
+
+    android::ScopedLogCapture capture(false);
+    GameLayer* layer = push();
+    ASSERT_NE(layer, nullptr);
+    int assertions = 0;
+    for (const android::LogEntry& entry : capture.entries()) {
+        assertions += entry.text.find("assertion failed") != std::string::npos &&
+                      entry.text.find("GameLayer") != std::string::npos;
+    }
+    EXPECT_EQ(assertions, mistyped);
+    EXPECT_EQ(layer->getPauseLayer(), nullptr);
+    EXPECT_EQ(layer->getRightWidget(), nullptr);
+    EXPECT_EQ(layer->getLeftWidget(), nullptr);
+    EXPECT_EQ(layer->getPauseButton(), nullptr);
+
+    run(kSlideSeconds + kGateSeconds + 0.2f);
+    EXPECT_EQ(gateState(layer), GateLayer::Open);
+    pressBack();
+    EXPECT_TRUE(paused(layer));
+    run(1.f);
+    layer->onPauseClicked();
+    layer->onItemClicked();
+    pressBack();
+    run(1.f);
+    EXPECT_FALSE(paused(layer));
+    EXPECT_EQ(gateState(layer), GateLayer::Open);
+    files->setSearchPaths({"fonts", "configs", "map", "interfaces"});
+    files->purgeCachedEntries();
 }
 
 // ---- entry
