@@ -36,19 +36,6 @@ const std::array<engine::Vec2, HelicopterBoss::kEntrySides> HelicopterBoss::kEnt
     engine::Vec2(-1.f, 0.f),  // from the right, leftwards
 };
 
-namespace {
-
-template <typename T, std::size_t N>
-std::vector<T> listOf(const std::array<T, N>& table) {
-    return std::vector<T>(table.begin(), table.end());
-}
-
-std::vector<int> intsOf(const std::array<std::int32_t, BossConfigCount>& table) {
-    return std::vector<int>(table.begin(), table.end());
-}
-
-}  // namespace
-
 BaseBoss* createHelicopterBoss(ClassicTMXMap* map, Level* level, int indexConfig) {
     return HelicopterBoss::create(map, level, indexConfig);
 }
@@ -73,10 +60,7 @@ bool HelicopterBoss::init(ClassicTMXMap* map, Level* level, int indexConfig) {
     newPath_ = 1;
     drawTarget();
 
-    const BossTableSet& tables = HelicopterBossTables;
-    setupInfoBoss(listOf(tables.moveFactors), intsOf(tables.bulletSpeeds), intsOf(tables.bulletPowers),
-                  intsOf(tables.damages), intsOf(tables.hitPoints), intsOf(tables.fireSpeeds),
-                  intsOf(tables.totalBulletsFired), getReward());
+    setupInfoBoss(HelicopterBossTables, getReward());
 
     const float middle = map_->getContentSize().width / 2.f;
     setPosition(middle, kStartBodyY);
@@ -95,7 +79,8 @@ bool HelicopterBoss::init(ClassicTMXMap* map, Level* level, int indexConfig) {
         bar->setPosition(turretSize_.width / 2.f, turretSize_.height);
     }
 
-    if (engine::SpriteFrame* frame = engine::SpriteFrameCache::getInstance()->getSpriteFrameByName(kBodyFrame)) {
+    if (engine::SpriteFrame* frame =
+            engine::SpriteFrameCache::getInstance()->getSpriteFrameByName(kBodyFrame)) {
         setSpriteFrame(frame);
     } else {
         qv::core::Logger::getSystemLogger().warn("%s: no frame \"%s\"", __PRETTY_FUNCTION__, kBodyFrame);
@@ -128,7 +113,11 @@ void HelicopterBoss::checkOutOfScreen() {
     const float h = turretSize_.height;
     const engine::Size field = level_->getContentSize();
     const engine::Vec2 at = getPosition();
-    if (!(at.y < -h || at.y > field.height + h || at.x < -h || at.x > field.width + h)) {
+    // The top and right entry points lie beyond these bounds themselves, so a bound the pass
+    // is flying in through does not count: only one it is leaving by (or any, standing still).
+    const bool leftMap = (at.y < -h && step_.y <= 0.f) || (at.y > field.height + h && step_.y >= 0.f) ||
+                         (at.x < -h && step_.x <= 0.f) || (at.x > field.width + h && step_.x >= 0.f);
+    if (!leftMap) {
         return;
     }
     newPath_ = 1;
@@ -139,8 +128,8 @@ void HelicopterBoss::checkOutOfScreen() {
 }
 
 std::array<PathMove, HelicopterBoss::kEntrySides> HelicopterBoss::candidatePaths(const engine::Vec2& target,
-                                                                                const engine::Size& size,
-                                                                                const engine::Size& field) {
+                                                                                 const engine::Size& size,
+                                                                                 const engine::Size& field) {
     const float w = size.width;
     const float h = size.height;
     const std::array<engine::Vec2, kEntrySides> entries = {
@@ -213,7 +202,7 @@ void HelicopterBoss::soundFlyBoss(float) {
     if (state_ == BossState::Dead || isLevelPaused()) {
         return;
     }
-    playEffect(static_cast<int>(SoundEffect::HelicopterBossMove));
+    playEffect(SoundEffect::HelicopterBossMove);
 }
 
 void HelicopterBoss::pauseBoss() {
@@ -234,7 +223,8 @@ void HelicopterBoss::resumeBoss() {
 
 void HelicopterBoss::startRotor() {
     stopRotor();
-    auto* spin = engine::RepeatForever::create(engine::RotateBy::create(kRotorStepSeconds, kRotorStepDegrees));
+    auto* spin =
+        engine::RepeatForever::create(engine::RotateBy::create(kRotorStepSeconds, kRotorStepDegrees));
     fanAction_ = runAction(spin);
 }
 
@@ -331,7 +321,8 @@ bool HelicopterBoss::load(const nlohmann::json& record) {
     }
     newPath_ = found->get<int>() != 0 ? 1 : 0;
     step_ = engine::Vec2(record.at(OwnKeys::stepX).get<float>(), record.at(OwnKeys::stepY).get<float>());
-    target_ = engine::Vec2(record.at(OwnKeys::targetX).get<float>(), record.at(OwnKeys::targetY).get<float>());
+    target_ =
+        engine::Vec2(record.at(OwnKeys::targetX).get<float>(), record.at(OwnKeys::targetY).get<float>());
     return true;
 }
 
@@ -347,7 +338,8 @@ bool HelicopterBoss::drawTarget() {
         return false;
     }
     const std::vector<Player*>& players = level_->getPlayers();
-    Player* chosen = players[static_cast<std::size_t>(Utils::randomIndexPlayer(static_cast<int>(players.size())))];
+    Player* chosen =
+        players[static_cast<std::size_t>(Utils::randomIndexPlayer(static_cast<int>(players.size())))];
     if (chosen == nullptr) {
         return false;
     }

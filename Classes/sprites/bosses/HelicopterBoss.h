@@ -21,11 +21,11 @@ namespace fortara {
 
 // One candidate pass.
 struct PathMove {
-    int angle = 0;               // the pod's rotation on this pass, degrees
-    float distance = 0.f;        // from the entry point to the target, points
-    engine::Vec2 turretOffset;   // the pod from the body
-    engine::Vec2 direction;      // unit vector of the flight
-    engine::Vec2 entry;          // where the body starts
+    int angle = 0;              // the pod's rotation on this pass, degrees
+    float distance = 0.f;       // from the entry point to the target, points
+    engine::Vec2 turretOffset;  // the pod from the body
+    engine::Vec2 direction;     // unit vector of the flight
+    engine::Vec2 entry;         // where the body starts
 };
 
 class HelicopterBoss : public BaseBoss {
@@ -108,8 +108,8 @@ public:
     bool load(const nlohmann::json& record) override;
     nlohmann::json save() const override;
 
-    // Past the map by more than the pod's height: a new pass over a newly drawn player, sent by
-    // the master.
+    // Past the map by more than the pod's height on a side it is not flying in from: a new pass
+    // over a newly drawn player, sent by the master.
     void checkOutOfScreen();
     // One movement step of `dt` seconds, planning a new pass first when one is due.
     void move(float dt);
@@ -120,7 +120,8 @@ public:
 
     // The four candidate passes over `target` for a helicopter of `size` on a field of
     // `field`, by side, unsorted.
-    static std::array<PathMove, kEntrySides> candidatePaths(const engine::Vec2& target, const engine::Size& size,
+    static std::array<PathMove, kEntrySides> candidatePaths(const engine::Vec2& target,
+                                                            const engine::Size& size,
                                                             const engine::Size& field);
 
     const engine::Size& getTurretSize() const { return turretSize_; }

@@ -9,6 +9,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "PlayerFixture.h"
@@ -18,7 +19,7 @@
 #include "sfs2x/data/SFSObject.h"
 #include "sfs2x/util/ClientTestControl.h"
 #include "sprites/HealthBar.h"
-#include "sprites/bosses/BossKinds.h"
+#include "sprites/bosses/BossManager.h"
 #include "sprites/bosses/HelicopterBoss.h"
 #include "sprites/bosses/HitPointBoss.h"
 #include "sprites/bullets/Bullet.h"
@@ -178,10 +179,17 @@ TEST_F(HelicopterBossTest, ItHoversOverTheMapMiddleWithItsPodUnderTheRotorAndThe
     EXPECT_NE(boss->getFanAction(), nullptr);
     EXPECT_TRUE(errors.lines.empty());
 
-    // The kind's creator gives the same.
-    BaseBoss* made = createHelicopterBoss(level_->getMap(), level_, 0);
-    ASSERT_NE(made, nullptr);
-    EXPECT_EQ(made->getType(), BossType::Helicopter);
+    // The stages of the helicopter get it, at their appearance.
+    for (const auto& [stage, index] : {std::pair{15, 0}, std::pair{40, 1}, std::pair{140, 5}}) {
+        SCOPED_TRACE(stage);
+        BossManager* manager = BossManager::create(stage, level_->getMap(), level_);
+        ASSERT_NE(manager, nullptr);
+        const std::vector<BaseBoss*> bosses = manager->getListBoss();
+        ASSERT_EQ(bosses.size(), 1u);
+        ASSERT_NE(dynamic_cast<HelicopterBoss*>(bosses.front()), nullptr);
+        EXPECT_EQ(bosses.front()->getIndexConfig(), index);
+        EXPECT_EQ(bosses.front()->getParent(), level_->getMap());
+    }
 }
 
 TEST_F(HelicopterBossTest, WithoutPlayersItKeepsTheOriginAsItsTargetAndDrawsNoPlayer) {
@@ -221,7 +229,7 @@ TEST_F(HelicopterBossTest, APassEntersFromTheSideFarthestFromThePlayerAndFliesTh
         engine::Vec2 direction;
     } rows[] = {
         {"near the bottom: from the top, down", {208, 24}, {208, kField + kHalfH + 36}, 0, {0, 28}, {0, -1}},
-        {"near the left: from the right, leftwards", {24, 200}, {kField + kHalfW + 36, 200}, 90, {28, 0}, {-1, 0}},
+        {"near the left: from the right", {24, 200}, {kField + kHalfW + 36, 200}, 90, {28, 0}, {-1, 0}},
         {"near the top: from the bottom, up", {120, 400}, {120, 20 - kHalfH}, 180, {0, -28}, {0, 1}},
         {"near the right: from the left, rightwards", {400, 216}, {-kHalfW - 20, 216}, 270, {-28, 0}, {1, 0}},
     };
