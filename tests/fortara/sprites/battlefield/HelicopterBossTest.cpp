@@ -12,17 +12,14 @@
 #include <utility>
 #include <vector>
 
-#include "PlayerFixture.h"
+#include "../bosses/BossFixture.h"
 #include "engine/base/Random.h"
 #include "fortara/sprites/map/MapTestFixture.h"
 #include "online/ServerConnector.h"
 #include "sfs2x/data/SFSObject.h"
 #include "sfs2x/util/ClientTestControl.h"
 #include "sprites/HealthBar.h"
-#include "sprites/bosses/BossManager.h"
 #include "sprites/bosses/HelicopterBoss.h"
-#include "sprites/bosses/HitPointBoss.h"
-#include "sprites/bullets/Bullet.h"
 
 namespace fortara::testing {
 namespace {
@@ -36,15 +33,14 @@ constexpr int kPodWidth = 32;
 constexpr int kPodHeight = 36;
 constexpr float kField = 416.f;
 
-class HelicopterBossTest : public PlayerTest {
+class HelicopterBossTest : public BossTest {
 protected:
     void SetUp() override {
-        PlayerTest::SetUp();
+        BossTest::SetUp();
+        // The manager makes the real kinds here.
+        BossManager::setCreatorForTesting(nullptr);
         fortara_test::addSolidFrame(HelicopterBoss::kBodyFrame, kRotorEdge, kRotorEdge);
         fortara_test::addSolidFrame(HelicopterBoss::kTurretFrame, kPodWidth, kPodHeight);
-        for (int n = 1; n <= HitPointBoss::kWreckFrameCount; ++n) {
-            fortara_test::addSolidFrame("hit-point-explode-" + std::to_string(n) + ".png", 16, 16);
-        }
         engine::seedRandom(11);
     }
     void TearDown() override {
@@ -53,7 +49,7 @@ protected:
             ServerConnector::DestroyInstance();
             ClientTestControl::ClearEndpointOverride();
         }
-        PlayerTest::TearDown();
+        BossTest::TearDown();
     }
 
     HelicopterBoss* helicopter(int indexConfig = 0) {
@@ -96,7 +92,7 @@ protected:
         return found;
     }
     // The bullets the boss fired so far.
-    std::vector<Bullet*> bossBullets() const {
+    std::vector<Bullet*> bossBulletList() const {
         std::vector<Bullet*> found;
         for (Bullet* bullet : level_->getBullets()) {
             if (bullet->getBulletType() == BulletType::Boss) {
@@ -123,13 +119,7 @@ protected:
         params->PutFloat("e2", targetY);
         return params;
     }
-    int rotorSounds() const {
-        int count = 0;
-        for (const int effect : played_) {
-            count += effect == static_cast<int>(SoundEffect::HelicopterBossMove) ? 1 : 0;
-        }
-        return count;
-    }
+    std::size_t rotorSounds() const { return timesPlayed(static_cast<int>(SoundEffect::HelicopterBossMove)); }
 
     bool online_ = false;
 };
@@ -411,7 +401,7 @@ TEST_F(HelicopterBossTest, NoVolleyWhileThePodIsOverTheBaseOtherwiseItFiresAlong
         pod(boss)->setPosition(row.podAt);
         boss->fire(0.f);
         frames(60 * 3);
-        EXPECT_EQ(bossBullets().size(), row.fires ? 3u : 0u);
+        EXPECT_EQ(bossBullets(), row.fires ? 3u : 0u);
         EXPECT_EQ(boss->getCountBullet(), 0);
         boss->unscheduleUpdate();
     }
@@ -423,7 +413,7 @@ TEST_F(HelicopterBossTest, AVolleyFiresAlongTheFlightWhileTheHelicopterHangsStil
     frames(1);
     const engine::Vec2 before = boss->getPosition();
     frames(60 * 10 - 3);
-    EXPECT_TRUE(bossBullets().empty());
+    EXPECT_EQ(bossBullets(), 0u);
     frames(3);
     const engine::Vec2 firing = boss->getPosition();
     EXPECT_NE(firing, before);
@@ -433,19 +423,19 @@ TEST_F(HelicopterBossTest, AVolleyFiresAlongTheFlightWhileTheHelicopterHangsStil
     } steps[] = {{36, 1}, {24, 2}, {24, 3}};
     for (const auto& step : steps) {
         frames(step.frames);
-        EXPECT_EQ(bossBullets().size(), step.bullets);
+        EXPECT_EQ(bossBullets(), step.bullets);
         EXPECT_EQ(boss->getPosition(), firing);
     }
     // The pod kept its rotation: the bullets leave along the flight, leftwards.
     EXPECT_EQ(pod(boss)->getRotation(), 90.f);
-    Bullet* shot = bossBullets().front();
+    Bullet* shot = bossBulletList().front();
     const engine::Vec2 from = shot->getPosition();
     shot->update(0.1f);
     EXPECT_LT(shot->getPositionX(), from.x);
     EXPECT_NEAR(shot->getPositionY(), from.y, 1e-3f);
     // After the ending step it flies on.
     frames(30);
-    EXPECT_EQ(bossBullets().size(), 3u);
+    EXPECT_EQ(bossBullets(), 3u);
     EXPECT_LT(boss->getPositionX(), firing.x);
 }
 
@@ -463,7 +453,7 @@ TEST_F(HelicopterBossTest, ADeadHelicopterNeitherFiresNorFliesAndItsRotorStops) 
     level_->getBullets().clear();
     boss->fire(0.f);
     frames(60 * 12);
-    EXPECT_TRUE(bossBullets().empty());
+    EXPECT_EQ(bossBullets(), 0u);
     EXPECT_EQ(boss->getPosition(), at);
     EXPECT_EQ(boss->getRotation(), rotation);
     // Resumed, it stays dead and still.
@@ -519,23 +509,23 @@ TEST_F(HelicopterBossTest, PauseStopsTheRotorAndBothTimersAndResumeStartsThemAne
     frames(60 * 11);
     EXPECT_EQ(boss->getPosition(), at);
     EXPECT_EQ(boss->getRotation(), rotation);
-    EXPECT_TRUE(bossBullets().empty());
-    EXPECT_EQ(rotorSounds(), 0);
+    EXPECT_EQ(bossBullets(), 0u);
+    EXPECT_EQ(rotorSounds(), 0u);
 
     boss->resumeBoss();
     EXPECT_FALSE(boss->getIsPause());
     ASSERT_NE(boss->getFanAction(), nullptr);
     // The timers start over with their whole intervals: the sound after 0.95 s, a volley after 10 s.
     frames(56);
-    EXPECT_EQ(rotorSounds(), 0);
+    EXPECT_EQ(rotorSounds(), 0u);
     frames(2);
-    EXPECT_EQ(rotorSounds(), 1);
+    EXPECT_EQ(rotorSounds(), 1u);
     EXPECT_NE(boss->getPosition(), at);
     EXPECT_NE(boss->getRotation(), rotation);
     frames(60 * 9);
-    EXPECT_TRUE(bossBullets().empty());
+    EXPECT_EQ(bossBullets(), 0u);
     frames(60 * 2);
-    EXPECT_FALSE(bossBullets().empty());
+    EXPECT_GT(bossBullets(), 0u);
 }
 
 TEST_F(HelicopterBossTest, TheRotorSoundsEveryTimerTickUnlessDeadOrTheLevelIsPaused) {
@@ -543,14 +533,14 @@ TEST_F(HelicopterBossTest, TheRotorSoundsEveryTimerTickUnlessDeadOrTheLevelIsPau
     level_->putState(Level::Playing);
     played_.clear();
     boss->soundFlyBoss(0.f);
-    EXPECT_EQ(rotorSounds(), 1);
+    EXPECT_EQ(rotorSounds(), 1u);
     level_->putState(Level::Paused);
     boss->soundFlyBoss(0.f);
-    EXPECT_EQ(rotorSounds(), 1);
+    EXPECT_EQ(rotorSounds(), 1u);
     level_->putState(Level::Playing);
     boss->setState(BossState::Dead);
     boss->soundFlyBoss(0.f);
-    EXPECT_EQ(rotorSounds(), 1);
+    EXPECT_EQ(rotorSounds(), 1u);
 }
 
 // ---------------------------------------------------------------------------------------------
