@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <climits>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -274,6 +275,8 @@ struct FreeRow {
     bool earned;
 };
 
+void PrintTo(const FreeRow& row, std::ostream* out) { *out << row.name; }
+
 class FreeTapTest : public ReviveOfferTest, public ::testing::WithParamInterface<FreeRow> {};
 
 TEST_P(FreeTapTest, AFreeTapPausesTheCountdownUntilTheVideoAnswers) {
@@ -333,6 +336,8 @@ struct CoinRow {
     std::int32_t ticketsAfter;
     bool revived;
 };
+
+void PrintTo(const CoinRow& row, std::ostream* out) { *out << row.name; }
 
 class CoinTapTest : public ReviveOfferTest, public ::testing::WithParamInterface<CoinRow> {};
 

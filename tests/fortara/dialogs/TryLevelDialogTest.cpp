@@ -3,6 +3,7 @@
 #include "dialogs/TryLevelDialog.h"
 
 #include <climits>
+#include <ostream>
 #include <string>
 
 #include "dialogs/DialogFactory.h"
@@ -38,6 +39,8 @@ struct Row {
     int freeRuns;
     bool message;
 };
+
+void PrintTo(const Row& row, std::ostream* out) { *out << row.name; }
 
 class TryLevelDialogTest : public DialogTest, public ::testing::WithParamInterface<Row> {
 protected:
