@@ -141,7 +141,16 @@ void ReviveDialog::onCountdownEnded() {
             }
         },
         kHideCallbackPriority);
-    hide();
+    hideWhenPossible();
+}
+
+void ReviveDialog::hideWhenPossible() {
+    if (isActive() && !isLocked()) {
+        hide();
+    } else if (!isActive() && isLocked()) {
+        // Still showing (a ticket bought elsewhere in the first moments): hide once shown.
+        addDialogDidShowCallback([](qv::stagekit::Dialog* dialog) { dialog->hide(); }, kHideCallbackPriority);
+    }
 }
 
 void ReviveDialog::pauseCountdown() {
@@ -253,7 +262,7 @@ void ReviveDialog::revive(const char* buttonName) {
     if (Level* level = game_ ? game_->getLevel() : nullptr) {
         level->reviveWithLives(kReviveLives);
     }
-    hide();
+    hideWhenPossible();
 }
 
 // ---- wallet

@@ -141,6 +141,8 @@ private:
     void revive(const char* buttonName);
     // The countdown's end: the game over after the factory's resume, then the hide.
     void onCountdownEnded();
+    // Hides now, or once the show has finished; nothing while a hide already runs.
+    void hideWhenPossible();
 
     Game* game_ = nullptr;
     std::unique_ptr<store::StoreEventListener> walletListener_;

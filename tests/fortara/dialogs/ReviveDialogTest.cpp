@@ -439,6 +439,16 @@ TEST_F(ReviveOfferTest, OnlyCoinChangesReachTheLabelAndItsBackgroundGrowsFromIts
                     twoDigits - ReviveDialog::kCoinCharacterWidth);
 }
 
+TEST_F(ReviveOfferTest, ATicketArrivingWhileTheOfferPopsUpRevivesOnceItIsShown) {
+    ReviveDialog* offer = lose();
+    ASSERT_NE(offer, nullptr);
+    frame();
+    ASSERT_TRUE(offer->isLocked()) << "still showing";
+    IAPManager::getInstance().giveItemBalance(kTicket, 1);
+    frames(DialogBase::kPopOutShowSeconds);
+    expectRevived();
+}
+
 TEST_F(ReviveOfferTest, ATapOutsideAndTheBackKeyDoNothingAndTheBackKeyStopsAtTheOffer) {
     int battleBacks = 0;
     game_->addComponent(qv::BackButtonComponent::create([&battleBacks] { ++battleBacks; }));
