@@ -73,8 +73,9 @@ public:
         static constexpr const char* referenceDirection = "d2";
     };
 
-    // The boss laid out on `map` for `level` at configuration index `indexConfig`; null when the
-    // map, the level or a picture is missing or the index is outside the tables.
+    // The boss laid out on `map` for `level` at configuration index `indexConfig`; null, with one
+    // error line and nothing left on the map, when the map or the level is missing or the index
+    // is outside the tables. A missing picture only leaves that part blank.
     static TankBoss* create(ClassicTMXMap* map, Level* level, int indexConfig);
 
     using BaseBoss::init;
