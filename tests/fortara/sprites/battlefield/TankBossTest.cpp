@@ -31,6 +31,16 @@ constexpr unsigned kSeed = 4711;
 // The body's and the turret's pictures: the sizes the boss's rules are drawn for.
 constexpr float kBody = 64.f;
 
+// A level of stage 5 over the fixture's stage map.
+class StageFiveLevel : public OpenLevel {
+public:
+    static StageFiveLevel* make() {
+        auto* level = new StageFiveLevel();
+        level->autorelease();
+        return level->initWithParams(5, GameMode::Campaign, nullptr) ? level : nullptr;
+    }
+};
+
 // Its pictures, a playing level and seeded generators. A boss of the whole build's health bar,
 // unless the bar's layout is left out.
 class TankBossFixture : public PlayerTest {
@@ -45,6 +55,24 @@ protected:
         level_->putState(Level::Playing);
         std::srand(kSeed);
         engine::seedRandom(kSeed);
+    }
+
+    // A playing stage-5 level entered into the scene, beside the fixture's own.
+    StageFiveLevel* stageFive() {
+        const std::string map =
+            engine::FileUtils::getInstance()->getStringFromFile(maps_.path() + "maps/1.tmx");
+        maps_.put("maps/5.tmx", map);
+        StageFiveLevel* level = StageFiveLevel::make();
+        EXPECT_NE(level, nullptr);
+        scene_->addChild(level);
+        quieten(level);
+        level->putState(Level::Playing);
+        return level;
+    }
+    static TankBoss* bossOf(const Level* level) {
+        return level->getBossManager() != nullptr
+                   ? dynamic_cast<TankBoss*>(level->getBossManager()->getBoss())
+                   : nullptr;
     }
 
     TankBoss* makeBoss(int index = 0) {
@@ -159,6 +187,30 @@ TEST_F(TankBossFixture, TheBossManagerMakesItForItsStagesWithTheCycleIndex) {
         EXPECT_EQ(boss->getIndexConfig(), row.index);
         EXPECT_EQ(boss->getHealthHitPoint(), TankBossTables.hitPoints[static_cast<std::size_t>(row.index)]);
     }
+}
+
+TEST_F(TankBossFixture, StageFiveDrivesItsTankBossAndItsLevelRecordBringsItBack) {
+    StageFiveLevel* source = stageFive();
+    TankBoss* boss = bossOf(source);
+    ASSERT_NE(boss, nullptr);
+    EXPECT_EQ(boss->getParent(), source->getMap());
+    EXPECT_EQ(boss->getReward(), bossRewardOfStage(5));
+    run(1.f);
+    EXPECT_GT(boss->getPositionX(), 208.f);
+    boss->setTurnInterval(9.f);
+    boss->setHorizontal(false);
+    const nlohmann::json record = source->save();
+    ASSERT_EQ(record.at("b6").size(), 1u);
+    EXPECT_EQ(record["b6"][0], boss->save());
+
+    StageFiveLevel* copy = stageFive();
+    ASSERT_TRUE(copy->load(record));
+    TankBoss* restored = bossOf(copy);
+    ASSERT_NE(restored, nullptr);
+    EXPECT_EQ(restored->getPosition(), boss->getPosition());
+    EXPECT_EQ(restored->getTurnInterval(), 9.f);
+    EXPECT_FALSE(restored->getHorizontal());
+    EXPECT_EQ(restored->getTreadFrame(), boss->getTreadFrame());
 }
 
 TEST_F(TankBossFixture, AStageWithoutAMapOrAnIndexOutsideTheTablesGetsNoBossAndLeavesTheMapAsItWas) {
