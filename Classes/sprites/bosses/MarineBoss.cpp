@@ -38,15 +38,10 @@ constexpr const char* kTargetXKey = "g1";
 constexpr const char* kTargetYKey = "g2";
 
 // Record keys of the dive.
-constexpr const char* kDiveStageKey = "d7";
-constexpr const char* kSubmergedKey = "g3";
-constexpr const char* kDiveStepKey = "g4";
-constexpr const char* kDivingKey = "g5";
-
-template <typename T>
-std::vector<T> asVector(const std::array<T, BossConfigCount>& row) {
-    return std::vector<T>(row.begin(), row.end());
-}
+constexpr const char* kRecordDiveStage = "d7";
+constexpr const char* kRecordSubmerged = "g3";
+constexpr const char* kRecordDiveStep = "g4";
+constexpr const char* kRecordDiving = "g5";
 
 std::string diveFrame(int stage) {
     return MarineBoss::kDiveFramePrefix + std::to_string(stage) + ".png";
@@ -130,9 +125,7 @@ bool MarineBoss::init(ClassicTMXMap* map, Level* level, int indexConfig) {
 
     const auto index = static_cast<std::size_t>(indexConfig);
     const MarineBossTableSet& tables = MarineBossTables;
-    setupInfoBoss(asVector(tables.moveFactors), asVector(tables.bulletSpeeds), asVector(tables.bulletPowers),
-                  asVector(tables.damages), asVector(tables.hitPoints), asVector(tables.fireSpeeds),
-                  asVector(tables.totalBulletsFired), getReward());
+    setupInfoBoss(tables, getReward());
     speedRocket_ = tables.rocketSpeeds[index];
     damageRocket_ = tables.rocketDamages[index];
 
@@ -335,7 +328,7 @@ void MarineBoss::addRocket(const engine::Vec2& target) {
         }
     }
     scheduleOnce([this](float dt) { effectEndRocket(dt); }, kRocketFlightSeconds, kBlastKey);
-    playEffect(static_cast<int>(SoundEffect::RocketBossBegin));
+    playEffect(SoundEffect::RocketBossBegin);
 }
 
 void MarineBoss::effectEndRocket(float) {
@@ -358,7 +351,7 @@ engine::Rect MarineBoss::blastArea() const {
 }
 
 void MarineBoss::collisionRocket(float) {
-    playEffect(static_cast<int>(SoundEffect::RocketBossEnd));
+    playEffect(SoundEffect::RocketBossEnd);
     const engine::Rect area = blastArea();
     rocketMarker_->setVisible(false);
     if (level_ == nullptr) {
@@ -424,10 +417,10 @@ void MarineBoss::handleUpdatePosition(const Params& params) {
 
 nlohmann::json MarineBoss::save() const {
     nlohmann::json record = BaseBoss::save();
-    record[kDiveStageKey] = diveStage_;
-    record[kSubmergedKey] = submerged_;
-    record[kDiveStepKey] = diveStep_;
-    record[kDivingKey] = diving_;
+    record[kRecordDiveStage] = diveStage_;
+    record[kRecordSubmerged] = submerged_;
+    record[kRecordDiveStep] = diveStep_;
+    record[kRecordDiving] = diving_;
     return record;
 }
 
@@ -435,10 +428,10 @@ bool MarineBoss::load(const nlohmann::json& record) {
     if (!BaseBoss::load(record)) {
         return false;
     }
-    const auto stage = record.find(kDiveStageKey);
-    const auto submerged = record.find(kSubmergedKey);
-    const auto step = record.find(kDiveStepKey);
-    const auto diving = record.find(kDivingKey);
+    const auto stage = record.find(kRecordDiveStage);
+    const auto submerged = record.find(kRecordSubmerged);
+    const auto step = record.find(kRecordDiveStep);
+    const auto diving = record.find(kRecordDiving);
     if (stage == record.end() || !stage->is_number_integer() || submerged == record.end() ||
         !submerged->is_number_integer() || step == record.end() || !step->is_number_integer() ||
         diving == record.end() || !diving->is_boolean()) {
