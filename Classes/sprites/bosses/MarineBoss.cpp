@@ -238,6 +238,10 @@ void MarineBoss::animateDive() {
     timerNode_->stopAllActions();
     timerNode_->runAction(engine::Sequence::create(engine::DelayTime::create(kDiveDelaySeconds),
                                                    engine::CallFunc::create([this] {
+                                                       // Killed while waiting: no dive starts.
+                                                       if (getState() == BossState::Dead) {
+                                                           return;
+                                                       }
                                                        diving_ = true;
                                                        diveSprite_->setVisible(true);
                                                        scheduleDiveStep();

@@ -382,14 +382,16 @@ TEST_F(MarineBossTest, BlastCatchesEveryTankInsideTheSquare) {
         const char* what;
         engine::Vec2 offset;
         bool shield;
+        TankState state;
         bool hit;
     };
     const Case cases[] = {
-        {"on the spot", {0, 0}, false, true},
-        {"beside it, not the target", {20, 0}, false, true},
-        {"below it", {0, -20}, false, true},
-        {"far off", {60, 0}, false, false},
-        {"shielded", {0, 10}, true, false},
+        {"on the spot", {0, 0}, false, TankState::Alive, true},
+        {"beside it, not the target", {20, 0}, false, TankState::Alive, true},
+        {"below it", {0, -20}, false, TankState::Alive, true},
+        {"far off", {60, 0}, false, TankState::Alive, false},
+        {"shielded", {0, 10}, true, TankState::Alive, false},
+        {"already exploding", {-10, 0}, false, TankState::Exploding, false},
     };
     MarineBoss* boss = makeBoss(5);  // damage 12, scale 1
     const engine::Vec2 target(200, 200);
@@ -397,6 +399,7 @@ TEST_F(MarineBossTest, BlastCatchesEveryTankInsideTheSquare) {
     for (const Case& c : cases) {
         Player* player = listedPlayer(target + c.offset);
         player->setShield(c.shield);
+        player->setStateLive(c.state);
         tanks.emplace_back(player, player->getHealth());
     }
     boss->addRocket(target);
@@ -454,10 +457,14 @@ TEST_F(MarineBossTest, PauseStopsTheTimersAndResumeRestartsThem) {
     for (const char* key : {MarineBoss::kFireKey, MarineBoss::kRocketKey, MarineBoss::kDiveStepKey}) {
         EXPECT_FALSE(boss->isScheduled(key)) << key;
     }
+    // A hit during the pause arms no dive.
+    boss->diveBoss();
     boss->resumeBoss();
     EXPECT_FALSE(boss->getIsPause());
     EXPECT_TRUE(boss->isScheduled(MarineBoss::kFireKey));
     EXPECT_TRUE(boss->isScheduled(MarineBoss::kRocketKey));
+    run(3.5f);
+    EXPECT_FALSE(boss->isDiving());
 }
 
 TEST_F(MarineBossTest, AFrozenShipAfloatStaysAfloat) {
