@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "PlayerFixture.h"
+#include "../battlefield/PlayerFixture.h"
 #include "engine/base/Random.h"
 #include "engine/scene/ClippingRectangleNode.h"
 #include "online/ServerConnector.h"
