@@ -233,3 +233,59 @@ TEST_F(BossTest, TheBossRecordRoundTripsWithItsTurrets) {
 
 }  // namespace
 }  // namespace fortara::testing
+
+namespace fortara::testing {
+namespace {
+
+TEST_F(BossTest, TheLevelRecordCarriesItsBossUnderB6) {
+    StageLevel* source = stageLevel(5);
+    TestBoss* boss = managedBoss();
+    ASSERT_NE(boss, nullptr);
+    boss->turret(0)->bulletImpact(7);
+    boss->setPosition({180.f, 310.f});
+    const nlohmann::json record = source->save();
+    ASSERT_EQ(record["b6"].size(), 1u);
+    EXPECT_EQ(record["b6"][0], boss->save());
+
+    StageLevel* copy = stageLevel(5);
+    ASSERT_TRUE(copy->load(record));
+    TestBoss* restored = managedBoss();
+    ASSERT_NE(restored, nullptr);
+    ASSERT_NE(restored, boss);
+    EXPECT_EQ(restored->getPosition(), engine::Vec2(180.f, 310.f));
+    EXPECT_EQ(restored->turret(0)->getHealth(), boss->turret(0)->getHealth());
+
+    // A stage without a boss refuses a record with one, after applying the rest.
+    StageLevel* plain = stageLevel(6);
+    EXPECT_TRUE(plain->save()["b6"].empty());
+    nlohmann::json other = record;
+    other["b0"] = 6;
+    EXPECT_FALSE(plain->load(other));
+    // A broken boss record refuses the whole level record.
+    StageLevel* again = stageLevel(5);
+    nlohmann::json broken = record;
+    broken["b6"][0]["c3"][1]["a1"] = "many";
+    EXPECT_FALSE(again->load(broken));
+    EXPECT_EQ(managedBoss()->turret(0)->getHealth(), managedBoss()->getHealthHitPoint());
+}
+
+}  // namespace
+}  // namespace fortara::testing
+
+namespace fortara::testing {
+namespace {
+
+TEST_F(BossTest, TheAutoPlaysProbeFindsTheBossAheadOnlyWhereItStands) {
+    Player* early = alivePlayer({208.f, 100.f});
+    EXPECT_FALSE(early->hasTankBossAhead(Direction::Up));  // no boss on stage 1
+    stageLevel(5);
+    ASSERT_NE(managedBoss(), nullptr);
+    Player* player = alivePlayer({208.f, 100.f});
+    EXPECT_TRUE(player->hasTankBossAhead(Direction::Up));
+    EXPECT_FALSE(player->hasTankBossAhead(Direction::Left));
+    EXPECT_FALSE(player->hasTankBossAhead(Direction::Down));
+    EXPECT_FALSE(player->hasTankBossAhead(Direction::None));
+}
+
+}  // namespace
+}  // namespace fortara::testing
