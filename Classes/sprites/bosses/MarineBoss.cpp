@@ -1,6 +1,5 @@
 #include "sprites/bosses/MarineBoss.h"
 
-#include <cmath>
 #include <string>
 #include <vector>
 
@@ -11,14 +10,15 @@
 #include "engine/actions/CompositeActions.h"
 #include "engine/actions/InstantActions.h"
 #include "engine/actions/IntervalActions.h"
-#include "engine/scene/ClippingRectangleNode.h"
 #include "engine/base/RefPtr.h"
+#include "engine/scene/ClippingRectangleNode.h"
 #include "engine/scene/Sprite.h"
 #include "engine/scene/SpriteFrameCache.h"
 #include "qv/core/Logger.h"
 #include "services/AudioInterface.h"
 #include "sfs2x/data/SFSObject.h"
 #include "sprites/HealthBar.h"
+#include "sprites/RecordCheck.h"
 #include "sprites/bosses/BossKinds.h"
 #include "sprites/bosses/HitPointBoss.h"
 #include "sprites/level/Level.h"
@@ -429,29 +429,30 @@ nlohmann::json MarineBoss::save() const {
 }
 
 bool MarineBoss::load(const nlohmann::json& record) {
+    // Checked before the common record applies, so a refused record changes nothing. The
+    // config index picks the per-index tables here, so it must name one of them.
+    RecordCheck check("marine boss");
+    if (check.object(record)) {
+        check.integer(record, BaseBoss::Keys::indexConfig, 0, static_cast<std::int64_t>(BossConfigCount) - 1);
+        check.integer(record, kRecordDiveStage, kAfloatStage, kUnderWaterStage);
+        check.integer(record, kRecordSubmerged, 0, 1);
+        check.integer(record, kRecordDiveStep, -1, 1);
+        check.boolean(record, kRecordDiving);
+        if (check.ok() && record[kRecordDiveStep].get<int>() == 0) {
+            check.fail(kRecordDiveStep, "neither up nor down");
+        }
+    }
+    if (!check.ok()) {
+        qv::core::Logger::getSystemLogger().warn("%s: %s; record refused", __PRETTY_FUNCTION__, check.fault().c_str());
+        return false;
+    }
     if (!BaseBoss::load(record)) {
         return false;
     }
-    const auto stage = record.find(kRecordDiveStage);
-    const auto submerged = record.find(kRecordSubmerged);
-    const auto step = record.find(kRecordDiveStep);
-    const auto diving = record.find(kRecordDiving);
-    if (stage == record.end() || !stage->is_number_integer() || submerged == record.end() ||
-        !submerged->is_number_integer() || step == record.end() || !step->is_number_integer() ||
-        diving == record.end() || !diving->is_boolean()) {
-        return false;
-    }
-    const int stageValue = stage->get<int>();
-    const int stepValue = step->get<int>();
-    const int submergedValue = submerged->get<int>();
-    if (stageValue < kAfloatStage || stageValue > kUnderWaterStage || (stepValue != 1 && stepValue != -1) ||
-        (submergedValue != 0 && submergedValue != 1)) {
-        return false;
-    }
-    diveStage_ = stageValue;
-    diveStep_ = stepValue;
-    submerged_ = submergedValue;
-    diving_ = diving->get<bool>();
+    diveStage_ = record[kRecordDiveStage].get<int>();
+    submerged_ = record[kRecordSubmerged].get<int>();
+    diveStep_ = record[kRecordDiveStep].get<int>();
+    diving_ = record[kRecordDiving].get<bool>();
     showDiveState();
     return true;
 }

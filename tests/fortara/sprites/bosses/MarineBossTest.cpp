@@ -672,9 +672,33 @@ TEST_F(MarineBossTest, RecordKeepsTheDiveWithTheCommonFields) {
     run(0.35f);
     EXPECT_EQ(copy->getDiveStage(), 3);
 
-    nlohmann::json broken = record;
-    broken.erase("g5");
-    EXPECT_FALSE(makeBoss(2)->load(broken));
+    // A record that does not fit changes nothing, not even the common fields.
+    struct Broken {
+        const char* what;
+        const char* key;
+        nlohmann::json value;
+    };
+    const Broken faults[] = {
+        {"diving missing", "g5", nullptr},
+        {"stage past the bottom", "d7", 7},
+        {"step standing still", "g4", 0},
+        {"submerged a float", "g3", 0.5},
+        {"no such config index", "a1", 6},
+    };
+    for (const Broken& fault : faults) {
+        SCOPED_TRACE(fault.what);
+        nlohmann::json broken = record;
+        broken["a0"] = 1;  // dead, were it applied
+        if (fault.value.is_null()) {
+            broken.erase(fault.key);
+        } else {
+            broken[fault.key] = fault.value;
+        }
+        MarineBoss* fresh = makeBoss(2);
+        EXPECT_FALSE(fresh->load(broken));
+        EXPECT_EQ(fresh->getState(), BossState::Alive);
+        EXPECT_EQ(fresh->getDiveStage(), 1);
+    }
 }
 
 }  // namespace
