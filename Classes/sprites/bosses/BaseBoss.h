@@ -35,6 +35,8 @@ class SFSObject;
 
 namespace fortara {
 
+enum class SoundEffect : std::int32_t;
+struct BossTableSet;
 class Bullet;
 class ClassicTMXMap;
 class HitPointBoss;
@@ -186,6 +188,9 @@ public:
                        const std::vector<int>& hitPoints, const std::vector<int>& fireSpeeds,
                        const std::vector<int>& totals, int reward);
 
+    // The same from a kind's table set, each vector into the parameter of its meaning.
+    void setupInfoBoss(const BossTableSet& tables, int reward);
+
     // A boss bullet of this boss on the level's list, scaled by the kind, with its firing sound;
     // sent as "cmd_boss_fire" when `send`. Null when the bullet cannot be made.
     Bullet* createBullet(const engine::Vec2& position, Direction heading, float damage, float speed, float angle,
@@ -241,6 +246,9 @@ protected:
     static bool readString(const Params& params, const char* key, std::string& value, const char* caller);
     // Sound effect by number through the audio service.
     static void playEffect(int effect);
+    static void playEffect(SoundEffect effect);
+    // The tile map's width (the level's without a map): the marine aims at its bottom centre.
+    float mapWidth() const;
 
     // One volley step (firing, or only counting on the partner's rotate-to timing).
     void volleyStep(bool fires);

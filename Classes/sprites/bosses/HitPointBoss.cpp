@@ -1,8 +1,51 @@
 #include "sprites/bosses/HitPointBoss.h"
 
+#include <cmath>
 #include <new>
 
+#include "StagekitUtils.h"
+#include "engine/actions/Animate.h"
+#include "engine/actions/CompositeActions.h"
+#include "engine/actions/InstantActions.h"
+#include "engine/actions/IntervalActions.h"
+#include "engine/base/Color.h"
+#include "engine/base/Random.h"
+#include "engine/scene/SpriteFrameCache.h"
+#include "qv/core/Logger.h"
+#include "services/AudioInterface.h"
+#include "services/ServiceLocator.h"
+#include "sprites/HealthBar.h"
+
 namespace fortara {
+
+namespace {
+
+void playEffect(SoundEffect effect) {
+    if (AudioInterface* audio = ServiceLocator::getAudio()) {
+        audio->playSoundEffect(effect);
+    }
+}
+
+// Record keys.
+constexpr const char* kStateKey = "a0";
+constexpr const char* kHealthKey = "a1";
+constexpr const char* kRotateSpeedKey = "a2";
+constexpr const char* kTypeKey = "a3";
+constexpr const char* kRotateOldKey = "a4";
+constexpr const char* kXKey = "a5";
+constexpr const char* kYKey = "a6";
+constexpr const char* kRotationKey = "a7";
+
+bool isInt32(const nlohmann::json& value) {
+    return value.is_number_integer() && value.get<std::int64_t>() >= INT32_MIN &&
+           value.get<std::int64_t>() <= INT32_MAX;
+}
+
+bool isFiniteNumber(const nlohmann::json& value) {
+    return value.is_number() && std::isfinite(value.get<double>());
+}
+
+}  // namespace
 
 const engine::Vec2 HitPointBoss::kBarrelPoints[kBarrelPointCount] = {
     {-12.f, -32.f}, {12.f, -32.f}, {12.f, -58.f}, {-12.f, -58.f}, {6.f, -58.f},  {-6.f, -58.f}, {12.f, -52.f},
@@ -22,40 +65,103 @@ HitPointBoss* HitPointBoss::create(const std::string& frameName, int hitPoints, 
     return turret;
 }
 
-bool HitPointBoss::init(const std::string&, int hitPoints, BossType kind) {
+bool HitPointBoss::init(const std::string& frameName, int hitPoints, BossType kind) {
     if (!engine::Sprite::init()) {
         return false;
     }
+    setupSpriteFrame(frameName);
     state_ = HitPointState::Alive;
     health_ = hitPoints;
     type_ = kind;
+    if (swings(kind)) {
+        rotateSpeed_ = kSwingSpeed;
+        setAnchorPoint(engine::Vec2(kSwingAnchorX, kSwingAnchorY));
+        const int swing = static_cast<int>(kSwingDegrees);
+        setRotation(static_cast<float>(engine::random_int(-swing, swing)));
+        rotateOld_ = 0.f;
+        scheduleUpdate();
+    }
+    // The tank boss's turret shows the boss's own bar, which the boss hands over.
+    if (kind != BossType::Tank) {
+        healthBar_ = HealthBar::createNode(hitPoints, this);
+        if (healthBar_ != nullptr) {
+            addChild(healthBar_);
+        }
+    }
     return true;
 }
 
-bool HitPointBoss::load(const nlohmann::json&) {
-    return false;
+void HitPointBoss::setupSpriteFrame(const std::string& frameName) {
+    if (engine::SpriteFrame* frame = engine::SpriteFrameCache::getInstance()->getSpriteFrameByName(frameName)) {
+        setSpriteFrame(frame);
+    } else {
+        qv::core::Logger::getSystemLogger().warn("%s: no picture %s", __PRETTY_FUNCTION__, frameName.c_str());
+    }
 }
 
-nlohmann::json HitPointBoss::save() const {
-    return nlohmann::json::object();
+void HitPointBoss::update(float dt) {
+    if (state_ == HitPointState::Dead || !swings(type_)) {
+        return;
+    }
+    float rotation = getRotation() + static_cast<float>(rotateSpeed_) * dt;
+    if (rotation > rotateOld_ + kSwingDegrees) {
+        rotation = rotateOld_ + kSwingDegrees;
+        rotateSpeed_ = -rotateSpeed_;
+    }
+    if (rotation < rotateOld_ - kSwingDegrees) {
+        rotation = rotateOld_ - kSwingDegrees;
+        rotateSpeed_ = -rotateSpeed_;
+    }
+    setRotation(rotation);
 }
-
-void HitPointBoss::update(float) {}
-
-void HitPointBoss::setupSpriteFrame(const std::string&) {}
 
 void HitPointBoss::updatePosition(const engine::Vec2& offset) {
     setPosition(getPosition() + offset);
 }
 
 void HitPointBoss::bulletImpact(int damage) {
+    runAction(engine::Sequence::create(
+        engine::DelayTime::create(kFlashSeconds), engine::CallFunc::create([this] { setColor(engine::Color3B::RED); }),
+        engine::DelayTime::create(kFlashSeconds),
+        engine::CallFunc::create([this] { setColor(engine::Color3B::WHITE); })));
+    if (health_ > 1) {
+        playEffect(SoundEffect::DamageTank);
+    }
     health_ -= damage;
+    if (healthBar_ != nullptr) {
+        healthBar_->setHealth(health_);
+    }
     if (health_ < 1) {
+        createExplode();
         state_ = HitPointState::Dead;
     }
 }
 
-void HitPointBoss::createExplode() {}
+void HitPointBoss::createExplode() {
+    playEffect(SoundEffect::HitPointDie);
+    // A wreck restored twice (a record read again) replaces the old one.
+    if (explodeSprite_ != nullptr) {
+        explodeSprite_->removeFromParent();
+        explodeSprite_ = nullptr;
+    }
+    engine::Sprite* wreck = nullptr;
+    if (engine::SpriteFrame* frame = engine::SpriteFrameCache::getInstance()->getSpriteFrameByName(kWreckFrame)) {
+        wreck = engine::Sprite::createWithSpriteFrame(frame);
+    } else {
+        qv::core::Logger::getSystemLogger().warn("%s: no picture %s", __PRETTY_FUNCTION__, kWreckFrame);
+        wreck = engine::Sprite::create();
+    }
+    if (wreck == nullptr) {
+        return;
+    }
+    if (engine::Animate* animation = StagekitUtils::createAnimate(kWreckFrames, kWreckFrameCount, kWreckSeconds)) {
+        wreck->runAction(engine::RepeatForever::create(animation));
+    }
+    wreck->setScale(wreckScale(type_));
+    wreck->setPosition(wreckOffset(type_, getContentSize()));
+    addChild(wreck);
+    explodeSprite_ = wreck;
+}
 
 void HitPointBoss::pauseHitPoint() {
     unscheduleUpdate();
@@ -70,19 +176,107 @@ engine::Rect HitPointBoss::collisionBoundingBox() const {
 }
 
 bool HitPointBoss::hasCollisionWithOther(const engine::Rect& rect) const {
-    return rect.intersectsRect(getBoundingBox());
+    if (type_ != BossType::Tank) {
+        return StagekitUtils::isStrictIntersect(rect, collisionBoundingBox());
+    }
+    // Clockwise like the sprite: a point (x, y) turns to (x cos + y sin, -x sin + y cos).
+    const double radians = static_cast<double>(getRotation()) * M_PI / 180.0;
+    const double c = std::cos(radians);
+    const double s = std::sin(radians);
+    const engine::Vec2& origin = getPosition();
+    for (const engine::Vec2& point : kBarrelPoints) {
+        const double x = point.x * c + point.y * s;
+        const double y = -point.x * s + point.y * c;
+        const engine::Vec2 turned(origin.x + static_cast<float>(x), origin.y + static_cast<float>(y));
+        if (turned.x >= rect.getMinX() && turned.x <= rect.getMaxX() && turned.y >= rect.getMinY() &&
+            turned.y <= rect.getMaxY()) {
+            return true;
+        }
+    }
+    return false;
 }
 
-engine::Vec2 HitPointBoss::wreckOffset(BossType, const engine::Size& turretSize) {
-    return engine::Vec2(turretSize.width / 2.f, turretSize.height / 2.f);
+engine::Vec2 HitPointBoss::wreckOffset(BossType kind, const engine::Size& turretSize) {
+    switch (kind) {
+        case BossType::Tank:
+            return engine::Vec2(30.f, 62.f);
+        case BossType::Factory:
+            return engine::Vec2(22.f, 52.f);
+        case BossType::Helicopter:
+            return engine::Vec2(20.f, 60.f);
+        case BossType::Train:
+            return engine::Vec2(20.f, 50.f);
+        case BossType::Marine:
+            return engine::Vec2(10.f, 28.f);
+        case BossType::FixedTurret:
+            return engine::Vec2(14.f, 18.f);
+        default:
+            return engine::Vec2(turretSize.width / 2.f, turretSize.height / 2.f);
+    }
 }
 
-float HitPointBoss::wreckScale(BossType) {
-    return 2.f;
+float HitPointBoss::wreckScale(BossType kind) {
+    return kind == BossType::Marine || kind == BossType::FixedTurret ? 1.f : 2.f;
 }
 
 bool HitPointBoss::swings(BossType kind) {
     return kind == BossType::Tank || kind == BossType::Factory || kind == BossType::Train;
+}
+
+nlohmann::json HitPointBoss::save() const {
+    nlohmann::json record = nlohmann::json::object();
+    record[kStateKey] = static_cast<std::int32_t>(state_);
+    record[kHealthKey] = health_;
+    record[kRotateSpeedKey] = rotateSpeed_;
+    record[kTypeKey] = static_cast<std::int32_t>(type_);
+    record[kRotateOldKey] = rotateOld_;
+    record[kXKey] = getPositionX();
+    record[kYKey] = getPositionY();
+    record[kRotationKey] = getRotation();
+    return record;
+}
+
+bool HitPointBoss::load(const nlohmann::json& record) {
+    // Outside input: every key is checked before any is applied.
+    if (!record.is_object()) {
+        return false;
+    }
+    for (const char* key : {kStateKey, kHealthKey, kRotateSpeedKey, kTypeKey}) {
+        if (!record.contains(key) || !isInt32(record[key])) {
+            qv::core::Logger::getSystemLogger().warn("%s: \"%s\" missing or not an integer", __PRETTY_FUNCTION__, key);
+            return false;
+        }
+    }
+    for (const char* key : {kRotateOldKey, kXKey, kYKey, kRotationKey}) {
+        if (!record.contains(key) || !isFiniteNumber(record[key])) {
+            qv::core::Logger::getSystemLogger().warn("%s: \"%s\" missing or not a number", __PRETTY_FUNCTION__, key);
+            return false;
+        }
+    }
+    const std::int32_t state = record[kStateKey].get<std::int32_t>();
+    const std::int32_t type = record[kTypeKey].get<std::int32_t>();
+    if ((state != 0 && state != 1) || type < 0 || type > static_cast<std::int32_t>(BossType::None)) {
+        qv::core::Logger::getSystemLogger().warn("%s: state %d or kind %d out of range", __PRETTY_FUNCTION__,
+                                                 static_cast<int>(state), static_cast<int>(type));
+        return false;
+    }
+    state_ = static_cast<HitPointState>(state);
+    health_ = record[kHealthKey].get<std::int32_t>();
+    rotateSpeed_ = record[kRotateSpeedKey].get<std::int32_t>();
+    type_ = static_cast<BossType>(type);
+    rotateOld_ = record[kRotateOldKey].get<float>();
+    setPosition(engine::Vec2(record[kXKey].get<float>(), record[kYKey].get<float>()));
+    setRotation(record[kRotationKey].get<float>());
+    if (healthBar_ != nullptr) {
+        healthBar_->setHealth(health_);
+    }
+    if (state_ == HitPointState::Dead) {
+        createExplode();
+    } else if (explodeSprite_ != nullptr) {
+        explodeSprite_->removeFromParent();
+        explodeSprite_ = nullptr;
+    }
+    return true;
 }
 
 }  // namespace fortara

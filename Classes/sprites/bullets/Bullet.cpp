@@ -20,6 +20,7 @@
 #include "sprites/Bonus.h"
 #include "sprites/Castle.h"
 #include "sprites/Explosion.h"
+#include "sprites/bosses/BossManager.h"
 #include "sprites/level/Level.h"
 #include "sprites/map/ClassicTMXMap.h"
 #include "sprites/tanks/BoomTank.h"
@@ -228,7 +229,17 @@ void Bullet::update(float dt) {
     }
     // Hits below can run other objects' code; the bullet stays whole until its step ends.
     const engine::RefPtr<Bullet> self(this);
-    // A boss bullet's climb over its boss comes with the boss manager.
+    // A boss bullet leaves from under its boss and climbs over the tanks once clear of it.
+    if (type_ == BulletType::Boss && state_ == BulletState::Flying && getLocalZOrder() == kBossBulletZOrder) {
+        BossManager* bosses = level_->getBossManager();
+        if (bosses == nullptr || !bosses->checkCollisionBullet(getBoundingBox(), false, 0, nullptr)) {
+            if (engine::Node* parent = getParent()) {
+                parent->reorderChild(this, kTankBulletZOrder);
+            } else {
+                setLocalZOrder(kTankBulletZOrder);
+            }
+        }
+    }
     if (state_ == BulletState::Exploding) {
         if (explosion_ == nullptr) {
             destroy();
@@ -262,9 +273,20 @@ void Bullet::update(float dt) {
     meetBullets(box);
     hitPlayers(box, false);
     hitEnemies(box);
-    // The boss's rule comes with the boss manager.
+    hitBoss(box);
     hitBoomTanks(box);
     hitCastle(box);
+}
+
+void Bullet::hitBoss(const engine::Rect& box) {
+    BossManager* bosses = level_->getBossManager();
+    if (side_ != Side::Player || bosses == nullptr) {
+        return;
+    }
+    auto* player = dynamic_cast<Player*>(owner_.get());
+    if (bosses->checkCollisionBullet(box, true, static_cast<int>(damage_), player)) {
+        explode();
+    }
 }
 
 void Bullet::move(float dt) {

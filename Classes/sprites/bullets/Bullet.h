@@ -132,6 +132,8 @@ private:
     // bullet).
     void hitPlayers(const engine::Rect& box, bool anyMode);
     void hitEnemies(const engine::Rect& box);
+    // A player's bullet on the boss: the hit applied by the boss, the bullet exploding.
+    void hitBoss(const engine::Rect& box);
     // The pickup a carrier drops on its hit, put on the field; announced when `announce`.
     void dropBonusOf(Enemy* enemy, bool announce);
     // Kamikaze tanks under a player's bullet blow up, and so does the bullet.

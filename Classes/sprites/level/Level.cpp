@@ -200,6 +200,7 @@ void Level::toggleEnemyFreeze(bool on) {
     }
     setEnemiesPaused(on);
     setBoomTanksPaused(on);
+    setBossesPaused(on);
 }
 
 void Level::setEnemiesPaused(bool paused) {

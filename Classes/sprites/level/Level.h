@@ -58,6 +58,8 @@ public:
     // the file, when the map cannot be read. A HUD (not owned) is given only to a played level.
     static Level* create(std::int32_t number, GameMode mode, HUDLayer* hud);
     virtual bool initWithParams(std::int32_t number, GameMode mode, HUDLayer* hud);
+    // Lets go of the boss manager.
+    ~Level() override;
     // The map and the entry points; false when the map cannot be read.
     bool setupLevel();
 
@@ -315,6 +317,13 @@ protected:
 
     // Freezes or lets go the kamikaze tanks with the enemies (the freeze's start and end).
     void setBoomTanksPaused(bool paused);
+
+    // bosses
+
+    // The stage's boss manager (with its boss on a boss stage), kept by the level.
+    void createBossManager();
+    // Pauses or resumes the boss with the freeze.
+    void setBossesPaused(bool paused);
 
     // the level step's phases
 

@@ -20,6 +20,7 @@
 #include "services/ServiceLocator.h"
 #include "sprites/Bonus.h"
 #include "sprites/Castle.h"
+#include "sprites/bosses/BossManager.h"
 #include "sprites/bullets/Bullet.h"
 #include "sprites/level/Level.h"
 #include "sprites/map/ClassicTMXMap.h"
@@ -299,7 +300,11 @@ void Level::stepBoomTanks(float dt) {
 }
 
 bool Level::isWon() const {
-    // The boss manager comes with the boss stages; until a level has one, it has no bosses.
+    const bool hasBosses = bossManager_ != nullptr && !bossManager_->getListBoss().empty();
+    // On a boss stage the boss decides: the enemies still queued do not matter once it is dead.
+    if (hasBosses) {
+        return bossManager_->isBossesDead();
+    }
     return enemies_.empty() && enemyQueue_.empty();
 }
 

@@ -247,7 +247,7 @@ void Level::onEnter() {
         qv::core::Logger::getSystemLogger().error("%s: the base cannot be made", __PRETTY_FUNCTION__);
     }
     animateWater();
-    // The stage's boss manager is made here once the bosses exist.
+    createBossManager();
     scheduleOnce([this](float elapsed) { autoSpawnEnemy(elapsed); }, kSpawnerStartSeconds, kAutoSpawnKey);
 }
 

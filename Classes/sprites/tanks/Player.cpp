@@ -30,6 +30,8 @@
 #include "sprites/Bonus.h"
 #include "sprites/Castle.h"
 #include "sprites/HealthBar.h"
+#include "sprites/bosses/BaseBoss.h"
+#include "sprites/bosses/BossManager.h"
 #include "sprites/bullets/Bullet.h"
 #include "sprites/input/InputHandler.h"
 #include "sprites/level/Level.h"
@@ -325,8 +327,14 @@ void Player::move(Direction heading, float dt) {
             return;
         }
     }
-    // The tank boss's contact damage comes with the bosses; any boss stops the tank.
+    // Any boss stops the tank; the tank boss also crushes it, whichever boss was touched.
     if (hasBossCollision(box)) {
+        for (BaseBoss* boss : level_->getBossManager()->getListBoss()) {
+            if (boss->getType() == BossType::Tank) {
+                bulletImpact(false, kTankBossContactDamage, this, nullptr);
+                break;
+            }
+        }
         return;
     }
     if (online) {

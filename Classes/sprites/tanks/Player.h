@@ -62,6 +62,8 @@ public:
     static constexpr int kMoneyTextZOrder = 2147483647;
     // The hit flash's phases.
     static constexpr float kHitFlashSeconds = 0.1f;
+    // Each step of contact with the tank boss costs this much health.
+    static constexpr int kTankBossContactDamage = 100;
     // Auto-play: its first tick a second after creation, then one per period; the chances of a
     // shot and of leaving a free heading; the probe's step, edge, power and speed.
     static constexpr float kAutoPlayStartSeconds = 1.f;

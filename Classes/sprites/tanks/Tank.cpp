@@ -25,6 +25,8 @@
 #include "sprites/Bonus.h"
 #include "sprites/Castle.h"
 #include "sprites/HealthBar.h"
+#include "sprites/bosses/BaseBoss.h"
+#include "sprites/bosses/BossManager.h"
 #include "sprites/bullets/Bullet.h"
 #include "sprites/level/Level.h"
 #include "sprites/map/ClassicTMXMap.h"
@@ -192,9 +194,20 @@ bool Tank::hasPlayerCollision(const engine::Rect& rect) {
     return false;
 }
 
-// The bosses come with their own classes; until they stand, the level has none and nothing
-// there can be touched.
-bool Tank::hasBossCollision(const engine::Rect&) const {
+bool Tank::hasBossCollision(const engine::Rect& rect) const {
+    if (level_ == nullptr || level_->getBossManager() == nullptr) {
+        return false;
+    }
+    for (BaseBoss* boss : level_->getBossManager()->getListBoss()) {
+        // The marine's body is water; only its turrets stand in the way.
+        const bool touched =
+            (boss->getType() != BossType::Marine && StagekitUtils::isStrictIntersect(rect, boss->getBoundingBox())) ||
+            boss->checkCollisionHitPoint(rect, false, 0, 0);
+        // The helicopter flies over tanks; a dead boss blocks nobody.
+        if (touched && boss->getType() != BossType::Helicopter && boss->getState() == BossState::Alive) {
+            return true;
+        }
+    }
     return false;
 }
 
