@@ -26,11 +26,6 @@ namespace fortara {
 
 namespace {
 
-template <class T, std::size_t N>
-std::vector<T> vectorOf(const std::array<T, N>& row) {
-    return std::vector<T>(row.begin(), row.end());
-}
-
 // The sprite of a cached frame; an empty sprite, with one warning line, when the frame is
 // missing, so a stage whose art failed still has its boss to fight.
 engine::Sprite* spriteOfFrame(const char* name) {
@@ -71,10 +66,7 @@ bool FactoryBoss::init(ClassicTMXMap* map, Level* level, int indexConfig) {
     map_ = map;
     indexFireBegin_ = 1;
     exploded_ = false;
-    const BossTableSet& tables = FactoryBossTables;
-    setupInfoBoss(vectorOf(tables.moveFactors), vectorOf(tables.bulletSpeeds), vectorOf(tables.bulletPowers),
-                  vectorOf(tables.damages), vectorOf(tables.hitPoints), vectorOf(tables.fireSpeeds),
-                  vectorOf(tables.totalBulletsFired), getReward());
+    setupInfoBoss(FactoryBossTables, getReward());
 
     map->addChild(this, kBodyZOrder);
     if (engine::SpriteFrame* frame = engine::SpriteFrameCache::getInstance()->getSpriteFrameByName(kBodyFrame)) {

@@ -21,15 +21,6 @@
 
 namespace fortara {
 
-namespace {
-
-template <class T, std::size_t N>
-std::vector<T> vectorOf(const std::array<T, N>& row) {
-    return std::vector<T>(row.begin(), row.end());
-}
-
-}  // namespace
-
 BaseBoss* createTrainBoss(ClassicTMXMap* map, Level* level, int indexConfig) {
     return TrainBoss::create(map, level, indexConfig);
 }
@@ -58,10 +49,7 @@ bool TrainBoss::init(ClassicTMXMap* map, Level* level, int indexConfig) {
     map_ = map;
     stopped_ = false;
     indexFireBegin_ = 0;
-    const BossTableSet& tables = TrainBossTables;
-    setupInfoBoss(vectorOf(tables.moveFactors), vectorOf(tables.bulletSpeeds), vectorOf(tables.bulletPowers),
-                  vectorOf(tables.damages), vectorOf(tables.hitPoints), vectorOf(tables.fireSpeeds),
-                  vectorOf(tables.totalBulletsFired), getReward());
+    setupInfoBoss(TrainBossTables, getReward());
 
     auto* frames = engine::SpriteFrameCache::getInstance();
     map->addChild(this, kBodyZOrder);

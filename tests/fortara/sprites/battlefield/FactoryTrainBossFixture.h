@@ -14,6 +14,7 @@
 #include "qv/core/Logger.h"
 #include "sfs2x/data/SFSObject.h"
 #include "sfs2x/util/ClientTestControl.h"
+#include "sprites/HealthBar.h"
 #include "sprites/bosses/BaseBoss.h"
 #include "sprites/bosses/HitPointBoss.h"
 #include "sprites/bullets/Bullet.h"
