@@ -8,6 +8,7 @@
 #include "engine/actions/IntervalActions.h"
 #include "engine/scene/SpriteFrameCache.h"
 #include "qv/core/Logger.h"
+#include "sprites/RecordCheck.h"
 
 namespace fortara {
 
@@ -89,28 +90,26 @@ nlohmann::json Bonus::save() const {
             {"active", active_}};
 }
 
+bool Bonus::checkRecord(const nlohmann::json& record, RecordCheck& check) {
+    if (!check.object(record)) {
+        return false;
+    }
+    check.integer(record, "type", 0, static_cast<std::int64_t>(kKindCount) - 1);
+    check.number(record, "x");
+    check.number(record, "y");
+    check.boolean(record, "active");
+    return check.ok();
+}
+
 bool Bonus::load(const nlohmann::json& record) {
-    if (!record.is_object()) {
+    RecordCheck check("bonus");
+    if (!checkRecord(record, check)) {
         return false;
     }
     const auto type = record.find("type");
     const auto x = record.find("x");
     const auto y = record.find("y");
     const auto active = record.find("active");
-    if (type == record.end() || x == record.end() || y == record.end() || active == record.end()) {
-        return false;
-    }
-    if (!type->is_number_integer() || !x->is_number() || !y->is_number() || !active->is_boolean()) {
-        return false;
-    }
-    // Compared as the JSON's own integer kinds: a huge value must not wrap into a kind.
-    const bool kindInRange = type->is_number_unsigned()
-                                 ? type->get<std::uint64_t>() < kKindCount
-                                 : type->get<std::int64_t>() >= 0 &&
-                                       type->get<std::int64_t>() < static_cast<std::int64_t>(kKindCount);
-    if (!kindInRange) {
-        return false;
-    }
     type_ = static_cast<BonusType>(type->get<std::int64_t>());
     setPosition(engine::Vec2(x->get<float>(), y->get<float>()));
     active_ = active->get<bool>();

@@ -10,6 +10,8 @@
 
 namespace fortara {
 
+class RecordCheck;
+
 class Bonus : public engine::Sprite, public Persistable {
 public:
     // Kinds run from 0 to this less one.
@@ -32,6 +34,8 @@ public:
     // that is no number, an active flag that is no truth value) is refused and changes nothing.
     bool load(const nlohmann::json& record) override;
     nlohmann::json save() const override;
+    // Whether a pickup record fits: the four keys, a kind 0 to 10, finite coordinates.
+    static bool checkRecord(const nlohmann::json& record, RecordCheck& check);
 
     // Shows the kind's picture.
     void setupSprite();

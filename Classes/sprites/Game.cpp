@@ -37,6 +37,7 @@
 #include "services/AudioInterface.h"
 #include "services/ServiceLocator.h"
 #include "services/TrackHelper.h"
+#include "sprites/RecordCheck.h"
 #include "sprites/level/Level.h"
 #include "sprites/tanks/Player.h"
 
@@ -584,17 +585,26 @@ nlohmann::json Game::save() const {
 }
 
 bool Game::load(const nlohmann::json& record) {
-    if (!record.is_object() || !record.contains("level")) {
-        return true;
+    // Checked before the running level is replaced: a record that does not fit leaves it playing.
+    RecordCheck check("state");
+    bool fits = check.object(record) && check.child(record, "level");
+    if (fits) {
+        RecordCheck nested("state.level");
+        fits = Level::checkRecord(record["level"], nested, isOnlineMode(mode_));
+        check.adopt(nested);
+    }
+    if (!fits) {
+        qv::core::Logger::getSystemLogger().warn("%s: %s; record refused, the running level plays on",
+                                                 __PRETTY_FUNCTION__, check.fault().c_str());
+        return false;
     }
     const nlohmann::json levelRecord = record["level"];
+    Level* before = level_;
     pauseGame();
     openLevel(levelNo_);
-    if (level_) {
-        level_->load(levelRecord);
-    }
+    const bool loaded = level_ != nullptr && level_ != before && level_->load(levelRecord);
     resumeGame();
-    return true;
+    return loaded;
 }
 
 }  // namespace fortara

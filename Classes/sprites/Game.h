@@ -94,7 +94,11 @@ public:
     virtual bool initWithParams(HUDLayer* hud, GameMode mode, std::int32_t stage);
     bool onAssignCCBMemberVariable(engine::Ref* target, const char* memberVariableName, engine::Node* node) override;
     void onNodeLoaded(engine::Node* node, engine::NodeLoader* nodeLoader) override;
+    // Checks the whole record first (a refused one leaves the running level playing), then a
+    // fresh level of the stage reads its "level"; answers the level's answer.
     bool load(const nlohmann::json& record) override;
+    // {"level": the level's record} ({} without a level); its compact text becomes the online
+    // data store's state text.
     nlohmann::json save() const override;
 
     // callbacks (each kept by copy; an empty one is skipped)

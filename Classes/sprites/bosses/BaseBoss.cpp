@@ -20,6 +20,7 @@
 #include "services/ServiceLocator.h"
 #include "sfs2x/data/SFSObject.h"
 #include "sprites/Explosion.h"
+#include "sprites/RecordCheck.h"
 #include "sprites/bosses/HitPointBoss.h"
 #include "sprites/bullets/Bullet.h"
 #include "sprites/level/Level.h"
@@ -27,19 +28,6 @@
 #include "sprites/tanks/Player.h"
 
 namespace fortara {
-
-namespace {
-
-bool isInt32(const nlohmann::json& value) {
-    return value.is_number_integer() && value.get<std::int64_t>() >= std::numeric_limits<std::int32_t>::min() &&
-           value.get<std::int64_t>() <= std::numeric_limits<std::int32_t>::max();
-}
-
-bool isFiniteNumber(const nlohmann::json& value) {
-    return value.is_number() && std::isfinite(value.get<double>());
-}
-
-}  // namespace
 
 BaseBoss::~BaseBoss() {
     for (HitPointBoss* hitPoint : hitPoints_) {
@@ -609,33 +597,50 @@ nlohmann::json BaseBoss::save() const {
     return record;
 }
 
-bool BaseBoss::load(const nlohmann::json& record) {
-    // Outside input: every key is checked before any is applied.
-    if (!record.is_object()) {
+bool BaseBoss::checkRecord(const nlohmann::json& record, RecordCheck& check) {
+    if (!check.object(record)) {
         return false;
     }
-    auto& log = qv::core::Logger::getSystemLogger();
-    for (const char* key : {Keys::side, Keys::type, Keys::state, Keys::indexConfig, Keys::moveSpeed,
-                            Keys::bulletSpeed, Keys::powerBullet, Keys::damage, Keys::healthHitPoint,
-                            Keys::fireSpeed, Keys::totalBulletFire, Keys::reward, Keys::countBullet,
-                            Keys::indexFireBegin, Keys::id, Keys::nextMove}) {
-        if (!record.contains(key) || !isInt32(record[key])) {
-            log.warn("%s: \"%s\" missing or not an integer", __PRETTY_FUNCTION__, key);
-            return false;
-        }
+    check.integer(record, Keys::side, 0, static_cast<std::int64_t>(Side::Kamikaze));
+    check.integer(record, Keys::type, 0, static_cast<std::int64_t>(BossType::None));
+    check.integer(record, Keys::state, 0, static_cast<std::int64_t>(BossState::Dead));
+    for (const char* key : {Keys::indexConfig, Keys::moveSpeed, Keys::bulletSpeed, Keys::powerBullet, Keys::damage,
+                            Keys::healthHitPoint, Keys::fireSpeed, Keys::totalBulletFire, Keys::reward,
+                            Keys::countBullet, Keys::indexFireBegin, Keys::id}) {
+        check.integer(record, key);
     }
+    check.heading(record, Keys::nextMove);
     for (const char* key : {Keys::prePositionX, Keys::prePositionY, Keys::positionX, Keys::positionY,
                             Keys::rotation}) {
-        if (!record.contains(key) || !isFiniteNumber(record[key])) {
-            log.warn("%s: \"%s\" missing or not a number", __PRETTY_FUNCTION__, key);
+        check.number(record, key);
+    }
+    if (!check.objects(record, Keys::bullets) || !check.objects(record, Keys::hitPoints)) {
+        return false;
+    }
+    for (std::size_t i = 0; i < record[Keys::bullets].size(); ++i) {
+        RecordCheck nested = check.element(Keys::bullets, i);
+        Bullet::checkRecord(record[Keys::bullets][i], nested);
+        if (!check.adopt(nested)) {
             return false;
         }
     }
-    for (const char* key : {Keys::bullets, Keys::hitPoints}) {
-        if (!record.contains(key) || !record[key].is_array()) {
-            log.warn("%s: \"%s\" missing or not an array", __PRETTY_FUNCTION__, key);
+    for (std::size_t i = 0; i < record[Keys::hitPoints].size(); ++i) {
+        RecordCheck nested = check.element(Keys::hitPoints, i);
+        HitPointBoss::checkRecord(record[Keys::hitPoints][i], nested);
+        if (!check.adopt(nested)) {
             return false;
         }
+    }
+    return check.ok();
+}
+
+bool BaseBoss::load(const nlohmann::json& record) {
+    // Outside input: the record is checked whole before any of it applies.
+    auto& log = qv::core::Logger::getSystemLogger();
+    RecordCheck check("boss");
+    if (!checkRecord(record, check)) {
+        log.warn("%s: %s; record refused", __PRETTY_FUNCTION__, check.fault().c_str());
+        return false;
     }
     // A record of another kind does not fit this boss.
     if (record[Keys::type].get<std::int32_t>() != static_cast<std::int32_t>(type_)) {
@@ -644,10 +649,6 @@ bool BaseBoss::load(const nlohmann::json& record) {
         return false;
     }
     const std::int32_t state = record[Keys::state].get<std::int32_t>();
-    if (state != 0 && state != 1) {
-        log.warn("%s: boss state %d", __PRETTY_FUNCTION__, static_cast<int>(state));
-        return false;
-    }
     side_ = static_cast<Side>(record[Keys::side].get<std::int32_t>());
     state_ = static_cast<BossState>(state);
     indexConfig_ = record[Keys::indexConfig].get<int>();

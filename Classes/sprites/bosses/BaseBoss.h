@@ -42,6 +42,7 @@ class ClassicTMXMap;
 class HitPointBoss;
 class Level;
 class Player;
+class RecordCheck;
 
 class BaseBoss : public engine::Scale9Sprite, public Persistable {
 public:
@@ -174,6 +175,10 @@ public:
     virtual void handleRotateTo(const Params& params);
     bool load(const nlohmann::json& record) override;
     nlohmann::json save() const override;
+
+    // Whether a boss record is whole: the common keys with values of their types, its bullet
+    // records and turret records whole too. The kinds check their own keys in their load.
+    static bool checkRecord(const nlohmann::json& record, RecordCheck& check);
 
     // The engine's per-frame hook: nothing here; the kinds move in theirs.
     void update(float dt) override;

@@ -15,6 +15,7 @@
 #include "services/AudioInterface.h"
 #include "services/ServiceLocator.h"
 #include "sprites/HealthBar.h"
+#include "sprites/RecordCheck.h"
 
 namespace fortara {
 
@@ -35,15 +36,6 @@ constexpr const char* kRotateOldKey = "a4";
 constexpr const char* kXKey = "a5";
 constexpr const char* kYKey = "a6";
 constexpr const char* kRotationKey = "a7";
-
-bool isInt32(const nlohmann::json& value) {
-    return value.is_number_integer() && value.get<std::int64_t>() >= INT32_MIN &&
-           value.get<std::int64_t>() <= INT32_MAX;
-}
-
-bool isFiniteNumber(const nlohmann::json& value) {
-    return value.is_number() && std::isfinite(value.get<double>());
-}
 
 }  // namespace
 
@@ -236,30 +228,29 @@ nlohmann::json HitPointBoss::save() const {
     return record;
 }
 
-bool HitPointBoss::load(const nlohmann::json& record) {
-    // Outside input: every key is checked before any is applied.
-    if (!record.is_object()) {
+bool HitPointBoss::checkRecord(const nlohmann::json& record, RecordCheck& check) {
+    if (!check.object(record)) {
         return false;
     }
-    for (const char* key : {kStateKey, kHealthKey, kRotateSpeedKey, kTypeKey}) {
-        if (!record.contains(key) || !isInt32(record[key])) {
-            qv::core::Logger::getSystemLogger().warn("%s: \"%s\" missing or not an integer", __PRETTY_FUNCTION__, key);
-            return false;
-        }
-    }
+    check.integer(record, kStateKey, 0, static_cast<std::int64_t>(HitPointState::Dead));
+    check.integer(record, kHealthKey);
+    check.integer(record, kRotateSpeedKey);
+    check.integer(record, kTypeKey, 0, static_cast<std::int64_t>(BossType::None));
     for (const char* key : {kRotateOldKey, kXKey, kYKey, kRotationKey}) {
-        if (!record.contains(key) || !isFiniteNumber(record[key])) {
-            qv::core::Logger::getSystemLogger().warn("%s: \"%s\" missing or not a number", __PRETTY_FUNCTION__, key);
-            return false;
-        }
+        check.number(record, key);
+    }
+    return check.ok();
+}
+
+bool HitPointBoss::load(const nlohmann::json& record) {
+    // Outside input: the record is checked whole before any of it applies.
+    RecordCheck check("turret");
+    if (!checkRecord(record, check)) {
+        qv::core::Logger::getSystemLogger().warn("%s: %s; record refused", __PRETTY_FUNCTION__, check.fault().c_str());
+        return false;
     }
     const std::int32_t state = record[kStateKey].get<std::int32_t>();
     const std::int32_t type = record[kTypeKey].get<std::int32_t>();
-    if ((state != 0 && state != 1) || type < 0 || type > static_cast<std::int32_t>(BossType::None)) {
-        qv::core::Logger::getSystemLogger().warn("%s: state %d or kind %d out of range", __PRETTY_FUNCTION__,
-                                                 static_cast<int>(state), static_cast<int>(type));
-        return false;
-    }
     state_ = static_cast<HitPointState>(state);
     health_ = record[kHealthKey].get<std::int32_t>();
     rotateSpeed_ = record[kRotateSpeedKey].get<std::int32_t>();

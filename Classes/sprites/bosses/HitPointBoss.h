@@ -19,6 +19,7 @@ namespace fortara {
 
 class HealthBar;
 class Level;
+class RecordCheck;
 
 class HitPointBoss : public engine::Sprite, public Persistable {
 public:
@@ -64,6 +65,9 @@ public:
     virtual void setLevel(Level* level) { level_ = level; }
     bool load(const nlohmann::json& record) override;
     nlohmann::json save() const override;
+
+    // Whether a turret record is whole: every key present with a value of its type and range.
+    static bool checkRecord(const nlohmann::json& record, RecordCheck& check);
 
     // The swing, each frame (kinds 0, 1 and 3 while alive).
     void update(float dt) override;

@@ -20,6 +20,7 @@
 #include "sprites/Bonus.h"
 #include "sprites/Castle.h"
 #include "sprites/Explosion.h"
+#include "sprites/RecordCheck.h"
 #include "sprites/bosses/BossManager.h"
 #include "sprites/level/Level.h"
 #include "sprites/map/ClassicTMXMap.h"
@@ -200,11 +201,76 @@ engine::Vec2 Bullet::convertToNodePosition(const engine::Vec2& position, const e
 }
 
 nlohmann::json Bullet::save() const {
-    return nlohmann::json::object();
+    const engine::Vec2 fired = convertFromNodePosition(getPosition(), owner_.get(), direction_);
+    nlohmann::json record = nlohmann::json::object();
+    record["a0"] = power_;
+    record["a1"] = damage_;
+    record["a2"] = speed_;
+    record["a3"] = static_cast<std::int32_t>(side_);
+    record["a4"] = static_cast<std::int32_t>(direction_);
+    record["a5"] = nlohmann::json::array({fired.x, fired.y});
+    record["a6"] = static_cast<std::int32_t>(state_);
+    record["a7"] = id_;
+    record["a8"] = getRotation();
+    record["a9"] = static_cast<std::int32_t>(type_);
+    record["b0"] = idOwner_;
+    record["b1"] = collideWithTile_;
+    record["b2"] = collideWithBullet_;
+    return record;
 }
 
-bool Bullet::load(const nlohmann::json&) {
-    return false;
+bool Bullet::checkRecord(const nlohmann::json& record, RecordCheck& check) {
+    if (!check.object(record)) {
+        return false;
+    }
+    for (const char* key : {"a0", "a7", "b0"}) {
+        check.integer(record, key);
+    }
+    for (const char* key : {"a1", "a2", "a8"}) {
+        check.number(record, key);
+    }
+    check.integer(record, "a3", 0, static_cast<std::int64_t>(Side::Kamikaze));
+    check.heading(record, "a4");
+    check.numbers(record, "a5", 2);
+    check.integer(record, "a6", 0, static_cast<std::int64_t>(BulletState::Exploding));
+    check.integer(record, "a9", 0, static_cast<std::int64_t>(BulletType::Boss));
+    check.boolean(record, "b1");
+    check.boolean(record, "b2");
+    return check.ok();
+}
+
+bool Bullet::load(const nlohmann::json& record) {
+    RecordCheck check("bullet");
+    if (!checkRecord(record, check)) {
+        qv::core::Logger::getSystemLogger().warn("%s: %s; record refused", __PRETTY_FUNCTION__,
+                                                 check.fault().c_str());
+        return false;
+    }
+    power_ = record["a0"].get<int>();
+    damage_ = record["a1"].get<float>();
+    speed_ = record["a2"].get<float>();
+    side_ = static_cast<Side>(record["a3"].get<std::int32_t>());
+    direction_ = static_cast<Direction>(record["a4"].get<std::int32_t>());
+    const engine::Vec2 fired(record["a5"][0].get<float>(), record["a5"][1].get<float>());
+    setPosition(convertToNodePosition(fired, owner_.get(), direction_));
+    state_ = static_cast<BulletState>(record["a6"].get<std::int32_t>());
+    id_ = record["a7"].get<int>();
+    setRotation(record["a8"].get<float>());
+    type_ = static_cast<BulletType>(record["a9"].get<std::int32_t>());
+    idOwner_ = record["b0"].get<int>();
+    collideWithTile_ = record["b1"].get<bool>();
+    collideWithBullet_ = record["b2"].get<bool>();
+    if (type_ == BulletType::Tank) {
+        // The picture follows the power the record gives.
+        const std::string picture = "bullet-tank-" + std::to_string(tankPictureDigit(power_)) + ".png";
+        if (engine::SpriteFrame* frame = frameNamed(picture)) {
+            setSpriteFrame(frame);
+        }
+    }
+    if (state_ == BulletState::Dead) {
+        setVisible(false);
+    }
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -24,6 +24,7 @@ namespace fortara {
 class Enemy;
 class Explosion;
 class Level;
+class RecordCheck;
 class Tank;
 
 class Bullet : public engine::Sprite, public Persistable {
@@ -109,9 +110,14 @@ public:
     // Scale of a bullet fired by a shrunk tank.
     static constexpr float kSmallBulletScale = 0.5f;
 
-    // The bullet's saved record comes with the stage state; until then nothing is kept.
+    // The bullet record ("a0" to "b2"); its position is written moved back to where it was
+    // fired from, and read moved forward again.
     nlohmann::json save() const override;
+    // Refuses a record that does not fit (one warning line naming the key) and changes nothing.
     bool load(const nlohmann::json& record) override;
+    // Whether a bullet record fits: every key present with its type, side, heading, state and
+    // kind in range, the numbers finite.
+    static bool checkRecord(const nlohmann::json& record, RecordCheck& check);
 
     // The picture digit of a tank bullet of that power: 0 to 4, 1 to 9, 2 to 14, 3 beyond.
     static int tankPictureDigit(int power);

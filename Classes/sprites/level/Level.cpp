@@ -255,17 +255,6 @@ std::int32_t Level::getRewardOfEnemyIndex(std::int32_t kind) const {
 }
 
 // ---------------------------------------------------------------------------------------------
-// saved state
-
-nlohmann::json Level::save() const {
-    return nlohmann::json::object();
-}
-
-bool Level::load(const nlohmann::json&) {
-    return false;
-}
-
-// ---------------------------------------------------------------------------------------------
 // tile hits and pickups
 
 namespace {

@@ -34,6 +34,7 @@ class ClassicTMXMap;
 class Enemy;
 class HUDLayer;
 class Player;
+class RecordCheck;
 
 class Level : public engine::Node, public Persistable {
 public:
@@ -95,9 +96,17 @@ public:
     // and on a level without players (nothing changes then).
     virtual bool reviveWithLives(int lives);
 
-    // The stage state record comes with its own change; until then nothing is kept.
-    bool load(const nlohmann::json& record) override;
+    // The level record: counters and timers, the map's edits, the pickups, the defeated counts,
+    // the enemies and players with their bullets, the bosses ("b6").
     nlohmann::json save() const override;
+    // Checks the whole record first: one that does not fit is refused (false, one warning line
+    // naming the key) and nothing changes. Otherwise it is applied; more player records than
+    // player tanks skip the surplus (one warning line); a boss count that does not match the
+    // bosses held answers false after the rest has been applied.
+    bool load(const nlohmann::json& record) override;
+    // Whether a level record fits (every key with its type and range, every nested record);
+    // `online` lets a player record's kind be the player's slot.
+    static bool checkRecord(const nlohmann::json& record, RecordCheck& check, bool online);
     // The player's tank; a played level (one with a HUD) only. The online level has its own.
     virtual void setupPlayers();
     // A dead player with lives left loses one and is made ready again; every player not yet
@@ -338,6 +347,14 @@ protected:
     void dropSpentBonuses();
     // Stores the achievements table in its saved item.
     void storeAchievements();
+
+    // the boss records of the level record ("b6"), in the boss manager's list order
+
+    nlohmann::json saveBosses() const;
+    // Whether every boss record of "b6" holds the common boss keys, bullets and turrets.
+    static bool checkBossRecords(const nlohmann::json& records, RecordCheck& check);
+    // Each boss reads its record when the counts match; false when they do not.
+    bool loadBosses(const nlohmann::json& records);
 };
 
 }  // namespace fortara

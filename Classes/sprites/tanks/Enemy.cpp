@@ -23,6 +23,7 @@
 #include "sfs2x/data/SFSObject.h"
 #include "sprites/Castle.h"
 #include "sprites/HealthBar.h"
+#include "sprites/RecordCheck.h"
 #include "sprites/level/Level.h"
 #include "sprites/map/ClassicTMXMap.h"
 
@@ -471,11 +472,54 @@ void Enemy::onSpawned() {
 }
 
 nlohmann::json Enemy::save() const {
-    return nlohmann::json::object();
+    nlohmann::json record = Tank::save();
+    record["d0"] = canMoveThrough_;
+    record["d1"] = type_;
+    record["d2"] = hitTint_;
+    record["d3"] = reward_;
+    record["d4"] = indexConfig_;
+    record["b9"] = saveBullets();
+    return record;
 }
 
-bool Enemy::load(const nlohmann::json&) {
-    return false;
+bool Enemy::checkRecord(const nlohmann::json& record, RecordCheck& check) {
+    if (!Tank::checkRecord(record, check)) {
+        return false;
+    }
+    check.boolean(record, "d0");
+    check.integer(record, "d1");
+    check.boolean(record, "d2");
+    check.integer(record, "d3");
+    check.integer(record, "d4", 0, static_cast<std::int64_t>(TankCount) - 1);
+    return check.ok() && checkBullets(record, check);
+}
+
+bool Enemy::load(const nlohmann::json& record) {
+    RecordCheck check("enemy");
+    if (!checkRecord(record, check)) {
+        qv::core::Logger::getSystemLogger().warn("%s: %s; record refused", __PRETTY_FUNCTION__,
+                                                 check.fault().c_str());
+        return false;
+    }
+    readTankRecord(record);
+    canMoveThrough_ = record["d0"].get<bool>();
+    type_ = record["d1"].get<int>();
+    hitTint_ = record["d2"].get<bool>();
+    reward_ = record["d3"].get<int>();
+    indexConfig_ = record["d4"].get<int>();
+    loadBullets(record["b9"]);
+    resumeLifeStage();
+    setupSprite();
+    if (hitTint_) {
+        // The red phase's timer is not in the record: it ends after one phase from now.
+        changeStateSprite(true);
+        runAction(engine::Sequence::create(engine::DelayTime::create(kHitFlashSeconds),
+                                           engine::CallFunc::create([this] { changeStateSprite(false); })));
+    }
+    if (bonus_ && stateLive_ == TankState::Alive && level_ != nullptr) {
+        flash();  // a carrier keeps showing that it carries (the blink starts at its spawn otherwise)
+    }
+    return true;
 }
 
 }  // namespace fortara

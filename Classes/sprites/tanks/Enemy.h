@@ -113,8 +113,13 @@ public:
     void warningBulletImpact() override;
     int getRewardPoint() const override { return 1; }
 
+    // The tank record plus "d0" to "d4" and the bullets still alive under "b9".
     nlohmann::json save() const override;
+    // The tank fields, "d0" to "d4", the bullets (appended to the level's), the picture. A
+    // record that does not fit is refused (one warning line naming the key), nothing changes.
     bool load(const nlohmann::json& record) override;
+    // Whether an enemy record fits: the tank record's rules, the kind 0 to 24, the bullets.
+    static bool checkRecord(const nlohmann::json& record, RecordCheck& check);
 
 protected:
     Enemy() = default;

@@ -29,6 +29,7 @@
 #include "sfs2x/data/SFSObject.h"
 #include "sprites/Bonus.h"
 #include "sprites/Castle.h"
+#include "sprites/RecordCheck.h"
 #include "sprites/HealthBar.h"
 #include "sprites/bosses/BaseBoss.h"
 #include "sprites/bosses/BossManager.h"
@@ -724,9 +725,24 @@ bool Player::hasCastleAhead(Direction heading) {
     });
 }
 
-bool Player::hasTankBossAhead(Direction) const {
-    // No boss stands on the field until the bosses come.
-    return false;
+bool Player::hasTankBossAhead(Direction heading) const {
+    BossManager* bosses = level_ != nullptr ? level_->getBossManager() : nullptr;
+    BaseBoss* boss = bosses != nullptr ? bosses->getBoss() : nullptr;
+    if (boss == nullptr) {
+        return false;
+    }
+    const engine::Rect body = boss->getBoundingBox();
+    // The probe is a bullet of the field for a moment; the tank itself does not change.
+    return const_cast<Player*>(this)->probe(heading, [this, &body](Bullet* bullet, bool& answer) {
+        if (frontHoldsObstacle(bullet->getPosition())) {
+            return true;
+        }
+        if (StagekitUtils::isStrictIntersect(bullet->getBoundingBox(), body)) {
+            answer = true;
+            return true;
+        }
+        return false;
+    });
 }
 
 bool Player::isIntersectWithObstacles(const engine::Vec2& position) const {
@@ -837,11 +853,61 @@ void Player::setupSprite() {
 }
 
 nlohmann::json Player::save() const {
-    return nlohmann::json::object();
+    nlohmann::json record = Tank::save();
+    record["e1"] = score_;
+    record["e2"] = lives_;
+    record["e3"] = point_;
+    record["e4"] = indexTank_;
+    record["b9"] = saveBullets();
+    return record;
 }
 
-bool Player::load(const nlohmann::json&) {
-    return false;
+bool Player::checkRecord(const nlohmann::json& record, RecordCheck& check, bool online) {
+    if (!Tank::checkRecord(record, check)) {
+        return false;
+    }
+    check.integer(record, "e1");
+    check.integer(record, "e2");
+    check.integer(record, "e3");
+    check.integer(record, "e4", 0, online ? static_cast<std::int64_t>(PlayerColorCount) - 1 : kLastKind);
+    return check.ok() && checkBullets(record, check);
+}
+
+bool Player::load(const nlohmann::json& record) {
+    RecordCheck check("player");
+    if (!checkRecord(record, check, level_ != nullptr && isOnlineMode(level_->getModeGame()))) {
+        qv::core::Logger::getSystemLogger().warn("%s: %s; record refused", __PRETTY_FUNCTION__,
+                                                 check.fault().c_str());
+        return false;
+    }
+    readTankRecord(record);
+    score_ = record["e1"].get<int>();
+    lives_ = record["e2"].get<int>();
+    point_ = record["e3"].get<int>();
+    indexTank_ = record["e4"].get<std::int64_t>();
+    loadBullets(record["b9"]);
+    resumeLifeStage();
+    restartTimedBonuses();
+    setupSprite();
+    return true;
+}
+
+void Player::restartTimedBonuses() {
+    stopActionByTag(kSmallTimerTag);
+    setScale(shrink_ ? kSmallScale : 1.f);
+    if (shrink_) {
+        // On the tank itself: the timer goes with the tank.
+        auto* timer = engine::Sequence::create(engine::DelayTime::create(kSmallSeconds),
+                                               engine::CallFunc::create([this] { endSmall(); }));
+        timer->setTag(kSmallTimerTag);
+        runAction(timer);
+    }
+    if (shield_ && stateLive_ == TankState::Alive) {
+        shield(kSpawnShieldSeconds);
+    } else if (!shield_ && shieldSprite_ != nullptr) {
+        shieldSprite_->stopAllActions();
+        shieldSprite_->setVisible(false);
+    }
 }
 
 }  // namespace fortara

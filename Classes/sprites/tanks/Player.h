@@ -54,6 +54,8 @@ public:
     static constexpr float kSmallSeconds = 20.f;
     static constexpr float kScaleSeconds = 0.2f;
     static constexpr float kSmallScale = 0.5f;
+    // The action tag of a loaded small size's timer, so a second load replaces it.
+    static constexpr int kSmallTimerTag = 1001;
     static constexpr float kFreezeSeconds = 10.f;
     // A pickup that is no money is worth this much twice to the score, once in dollars.
     static constexpr int kPickupAmount = 500;
@@ -186,9 +188,14 @@ public:
     void setupSprite() override;
     int getRewardPoint() const override { return 5; }
 
-    // The tank's saved record comes with the stage state; until then nothing is kept.
+    // The tank record plus "e1" to "e4" and the bullets still alive under "b9".
     nlohmann::json save() const override;
+    // The tank fields, "e1" to "e4", the bullets (appended to the level's), the picture. A
+    // record that does not fit is refused (one warning line naming the key), nothing changes.
     bool load(const nlohmann::json& record) override;
+    // Whether a player record fits: the tank record's rules, the kind 0 to 20 (online the slot,
+    // 0 or 1), the bullets.
+    static bool checkRecord(const nlohmann::json& record, RecordCheck& check, bool online);
 
     ~Player() override;
 
@@ -210,6 +217,9 @@ private:
     bool probe(Direction heading, Visit visit);
     bool frontHoldsObstacle(const engine::Vec2& position) const;
     void endSmall();
+    // The timers of a loaded shield and small size, which the record does not hold: they run
+    // again from their start, so neither lasts for ever.
+    void restartTimedBonuses();
 
     int type_ = 0;
     std::int64_t indexTank_ = 0;

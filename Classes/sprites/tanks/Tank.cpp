@@ -25,6 +25,7 @@
 #include "sprites/Bonus.h"
 #include "sprites/Castle.h"
 #include "sprites/HealthBar.h"
+#include "sprites/RecordCheck.h"
 #include "sprites/bosses/BaseBoss.h"
 #include "sprites/bosses/BossManager.h"
 #include "sprites/bullets/Bullet.h"
@@ -366,6 +367,10 @@ void Tank::explode(Tank* killer, bool noScore) {
             addScore(player);
         }
     }
+    runExplosion();
+}
+
+void Tank::runExplosion() {
     engine::FiniteTimeAction* animation =
         StagekitUtils::createAnimate(kExplosionFrames, kExplosionFrameCount, kExplosionSeconds);
     if (animation == nullptr) {
@@ -464,6 +469,10 @@ void Tank::spawn() {
         return;
     }
     stateLive_ = TankState::Spawning;
+    becomeAliveNextUpdate();
+}
+
+void Tank::becomeAliveNextUpdate() {
     runAction(engine::CallFunc::create([this] {
         stateLive_ = TankState::Alive;
         setupSprite();
@@ -556,12 +565,145 @@ engine::Vec2 Tank::clampedStep(Direction heading, float dt, const engine::Size& 
     return target;
 }
 
+// ---------------------------------------------------------------------------------------------
+// stage state record
+
 nlohmann::json Tank::save() const {
-    return nlohmann::json::object();
+    nlohmann::json record = nlohmann::json::object();
+    record["a1"] = shrink_;
+    record["a2"] = health_;
+    record["a2.1"] = maxHealth_;
+    record["a3"] = paralised_;
+    record["a4"] = blSpeed_;
+    record["a5"] = shield_;
+    record["a7"] = static_cast<std::int32_t>(side_);
+    record["a8"] = flash_;
+    record["a9"] = static_cast<std::int32_t>(stateLive_);
+    record["b0"] = superPowers_;
+    record["b1"] = bonus_;
+    record["b2"] = static_cast<std::int32_t>(direction_);
+    record["b3"] = moveSpeed_;
+    record["b4"] = getPositionX();
+    record["b5"] = getPositionY();
+    record["b6"] = static_cast<std::int32_t>(nextMove_);
+    record["b7"] = id_;
+    record["b8"] = amphibious_;
+    record["c0"] = shootRate_;
+    return record;
 }
 
-bool Tank::load(const nlohmann::json&) {
-    return false;
+bool Tank::checkRecord(const nlohmann::json& record, RecordCheck& check) {
+    if (!check.object(record)) {
+        return false;
+    }
+    for (const char* key : {"a1", "a3", "a5", "a8", "b1", "b8"}) {
+        check.boolean(record, key);
+    }
+    for (const char* key : {"a2", "a4", "b0", "b3", "b7", "c0"}) {
+        check.integer(record, key);
+    }
+    if (record.contains("a2.1")) {
+        check.integer(record, "a2.1");
+    }
+    check.integer(record, "a7", 0, static_cast<std::int64_t>(Side::Kamikaze));
+    check.integer(record, "a9", 0, static_cast<std::int64_t>(TankState::Exploding));
+    check.heading(record, "b2");
+    check.heading(record, "b6");
+    check.number(record, "b4");
+    check.number(record, "b5");
+    return check.ok();
+}
+
+void Tank::readTankRecord(const nlohmann::json& record) {
+    shrink_ = record["a1"].get<bool>();
+    health_ = record["a2"].get<int>();
+    if (record.contains("a2.1")) {
+        maxHealth_ = record["a2.1"].get<int>();
+    }
+    paralised_ = record["a3"].get<bool>();
+    blSpeed_ = record["a4"].get<int>();
+    shield_ = record["a5"].get<bool>();
+    side_ = static_cast<Side>(record["a7"].get<std::int32_t>());
+    flash_ = record["a8"].get<bool>();
+    stateLive_ = static_cast<TankState>(record["a9"].get<std::int32_t>());
+    superPowers_ = record["b0"].get<int>();
+    bonus_ = record["b1"].get<bool>();
+    direction_ = static_cast<Direction>(record["b2"].get<std::int32_t>());
+    moveSpeed_ = record["b3"].get<int>();
+    setPosition(engine::Vec2(record["b4"].get<float>(), record["b5"].get<float>()));
+    nextMove_ = static_cast<Direction>(record["b6"].get<std::int32_t>());
+    id_ = record["b7"].get<int>();
+    amphibious_ = record["b8"].get<bool>();
+    shootRate_ = record["c0"].get<int>();
+}
+
+bool Tank::load(const nlohmann::json& record) {
+    RecordCheck check("tank");
+    if (!checkRecord(record, check)) {
+        qv::core::Logger::getSystemLogger().warn("%s: %s; record refused", __PRETTY_FUNCTION__,
+                                                 check.fault().c_str());
+        return false;
+    }
+    readTankRecord(record);
+    resumeLifeStage();
+    return true;
+}
+
+void Tank::resumeLifeStage() {
+    // Neither stage's action is in the record: a tank read while spawning or exploding would
+    // stay so for ever (an exploding enemy would never leave the field).
+    if (stateLive_ == TankState::Spawning) {
+        becomeAliveNextUpdate();
+    } else if (stateLive_ == TankState::Exploding) {
+        stopActionByTag(kExplodeActionTag);
+        runExplosion();
+    }
+}
+
+nlohmann::json Tank::saveBullets() const {
+    nlohmann::json records = nlohmann::json::array();
+    if (level_ == nullptr) {
+        return records;
+    }
+    for (const Bullet* bullet : level_->getBullets()) {
+        if (bullet != nullptr && bullet->getOwner() == this && bullet->getState() != BulletState::Dead) {
+            records.push_back(bullet->save());
+        }
+    }
+    return records;
+}
+
+bool Tank::checkBullets(const nlohmann::json& record, RecordCheck& check) {
+    if (!check.objects(record, "b9")) {
+        return false;
+    }
+    const nlohmann::json& bullets = record["b9"];
+    for (std::size_t i = 0; i < bullets.size(); ++i) {
+        RecordCheck nested = check.element("b9", i);
+        Bullet::checkRecord(bullets[i], nested);
+        if (!check.adopt(nested)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void Tank::loadBullets(const nlohmann::json& records) {
+    if (level_ == nullptr) {
+        return;  // a picture has no field to fly on
+    }
+    for (const nlohmann::json& record : records) {
+        const auto type = static_cast<BulletType>(record["a9"].get<std::int32_t>());
+        Bullet* bullet = Bullet::create(level_, this, getPosition(), direction_, type, record["a1"].get<float>(),
+                                        record["a2"].get<float>(), 0.f, static_cast<float>(record["a0"].get<int>()));
+        if (bullet == nullptr) {
+            qv::core::Logger::getSystemLogger().error("%s: a bullet of the record cannot be made; left out",
+                                                      __PRETTY_FUNCTION__);
+            continue;
+        }
+        bullet->load(record);
+        level_->getBullets().push_back(bullet);
+    }
 }
 
 }  // namespace fortara

@@ -30,6 +30,7 @@ class ClassicTMXMap;
 class HealthBar;
 class Level;
 class Player;
+class RecordCheck;
 
 class Tank : public engine::Scale9Sprite, public Persistable {
 public:
@@ -145,9 +146,13 @@ public:
     // The base's neighbourhood; false without a base.
     virtual bool hasCastleCollision(const engine::Rect& rect) const;
 
-    // The tank's saved record comes with the stage state; until then nothing is kept.
+    // The tank record (fields of the tank base, keys "a1" to "c0"); a kamikaze tank's too.
     nlohmann::json save() const override;
+    // Refuses a record that does not fit (one warning line naming the key) and changes nothing.
     bool load(const nlohmann::json& record) override;
+    // Whether a tank record fits: every key but the optional "a2.1" present with its type, the
+    // side, state and headings in range, the numbers finite.
+    static bool checkRecord(const nlohmann::json& record, RecordCheck& check);
 
     // The level step's per-tank update: a tank not yet spawned spawns.
     void update(float dt) override;
@@ -213,6 +218,20 @@ protected:
     // The centred box of the content size at a point.
     engine::Rect boxAt(const engine::Vec2& centre) const;
 
+    // stage state record
+
+    // The tank fields of a checked record.
+    void readTankRecord(const nlohmann::json& record);
+    // A tank read while spawning becomes alive at the next action update, one read while
+    // exploding explodes from the start.
+    void resumeLifeStage();
+    // The records of this tank's bullets still alive, in the level's bullet order ("b9").
+    nlohmann::json saveBullets() const;
+    // One bullet per checked record, owned by this tank, appended to the level's bullets.
+    void loadBullets(const nlohmann::json& records);
+    // Whether every element of the bullet array under "b9" is a bullet record that fits.
+    static bool checkBullets(const nlohmann::json& record, RecordCheck& check);
+
     bool shrink_ = false;
     int health_ = 100;
     int maxHealth_ = 0;
@@ -243,6 +262,10 @@ protected:
 
 private:
     void finishExplosion();
+    // The explosion's animation (tag 1000), then dead.
+    void runExplosion();
+    // Alive (and the picture, the spawn hook) at the next action update.
+    void becomeAliveNextUpdate();
 };
 
 }  // namespace fortara

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "PlayerFixture.h"
+#include "WarningLines.h"
 #include "fortara/sprites/map/MapTestFixture.h"
 #include "engine/base/Random.h"
 #include "online/ServerConnector.h"
@@ -24,27 +25,6 @@ namespace {
 
 using Sfs2X::Util::ClientTestControl;
 using Sfs2X::Util::RecordedRequest;
-
-// Warning and error lines of the system logger for one scope.
-class WarningLines {
-public:
-    WarningLines() {
-        qv::core::Logger::setSystemLogger(qv::core::Logger(
-            "qvkit", [this](const qv::core::LogLevel& level, const std::string&, const std::string& message) {
-                if (level.getPriority() >= qv::core::LogLevel::Warn.getPriority()) {
-                    lines.push_back(message);
-                }
-            }));
-    }
-    ~WarningLines() { qv::core::Logger::setSystemLogger(saved_); }
-    WarningLines(const WarningLines&) = delete;
-    WarningLines& operator=(const WarningLines&) = delete;
-
-    std::vector<std::string> lines;
-
-private:
-    qv::core::Logger saved_ = qv::core::Logger::getSystemLogger();
-};
 
 // The factory boss makes them dealing this much.
 constexpr int kFactoryDamage = 1000;

@@ -121,6 +121,36 @@ protected:
         }
         return game;
     }
+    // The build's own stage maps ahead of the fixture's, on the easy difficulty.
+    void useGeneratedMaps() {
+        auto* files = engine::FileUtils::getInstance();
+        std::vector<std::string> paths = files->getSearchPaths();
+        paths.insert(paths.begin(), std::string(FORTARA_GENERATED_RESOURCES) + "map/");
+        files->setSearchPaths(paths);
+        files->purgeCachedEntries();
+        qv::set<saved::ChosenDifficulty>(Difficulty::Easy);
+    }
+    // A screen of the stage from the layout, started, auto-play switched on by its box.
+    Game* startedAutoPlay(std::int32_t stage) {
+        Game* game = readGame(GameMode::Campaign, stage);
+        if (game == nullptr || game->getLevel() == nullptr) {
+            ADD_FAILURE() << "stage " << stage << " cannot be opened";
+            return nullptr;
+        }
+        game->startGame();
+        if (engine::MenuItemToggle* toggle = autoToggle(game)) {
+            toggle->activate();
+        }
+        EXPECT_TRUE(game->isAutoPlay());
+        return game;
+    }
+    // Frames of 1/60 s, the manual clock moved on with each.
+    void playFrames(int count) {
+        for (int i = 0; i < count; ++i) {
+            clock_.advance(kFrame);
+            director_->stepFrame(kFrame);
+        }
+    }
     // A counting screen at the stage, its level installed, in the scene.
     CountingGame* countingGame(GameMode mode = GameMode::Campaign, std::int32_t stage = 1) {
         CountingGame* game = CountingGame::make(hud_, mode, stage);

@@ -438,7 +438,7 @@ TEST_F(GameTest, TheStageStateHoldsTheLevelsRecordAndLoadReplacesTheLevel) {
     EXPECT_EQ(DataManager::getInstance().gameStateText, record.dump());
 
     Level* before = game->getLevel();
-    EXPECT_TRUE(game->load(nlohmann::json{{"other", 1}}));
+    EXPECT_FALSE(game->load(nlohmann::json{{"other", 1}}));
     EXPECT_EQ(game->getLevel(), before) << "a record without a level changes nothing";
     EXPECT_TRUE(game->load(record));
     EXPECT_NE(game->getLevel(), before);
@@ -482,12 +482,7 @@ class AutoPlayRunTest : public GameTest, public ::testing::WithParamInterface<st
 protected:
     void SetUp() override {
         GameTest::SetUp();
-        auto* files = engine::FileUtils::getInstance();
-        std::vector<std::string> paths = files->getSearchPaths();
-        paths.insert(paths.begin(), std::string(FORTARA_GENERATED_RESOURCES) + "map/");
-        files->setSearchPaths(paths);
-        files->purgeCachedEntries();
-        qv::set<saved::ChosenDifficulty>(Difficulty::Easy);
+        useGeneratedMaps();
         seedAll(20261226u);
     }
 };
