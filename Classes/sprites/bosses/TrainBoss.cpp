@@ -14,6 +14,7 @@
 #include "online/InMatchRequests.h"
 #include "qv/core/Logger.h"
 #include "sfs2x/data/SFSObject.h"
+#include "sprites/RecordCheck.h"
 #include "sprites/bosses/BossKinds.h"
 #include "sprites/bosses/HitPointBoss.h"
 #include "sprites/level/Level.h"
@@ -300,22 +301,21 @@ nlohmann::json TrainBoss::save() const {
 }
 
 bool TrainBoss::load(const nlohmann::json& record) {
-    const bool loaded = BaseBoss::load(record);
-    if (!record.is_object()) {
+    // The train's own keys are checked with the rest before any of the record applies.
+    RecordCheck check("train boss");
+    if (!check.object(record) || !check.number(record, TrainKeys::nextPositionX) ||
+        !check.number(record, TrainKeys::nextPositionY) || !check.boolean(record, TrainKeys::stopped)) {
+        qv::core::Logger::getSystemLogger().warn("%s: %s; record refused", __PRETTY_FUNCTION__,
+                                                 check.fault().c_str());
         return false;
     }
-    const auto x = record.find(TrainKeys::nextPositionX);
-    const auto y = record.find(TrainKeys::nextPositionY);
-    const auto stopped = record.find(TrainKeys::stopped);
-    if (x == record.end() || !x->is_number() || y == record.end() || !y->is_number() || stopped == record.end() ||
-        !stopped->is_boolean() || !std::isfinite(x->get<float>()) || !std::isfinite(y->get<float>())) {
-        qv::core::Logger::getSystemLogger().warn("%s: the train's own fields are missing or malformed",
-                                                 __PRETTY_FUNCTION__);
+    if (!BaseBoss::load(record)) {
         return false;
     }
-    nextPosition_ = engine::Vec2(x->get<float>(), y->get<float>());
-    stopped_ = stopped->get<bool>();
-    return loaded;
+    nextPosition_ = engine::Vec2(record[TrainKeys::nextPositionX].get<float>(),
+                                 record[TrainKeys::nextPositionY].get<float>());
+    stopped_ = record[TrainKeys::stopped].get<bool>();
+    return true;
 }
 
 }  // namespace fortara

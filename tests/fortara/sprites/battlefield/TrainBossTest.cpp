@@ -277,6 +277,8 @@ TEST_F(TrainBossTest, ItsRecordKeepsWhereItIsHeadingAndWhetherItStands) {
         TrainBoss* fresh = train();
         EXPECT_FALSE(fresh->load(spoilt));
         EXPECT_FALSE(fresh->isStopped());
+        EXPECT_EQ(fresh->getMoveSpeed(), 40) << "none of the record applies";
+        EXPECT_EQ(fresh->getPosition(), engine::Vec2(208, 374));
     }
 }
 
