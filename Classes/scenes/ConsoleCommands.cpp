@@ -18,6 +18,7 @@
 #include "managers/AppRateManager.h"
 #include "managers/Preferences.h"
 #include "qv/core/Logger.h"
+#include "scenes/GameLayer.h"
 #include "scenes/TestController.h"
 #include "sprites/CrateItem.h"
 
@@ -134,7 +135,9 @@ ConsoleCommands::Pools ConsoleCommands::build() {
                 [=](int n) { qv::set<saved::LaunchCount>(asCount(n)); });
     addNumbered(numbered, {"SET", "APP", "RATE", "OPEN", "COUNT", "%"}, kCounts,
                 [=](int n) { qv::set<saved::LaunchesOfVersion>(asCount(n)); });
-    // 14 "OPEN" "LEVEL" "%": the battle scene adds its command here (stages 1 to 250).
+    addNumbered(numbered, {"OPEN", "LEVEL", "%"}, kStages, [](int n) {
+        TestController::replaceRunningScene(GameLayer::scene(GameMode::Campaign, n));
+    });
     // With no free slot nothing is collected.
     addNumbered(numbered, {"SET", "BOX", "%"}, kCrateKinds,
                 [](int n) { CrateItem::collectBox(static_cast<CrateType>(n)); });

@@ -15,6 +15,7 @@
 #include "qv/core/Logger.h"
 // The screen base holds its console by reference count: the screens' destructors need it whole.
 #include "qv/stagekit/Console.h"
+#include "scenes/GameLayer.h"
 #include "scenes/MenuLayer.h"
 #include "scenes/PauseLayer.h"
 #include "scenes/TestLayer.h"
@@ -36,10 +37,19 @@ engine::Scene* pauseLayerScene() {
     return emptyScene();
 }
 
+// The instant-app game at stage 1, as the edition's first battle.
+engine::Scene* instantBattleScene() {
+    if (engine::Scene* scene = GameLayer::scene(GameMode::InstantApp, 1)) {
+        return scene;
+    }
+    qv::core::Logger::getSystemLogger().error("test list: the battle scene could not be read; an empty scene instead");
+    return emptyScene();
+}
+
 }  // namespace
 
 const std::array<TestController::Entry, TestController::kEntryCount> TestController::kEntries = {{
-    {"GameLayer",       emptyScene},
+    {"GameLayer",       instantBattleScene},
     {"HelpLayer",       emptyScene},
     {"HighScoresLayer", emptyScene},
     {"MenuLayer",       MenuLayer::scene},

@@ -197,6 +197,12 @@ bool Game::onAssignCCBMemberVariable(engine::Ref* target, const char* memberVari
 #undef FORTARA_GAME_BIND
 
 void Game::onNodeLoaded(engine::Node*, engine::NodeLoader*) {
+    // A file that embeds this screen's own file (the battle scene's) reports the same node loaded
+    // once more: the stage is opened once.
+    if (layoutLoaded_) {
+        return;
+    }
+    layoutLoaded_ = true;
     FORTARA_BREADCRUMB();
     openLevel(levelNo_);
     updateTextDollar();

@@ -210,6 +210,8 @@ private:
     PlayerCallback playerNoLiveCallback_;
     float accumulator_ = 0.f;
     SmartfoxLayer* smartfox_ = nullptr;
+    // Set by the first onNodeLoaded.
+    bool layoutLoaded_ = false;
 };
 
 }  // namespace fortara

@@ -11,6 +11,7 @@
 #include "engine/scene/MenuItem.h"
 #include "engine/scene/Sprite.h"
 #include "fortara/scenes/DeveloperScenesFixture.h"
+#include "scenes/GameLayer.h"
 #include "scenes/HelloWorld.h"
 #include "scenes/ListLayer.h"
 #include "scenes/MenuLayer.h"
@@ -75,12 +76,12 @@ TEST_F(DeveloperScenesTest, ListShowsNineEntriesInOrderFortyPointsApartWithTheQu
 }
 
 TEST_F(DeveloperScenesTest, TappingAnEntryOpensItsSceneThroughTheTransition) {
-    enum class Opens { EmptyScene, Menu, PausePanel };
+    enum class Opens { EmptyScene, Menu, PausePanel, InstantBattle };
     const struct {
         std::size_t index;
         Opens opens;
     } cases[] = {
-        {0, Opens::EmptyScene}, {1, Opens::EmptyScene}, {2, Opens::EmptyScene}, {3, Opens::Menu},
+        {0, Opens::InstantBattle}, {1, Opens::EmptyScene}, {2, Opens::EmptyScene}, {3, Opens::Menu},
         {4, Opens::PausePanel}, {5, Opens::EmptyScene}, {6, Opens::EmptyScene}, {7, Opens::EmptyScene},
         {8, Opens::EmptyScene},
     };
@@ -112,6 +113,12 @@ TEST_F(DeveloperScenesTest, TappingAnEntryOpensItsSceneThroughTheTransition) {
             case Opens::PausePanel:
                 EXPECT_NE(firstLayer<fortara::PauseLayer>(opened), nullptr);
                 break;
+            case Opens::InstantBattle: {
+                const auto* battle = firstLayer<fortara::GameLayer>(opened);
+                ASSERT_NE(battle, nullptr);
+                EXPECT_EQ(battle->getGameMode(), fortara::GameMode::InstantApp);
+                break;
+            }
         }
         frames(40);  // the transition ends and the opened scene runs
         EXPECT_EQ(director_->getRunningScene(), opened);

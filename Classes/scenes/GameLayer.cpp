@@ -1,0 +1,481 @@
+#include "scenes/GameLayer.h"
+
+#include <cstdlib>
+#include <new>
+
+#include "dialogs/ConfirmExitMatchDialog.h"
+#include "dialogs/CustomDialog.h"
+#include "dialogs/DialogFactory.h"
+#include "engine/actions/CompositeActions.h"
+#include "engine/actions/InstantActions.h"
+#include "engine/actions/IntervalActions.h"
+#include "engine/director/Director.h"
+#include "engine/layout/NodeLoaderLibrary.h"
+#include "engine/scene/Scale9Sprite.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/ControlButton.h"
+#include "engine/ui/Widget.h"
+#include "managers/Breadcrumb.h"
+#include "managers/PlatformAgent.h"
+#include "managers/PopupManager.h"
+#include "managers/Preferences.h"
+#include "online/DataManager.h"
+#include "online/GameInfo.h"
+#include "online/SmartfoxLayer.h"
+#include "qv/core/Logger.h"
+#include "qv/stagekit/BackButtonComponent.h"
+#include "qv/stagekit/Console.h"
+#include "scenes/GateLayer.h"
+#include "scenes/HUDLayer.h"
+#include "scenes/LayoutLoaders.h"
+#include "scenes/LayoutMember.h"
+#include "scenes/LayoutSelector.h"
+#include "scenes/ListLayer.h"
+#include "scenes/PauseLayer.h"
+#include "services/AudioInterface.h"
+#include "services/ClickSound.h"
+#include "services/InterstitialAdComponent.h"
+#include "services/RewardedVideoAdComponent.h"
+#include "services/ServiceLocator.h"
+#include "sprites/Bonus.h"
+#include "sprites/Game.h"
+#include "sprites/level/Level.h"
+
+namespace fortara {
+
+namespace {
+
+constexpr LayoutSelector<GameLayer> kSelectors[] = {
+    {"GameLayer::onPauseClicked", &GameLayer::onPauseClicked},
+    {"GameLayer::onItemClicked", &GameLayer::onItemClicked},
+    {"GameLayer::onDownloadClicked", &GameLayer::onDownloadClicked},
+};
+
+struct ControlSelector {
+    const char* name;
+    void (GameLayer::*handler)(engine::Ref*, int);
+};
+
+constexpr ControlSelector kControlSelectors[] = {
+    {"onPassClicked", &GameLayer::onPassClicked},
+    {"onBonusClicked", &GameLayer::onBonusClicked},
+    {"onAdToggleClicked", &GameLayer::onAdToggleClicked},
+    {"onFailClicked", &GameLayer::onFailClicked},
+};
+
+// Binds `field` under its own name, through the screens' member rule.
+#define FORTARA_GAME_LAYER_BIND(field)                                                                            \
+    if (bindLayoutMember(memberVariableName, #field, node, field, GameLayer::kSourceFile, __func__, __LINE__)) { \
+        return true;                                                                                              \
+    }
+
+void showNode(engine::Node* node, bool visible) {
+    if (node) {
+        node->setVisible(visible);
+    }
+}
+
+void setSize(engine::Node* node, const engine::Size& size) {
+    if (node) {
+        node->setContentSize(size);
+    }
+}
+
+// The battle screen from its own layout file, as the battle screen's file has it read; a bare
+// screen when that file cannot be read.
+Game* readBattleScreen(HUDLayer* hud, GameMode mode, int stage) {
+    engine::NodeLoaderLibrary* library = newScreenLoaderLibrary(ToolkitLoaders::WithLayoutAndWidget);
+    Game::registerLayoutLoaders(library);
+    library->registerNodeLoader(Game::kClassName, Game::createLoader(hud, mode, stage));
+    if (Game* game = readLayoutRoot<Game>(library, Game::kLayoutFile)) {
+        return game;
+    }
+    qv::core::Logger::getSystemLogger().error("%s: \"%s\" gave no battle screen; a bare one instead",
+                                              __PRETTY_FUNCTION__, Game::kLayoutFile);
+    return Game::create(hud, mode, stage);
+}
+
+// The pause panel from its own layout file; a bare panel when that file cannot be read.
+PauseLayer* readPausePanel() {
+    if (PauseLayer* panel = PauseLayer::node()) {
+        return panel;
+    }
+    return PauseLayer::create();
+}
+
+engine::Vec2 windowCentre() {
+    const engine::Size window = engine::Director::getInstance()->getWinSize();
+    return {window.width * 0.5f, window.height * 0.5f};
+}
+
+}  // namespace
+
+// ---- building
+
+engine::Scene* GameLayer::scene(GameMode mode, int stage) {
+    GameLayer* layer = openNode(mode, stage);
+    if (!layer) {
+        return nullptr;
+    }
+    layer->setTag(kRootTag);
+    engine::Scene* scene = engine::Scene::create();
+    scene->addChild(layer);
+    return scene;
+}
+
+GameLayer* GameLayer::openNode(GameMode mode, int stage) {
+    engine::NodeLoaderLibrary* library = newScreenLoaderLibrary(ToolkitLoaders::WithLayoutAndWidget);
+    // A failed initialisation leaves the battle without controls.
+    HUDLayer* hud = HUDLayer::create();
+    Game::registerLayoutLoaders(library);
+    library->registerNodeLoader(kClassName, Loader::create([hud, mode] { return GameLayer::create(hud, mode); }));
+    library->registerNodeLoader(Game::kClassName,
+                                Game::Loader::create([hud, mode, stage] { return readBattleScreen(hud, mode, stage); }));
+    library->registerNodeLoader(PauseLayer::kClassName, PauseLayer::Loader::create([] { return readPausePanel(); }));
+    return readLayoutRoot<GameLayer>(library, kLayoutFile);
+}
+
+GameLayer* GameLayer::create(HUDLayer* hud, GameMode mode) {
+    auto* layer = new (std::nothrow) GameLayer();
+    if (!layer) {
+        return nullptr;
+    }
+    if (!layer->initWithParams(hud, mode)) {
+        delete layer;
+        return nullptr;
+    }
+    layer->autorelease();
+    return layer;
+}
+
+bool GameLayer::initWithParams(HUDLayer* hud, GameMode mode) {
+    // The screen base's result is not what decides: the battle runs without its console too.
+    SceneBase::init();
+    mode_ = mode;
+    hud_ = hud;
+    if (hud_) {
+        addChild(hud_, kHudZOrder);
+    }
+    if (auto* back = qv::BackButtonComponent::create([this] { onBackKey(); })) {
+        addComponent(back);
+    }
+    if (mode != GameMode::None) {
+        interstitialAdComponent_ = InterstitialAdComponent::create(AdsInterface::AdSpaceId::EndGameInterstitial);
+        if (interstitialAdComponent_) {
+            interstitialAdComponent_->setScreenName(kTrackScreen);
+            addComponent(interstitialAdComponent_);
+        }
+        rewardedAdComponent_ = RewardedVideoAdComponent::create(AdsInterface::AdSpaceId::InGameVideo,
+                                                                 RewardedVideoAdComponent::AdMode::Interval);
+        if (rewardedAdComponent_) {
+            rewardedAdComponent_->setScreenName(kTrackScreen);
+            addComponent(rewardedAdComponent_);
+        }
+    }
+    return true;
+}
+
+// ---- layout binding
+
+bool GameLayer::onAssignCCBMemberVariable(engine::Ref* target, const char* memberVariableName, engine::Node* node) {
+    if (target != this) {
+        return false;
+    }
+    FORTARA_GAME_LAYER_BIND(spriteTop_)
+    FORTARA_GAME_LAYER_BIND(buttonPause_)
+    FORTARA_GAME_LAYER_BIND(buttonBack_)
+    FORTARA_GAME_LAYER_BIND(widgetLeft_)
+    FORTARA_GAME_LAYER_BIND(widgetRight_)
+    FORTARA_GAME_LAYER_BIND(widgetGame_)
+    FORTARA_GAME_LAYER_BIND(layerPause_)
+    FORTARA_GAME_LAYER_BIND(buttonDownload_)
+    FORTARA_GAME_LAYER_BIND(buttonBonus_)
+    FORTARA_GAME_LAYER_BIND(buttonAd_)
+    FORTARA_GAME_LAYER_BIND(buttonPass_)
+    FORTARA_GAME_LAYER_BIND(buttonFail_)
+    FORTARA_GAME_LAYER_BIND(_buttonItem)
+    return false;
+}
+
+#undef FORTARA_GAME_LAYER_BIND
+
+engine::SEL_MenuHandler GameLayer::onResolveCCBCCMenuItemSelector(engine::Ref* target, const char* selectorName) {
+    return resolveLayoutSelector(this, target, selectorName, kSelectors);
+}
+
+engine::SEL_CCControlHandler GameLayer::onResolveCCBCCControlSelector(engine::Ref* target, const char* selectorName) {
+    if (target != this || !selectorName) {
+        return nullptr;
+    }
+    for (const ControlSelector& entry : kControlSelectors) {
+        if (layoutSelectorName(entry.name) == selectorName) {
+            return static_cast<engine::SEL_CCControlHandler>(entry.handler);
+        }
+    }
+    return nullptr;
+}
+
+void GameLayer::onNodeLoaded(engine::Node*, engine::NodeLoader*) {
+    FORTARA_BREADCRUMB();
+    // Saved item 24 as the screen base wrote it at this scene's creation: the build's flag.
+    const bool developer = qv::get<saved::DeveloperMode>();
+    for (engine::Node* button : {static_cast<engine::Node*>(buttonFail_), static_cast<engine::Node*>(buttonBonus_),
+                                 static_cast<engine::Node*>(buttonPass_), static_cast<engine::Node*>(buttonAd_)}) {
+        showNode(button, developer);
+    }
+    layOutPanels();
+    if (layerPause_) {
+        layerPause_->setVisible(false);
+        layerPause_->setBackMenuClickedCallback([this] { backToMenu(); });
+        layerPause_->setPlayClickedCallback([this] { resumeGame(); });
+    }
+    pauseTransition_.addLeft(layerPause_ ? layerPause_->getLeftPanelWidget() : nullptr, sideWidth_)
+        .setDuration(kSlideSeconds)
+        .prepare();
+    renderBackground(this);
+    const bool online = DataManager::getInstance().isModeOnline();
+    showNode(buttonBack_, online);
+    showNode(buttonPause_, !online);
+    // Only the instant-app edition offers the full game; a full-edition player never sees it.
+    showNode(buttonDownload_, PlatformAgent::isInstantApp());
+}
+
+void GameLayer::layOutPanels() {
+    // The file is authored at the design size: the scene spans the window, and the members the
+    // file placed by percent follow it.
+    setContentSize(engine::Director::getInstance()->getWinSize());
+    for (engine::Node* child : getChildren()) {
+        if (auto* widget = dynamic_cast<engine::ui::Widget*>(child)) {
+            widget->updateSizeAndPosition(getContentSize());
+        }
+    }
+    GateLayer* gate = widgetGame_ ? widgetGame_->getGateLayer() : nullptr;
+    const engine::Size gateSize = gate ? gate->getGateSize() : engine::Size();
+    sideWidth_ = (getContentSize().width - gateSize.width) * 0.5f;
+    const engine::Size panel(sideWidth_, gateSize.height);
+    engine::Node* gameLeft = widgetGame_ ? widgetGame_->getLeftPanelWidget() : nullptr;
+    engine::Node* gameRight = widgetGame_ ? widgetGame_->getRightPanelWidget() : nullptr;
+    setSize(widgetLeft_, panel);
+    setSize(widgetRight_, panel);
+    setSize(layerPause_ ? layerPause_->getLeftPanelWidget() : nullptr, panel);
+    setSize(gameLeft, panel);
+    setSize(gameRight, panel);
+
+    // The banner keeps its room only in the instant-app edition; the field gives it that height.
+    engine::Size banner;
+    if (spriteTop_ && PlatformAgent::isInstantApp()) {
+        banner = spriteTop_->getContentSize();
+    }
+    setSize(spriteTop_, banner);
+    engine::Node* field = widgetGame_ ? widgetGame_->getWidgetBattleField() : nullptr;
+    if (field && gateSize.height > 0.f) {
+        field->setScale((gateSize.height - banner.height) / gateSize.height);
+    }
+
+    getTransitionBuilder()
+        .addLeft(widgetLeft_, sideWidth_)
+        .addRight(widgetRight_, sideWidth_)
+        .addLeft(gameLeft, sideWidth_)
+        .addRight(gameRight, sideWidth_)
+        .setDuration(kSlideSeconds)
+        .prepare();
+}
+
+// ---- entering and leaving
+
+void GameLayer::onEnterTransitionDidFinish() {
+    FORTARA_BREADCRUMB();
+    SceneBase::onEnterTransitionDidFinish();
+    runAction(getTransitionBuilder().buildEnter(engine::CallFunc::create([this] {
+        started_ = true;
+        if (widgetGame_) {
+            widgetGame_->startGame();
+        }
+    })));
+}
+
+void GameLayer::onExit() {
+    FORTARA_BREADCRUMB();
+    // The children leave first: the pause panel asks for the music back, which is then stopped.
+    SceneBase::onExit();
+    if (AudioInterface* audio = ServiceLocator::getAudio()) {
+        audio->stopAllSoundEffects();
+        audio->stopBackgroundMusic();
+    }
+}
+
+void GameLayer::resume() {
+    FORTARA_BREADCRUMB();
+    SceneBase::resume();
+}
+
+// ---- pause and resume
+
+bool GameLayer::canTogglePause() const {
+    if (!widgetGame_ || !started_ || leaving_) {
+        return false;
+    }
+    const GateLayer* gate = widgetGame_->getGateLayer();
+    return !gate || gate->getGateState() != GateLayer::Moving;
+}
+
+void GameLayer::pauseGame() {
+    FORTARA_BREADCRUMB();
+    if (!canTogglePause() || widgetGame_->isGamePaused()) {
+        return;
+    }
+    widgetGame_->pauseGame();
+    widgetGame_->closeGate(kGateSeconds, nullptr);
+    showNode(layerPause_, true);
+    runAction(engine::Spawn::createWithTwoActions(getTransitionBuilder().buildExit(nullptr),
+                                                  pauseTransition_.buildEnter(nullptr)));
+    showNode(hud_, false);
+    showNode(buttonDownload_, false);
+}
+
+void GameLayer::resumeGame() {
+    FORTARA_BREADCRUMB();
+    if (!canTogglePause() || !widgetGame_->isGamePaused()) {
+        return;
+    }
+    widgetGame_->openGate(kGateSeconds, engine::CallFunc::create([this] {
+        if (widgetGame_) {
+            widgetGame_->resumeGame();
+        }
+    }));
+    engine::FiniteTimeAction* hidePanel = engine::CallFunc::create([this] { showNode(layerPause_, false); });
+    runAction(engine::Spawn::createWithTwoActions(pauseTransition_.buildExit(hidePanel),
+                                                  getTransitionBuilder().buildEnter(nullptr)));
+    showNode(hud_, true);
+    showNode(buttonDownload_, PlatformAgent::isInstantApp());
+}
+
+void GameLayer::onBackKey() {
+    if (widgetGame_ && widgetGame_->isGamePaused()) {
+        resumeGame();
+    } else {
+        pauseGame();
+    }
+}
+
+void GameLayer::backToMenu() {
+    // Once: a second tap or the back key during the slide would pop the screen under this one.
+    if (leaving_) {
+        return;
+    }
+    leaving_ = true;
+    if (SmartfoxLayer* lobby = SmartfoxLayer::getInstance()) {
+        lobby->requestLeaveRoom(SmartfoxLayer::LeaveRoomCallback{});
+        lobby->requestUpdateUserState(UserState::Idle);
+    }
+    if (auto info = DataManager::getInstance().getGameInfo()) {
+        info->mode = GameMode::Campaign;
+    }
+    if (widgetGame_) {
+        widgetGame_->savePlayerData();
+    }
+    engine::FiniteTimeAction* pop = engine::CallFunc::create([] { engine::Director::getInstance()->popScene(); });
+    runAction(engine::Spawn::createWithTwoActions(getTransitionBuilder().buildExit(pop),
+                                                  pauseTransition_.buildExit(nullptr)));
+}
+
+// ---- buttons
+
+void GameLayer::onPauseClicked() {
+    FORTARA_BREADCRUMB();
+    playClick();
+    if (!DataManager::getInstance().isModeOnline()) {
+        pauseGame();
+        return;
+    }
+    if (leaving_) {
+        return;
+    }
+    if (ConfirmExitMatchDialog* dialog = DialogFactory::createConfirmExitMatchDilalog()) {
+        dialog->show(CustomDialog::TopLevel);
+    }
+}
+
+void GameLayer::onItemClicked() {
+    FORTARA_BREADCRUMB();
+    playClick();
+    if (Preferences::getInstance().getBoughtBonuses().empty()) {
+        PopupManager::getInstance().addPopupText(kBonusToastTag, kNoBonusLeftKey, windowCentre());
+    }
+    // With boosters bought the booster pickers open here once they exist.
+}
+
+void GameLayer::onDownloadClicked() {
+    FORTARA_BREADCRUMB();
+    playClick();
+    if (getActionByTag(kInstallRequestTag)) {
+        return;  // the earlier tap's request has not run yet
+    }
+    engine::CallFunc* request = engine::CallFunc::create([] { PlatformAgent::showInstallPrompt(); });
+    request->setTag(kInstallRequestTag);
+    runAction(request);
+}
+
+void GameLayer::onPassClicked(engine::Ref*, int) {
+    FORTARA_BREADCRUMB();
+    if (widgetGame_) {
+        widgetGame_->passLevel();
+    }
+}
+
+void GameLayer::onFailClicked(engine::Ref*, int) {
+    FORTARA_BREADCRUMB();
+    if (widgetGame_) {
+        widgetGame_->failLevel();
+    }
+}
+
+void GameLayer::onAdToggleClicked(engine::Ref*, int) { FORTARA_BREADCRUMB(); }
+
+void GameLayer::onBonusClicked(engine::Ref*, int) {
+    FORTARA_BREADCRUMB();
+    showBonusList();
+}
+
+void GameLayer::showBonusList() {
+    // One list at a time: the removal by tag after a choice would take only one of two.
+    if (getChildByTag(kBonusListTag)) {
+        return;
+    }
+    ListLayer* list = ListLayer::create();
+    if (!list) {
+        qv::core::Logger::getSystemLogger().error("%s: the bonus list could not be made", __PRETTY_FUNCTION__);
+        return;
+    }
+    for (const BonusDebugEntry& entry : BonusDebugEntries) {
+        const BonusType type = entry.type;
+        list->addTest(entry.label, [this, type] {
+            Bonus* bonus = spawnBonus(type);
+            Level* level = widgetGame_ ? widgetGame_->getLevel() : nullptr;
+            if (bonus && level) {
+                level->addBonus(bonus);
+            }
+            runAction(engine::Sequence::create(engine::DelayTime::create(kBonusListRemoveSeconds),
+                                               engine::CallFunc::create([this] { removeChildByTag(kBonusListTag, true); })));
+        });
+    }
+    addChild(list, kBonusListZOrder, kBonusListTag);
+}
+
+Bonus* GameLayer::spawnBonus(BonusType type) {
+    FORTARA_BREADCRUMB();
+    const int first = std::rand();
+    const int second = std::rand();
+    const float x = static_cast<float>((first % kBonusGridCells + 1) * kBonusGridStep);
+    const float y = static_cast<float>((second % kBonusGridCells + 1) * kBonusGridStep);
+    Bonus* bonus = Bonus::create(type);
+    if (!bonus) {
+        return nullptr;
+    }
+    bonus->setPosition(engine::Vec2(x, y));
+    bonus->setActive(true);
+    bonus->setVisible(false);
+    return bonus;
+}
+
+}  // namespace fortara

@@ -1,0 +1,213 @@
+// The scene every battle runs in: a thin shell around the battle screen (fortara::Game) with the
+// on-screen controls on top, the embedded pause panel, the side panels that slide in before the
+// gate opens, the pause, back, booster and download buttons, the developer buttons, and the
+// end-of-stage ad components hung on itself.
+//
+// Read from "interfaces/GameLayer.ccbi", which embeds the battle screen's own file and the pause
+// panel's the way the battle screen embeds its gate: their loaders read those files. A member the
+// file lacks or gives with another node kind stays null (one assertion line) and every use of it
+// is skipped. Engine thread only.
+//
+// Lifecycle: built with the level opened and the gate closed, the side panels out of sight; when
+// its entry transition has finished the panels slide in (0.3 s), then the battle screen starts
+// (the gate opens over 0.5 s, then the level runs). Pause and resume are refused while the gate
+// moves, before that first start, and once the way back to the menu has begun.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "constants/BonusType.h"
+#include "constants/GameMode.h"
+#include "engine/layout/LayoutInterfaces.h"
+#include "engine/layout/StandardLoaders.h"
+#include "qv/stagekit/GenericLoader.h"
+#include "scenes/SceneBase.h"
+
+namespace engine {
+class Scale9Sprite;
+namespace ui {
+class Button;
+class ControlButton;
+class Widget;
+}  // namespace ui
+}  // namespace engine
+
+namespace fortara {
+
+class Bonus;
+class Game;
+class HUDLayer;
+class InterstitialAdComponent;
+class PauseLayer;
+class RewardedVideoAdComponent;
+
+// One row of the developer bonus list: the pickup it spawns and its label.
+struct BonusDebugEntry {
+    BonusType type;
+    const char* label;
+};
+
+// The developer bonus list, in the order it shows.
+inline constexpr BonusDebugEntry BonusDebugEntries[] = {
+    {BonusType::Grenade,   "Create Grenade"},
+    {BonusType::Helmet,    "Create Helmet"},
+    {BonusType::Ship,      "Create Ship"},
+    {BonusType::Shovel,    "Create Shovel"},
+    {BonusType::Tank,      "Create Tank"},
+    {BonusType::Timer,     "Create Timer"},
+    {BonusType::Money500,  "Create 500"},
+    {BonusType::Money1000, "Create 1000"},
+    {BonusType::Money2000, "Create 2000"},
+    {BonusType::Money3000, "Create 3000"},
+    {BonusType::Small,     "Create Small"},
+};
+
+class GameLayer : public SceneBase,
+                  public engine::MemberVariableAssigner,
+                  public engine::SelectorResolver,
+                  public engine::NodeLoaderListener {
+public:
+    using Loader = qv::GenericLoader<GameLayer, engine::LayerLoader>;
+
+    static constexpr const char* kClassName = "GameLayer";
+    static constexpr const char* kLayoutFile = "interfaces/GameLayer.ccbi";
+    static constexpr const char* kSourceFile = "Classes/scenes/GameLayer";
+    static constexpr const char* kTrackScreen = "scene_game";
+    // Every screen's root layer carries this tag inside its scene.
+    static constexpr int kRootTag = 255;
+    // The controls sit above the battle screen and the side panels.
+    static constexpr int kHudZOrder = 10;
+    // The developer bonus list covers everything of the battle.
+    static constexpr int kBonusListZOrder = 100;
+    static constexpr int kBonusListTag = 187;
+    // The side panels' and the pause panel's slides.
+    static constexpr float kSlideSeconds = 0.3f;
+    // The gate's doors when pausing and resuming.
+    static constexpr float kGateSeconds = 0.5f;
+    // The list goes this long after a choice, so the tap's highlight is seen.
+    static constexpr float kBonusListRemoveSeconds = 0.3f;
+    // Marks the waiting install request: a second tap before it runs finds it and does nothing.
+    static constexpr int kInstallRequestTag = 1;
+    // Developer pickups land on the 8-point grid of the 416-point map, 8 to 408 on both axes.
+    static constexpr int kBonusGridStep = 8;
+    static constexpr int kBonusGridCells = 51;
+    static constexpr const char* kBonusToastTag = "bonus_toast";
+    static constexpr const char* kNoBonusLeftKey = "no_bonus_left_key";
+
+    // building
+
+    // A new scene holding the battle scene read for the mode and stage, the layer tagged 255;
+    // none when the layout file gives no battle scene.
+    static engine::Scene* scene(GameMode mode, int stage);
+    // The battle scene read from its layout file; none when the file's root is not one.
+    static GameLayer* openNode(GameMode mode, int stage);
+    // A new battle scene after initWithParams; none when that fails. Used by the layout loader.
+    static GameLayer* create(HUDLayer* hud, GameMode mode);
+    // Keeps the controls (a child at z-order 10 when there are any), the back key, and the two
+    // end-of-stage ad components unless the mode is 0. True.
+    virtual bool initWithParams(HUDLayer* hud, GameMode mode);
+
+    // layout binding (only when the file addresses this scene)
+
+    bool onAssignCCBMemberVariable(engine::Ref* target, const char* memberVariableName, engine::Node* node) override;
+    engine::SEL_MenuHandler onResolveCCBCCMenuItemSelector(engine::Ref* target, const char* selectorName) override;
+    engine::SEL_CCControlHandler onResolveCCBCCControlSelector(engine::Ref* target, const char* selectorName) override;
+    void onNodeLoaded(engine::Node* node, engine::NodeLoader* nodeLoader) override;
+
+    // the battle
+
+    Game* getGameWidget() const { return widgetGame_; }
+    // Stops the battle, closes the gate and slides the pause panel in.
+    void pauseGame();
+    // Opens the gate, resumes the battle once it is open and slides the pause panel out.
+    void resumeGame();
+    // A new pickup of the kind at a random grid point, active and hidden; the caller adds it
+    // to the level.
+    Bonus* spawnBonus(BonusType type);
+
+    // button handlers
+
+    void onPauseClicked();
+    void onItemClicked();
+    void onDownloadClicked();
+    // developer control buttons (shown in developer mode only)
+    void onPassClicked(engine::Ref* sender, int controlEvent);
+    void onBonusClicked(engine::Ref* sender, int controlEvent);
+    void onAdToggleClicked(engine::Ref* sender, int controlEvent);
+    void onFailClicked(engine::Ref* sender, int controlEvent);
+
+    // engine hooks
+
+    void onEnterTransitionDidFinish() override;
+    void onExit() override;
+    void resume() override;
+
+    // for the end of a stage and for tests; each may be null
+
+    GameMode getGameMode() const { return mode_; }
+    HUDLayer* getHud() const { return hud_; }
+    PauseLayer* getPauseLayer() const { return layerPause_; }
+    engine::Scale9Sprite* getTopBanner() const { return spriteTop_; }
+    engine::ui::Widget* getLeftWidget() const { return widgetLeft_; }
+    engine::ui::Widget* getRightWidget() const { return widgetRight_; }
+    engine::ui::Button* getPauseButton() const { return buttonPause_; }
+    engine::ui::Button* getBackButton() const { return buttonBack_; }
+    engine::ui::Button* getDownloadButton() const { return buttonDownload_; }
+    engine::ui::Button* getItemButton() const { return _buttonItem; }
+    engine::ui::ControlButton* getBonusButton() const { return buttonBonus_; }
+    engine::ui::ControlButton* getPassButton() const { return buttonPass_; }
+    engine::ui::ControlButton* getFailButton() const { return buttonFail_; }
+    engine::ui::ControlButton* getAdButton() const { return buttonAd_; }
+    RewardedVideoAdComponent* getRewardedAdComponent() const { return rewardedAdComponent_; }
+    InterstitialAdComponent* getInterstitialAdComponent() const { return interstitialAdComponent_; }
+    std::int32_t getAdCounter() const { return adCounter_; }
+    // The side panels' width the layout gave them: half of what the gate leaves of the scene.
+    float getSideWidth() const { return sideWidth_; }
+    // Whether the way back to the menu has begun (the scene is on its way out).
+    bool isLeaving() const { return leaving_; }
+
+protected:
+    GameLayer() = default;
+
+private:
+    // The back key: resume when the battle screen reports itself paused, pause otherwise.
+    void onBackKey();
+    // Whether a pause or resume may act now: the battle has started, the scene is not leaving
+    // and the gate is not moving.
+    bool canTogglePause() const;
+    // The pause panel's back-to-menu action: leave the room, report idle, campaign mode, save
+    // the player, slide out and pop the scene, once.
+    void backToMenu();
+    void layOutPanels();
+    void showBonusList();
+
+    // bound from the layout file; owned through the node tree
+    engine::Scale9Sprite* spriteTop_ = nullptr;
+    PauseLayer* layerPause_ = nullptr;
+    Game* widgetGame_ = nullptr;
+    // a child of the scene at z-order 10; may be null
+    HUDLayer* hud_ = nullptr;
+    engine::ui::Widget* widgetLeft_ = nullptr;
+    engine::ui::Widget* widgetRight_ = nullptr;
+    engine::ui::Button* buttonDownload_ = nullptr;
+    engine::ui::Button* buttonPause_ = nullptr;
+    engine::ui::Button* buttonBack_ = nullptr;
+    engine::ui::Button* _buttonItem = nullptr;
+    engine::ui::ControlButton* buttonBonus_ = nullptr;
+    engine::ui::ControlButton* buttonPass_ = nullptr;
+    engine::ui::ControlButton* buttonFail_ = nullptr;
+    engine::ui::ControlButton* buttonAd_ = nullptr;
+    TransitionActionBuilder pauseTransition_;
+    // components of the scene; null in GameMode 0
+    RewardedVideoAdComponent* rewardedAdComponent_ = nullptr;
+    InterstitialAdComponent* interstitialAdComponent_ = nullptr;
+    std::int32_t adCounter_ = 0;
+
+    GameMode mode_ = GameMode::None;
+    float sideWidth_ = 0.f;
+    bool started_ = false;
+    bool leaving_ = false;
+};
+
+}  // namespace fortara
