@@ -5,8 +5,11 @@
 #include "dialogs/ConfirmExitMatchDialog.h"
 #include "dialogs/FeedbackDialog.h"
 #include "dialogs/RateDialog.h"
+#include "dialogs/ReviveDialog.h"
 #include "dialogs/TankCollectionDialog.h"
+#include "dialogs/TryLevelDialog.h"
 #include "managers/PlatformAgent.h"
+#include "sprites/Game.h"
 
 namespace fortara {
 
@@ -183,7 +186,29 @@ InfoDialog* DialogFactory::createDialogNotEnoughDollar(MessageAction action) {
 // Until a dialog's class lands its function answers null, the path of a builder that gives
 // nothing, which callers handle already.
 
-ReviveDialog* DialogFactory::createAskingReviveDialog(Game*) { return nullptr; }
+ReviveDialog* DialogFactory::createAskingReviveDialog(Game* game) {
+    ReviveDialog* dialog = ReviveDialog::openNode(game);
+    if (!dialog) {
+        return nullptr;
+    }
+    // The battle stands still while the offer shows; every way out resumes it first.
+    constexpr int kBattlePriority = 0;
+    dialog->addDialogWillShowCallback(
+        [game](qv::stagekit::Dialog*) {
+            if (game) {
+                game->pauseGame();
+            }
+        },
+        kBattlePriority);
+    dialog->addDialogDidHideCallback(
+        [game](qv::stagekit::Dialog*) {
+            if (game) {
+                game->resumeGame();
+            }
+        },
+        kBattlePriority);
+    return dialog;
+}
 
 ReviveCompanionDialog* DialogFactory::createAskingReviveCompanionDialog(Game*) { return nullptr; }
 
@@ -197,7 +222,7 @@ StageStartPvPDialog* DialogFactory::createStageStartPvPDialog(std::shared_ptr<Ga
 
 LoginConfirmDialog* DialogFactory::createLoginConfirmDialog(DialogAction) { return nullptr; }
 
-TryLevelDialog* DialogFactory::createTryLevelDialog(const std::string&) { return nullptr; }
+TryLevelDialog* DialogFactory::createTryLevelDialog(const std::string& key) { return TryLevelDialog::openNode(key); }
 
 InviteFriendDialog* DialogFactory::createInviteFriendDialog(InviteAction) { return nullptr; }
 
