@@ -189,7 +189,10 @@ TEST_F(ResultSceneTest, CrateAndBossRowsShiftTheTallyAsTheStageEarnedThem) {
             }
         }
         const std::string cratesBefore = qv::get<saved::Crates>();
+        fortara::BossManager::setCreatorForTesting(
+            [](fortara::BossType, fortara::ClassicTMXMap*, fortara::Level*, int) -> fortara::BaseBoss* { return nullptr; });
         ResultLayer* layer = finish(c.stage, c.won, {1, 1, 0, 0});
+        fortara::BossManager::setCreatorForTesting(nullptr);
         ASSERT_NE(layer, nullptr);
         const float H = layer->getContentSize().height;
         const float cx = layer->getContentSize().width * 0.5f;
@@ -213,7 +216,7 @@ TEST_F(ResultSceneTest, CrateAndBossRowsShiftTheTallyAsTheStageEarnedThem) {
         EXPECT_NEAR(inLayer(layer, layer->getTotalText()).y, scoreY, 0.01f);
         EXPECT_NEAR(inLayer(layer, layer->getTotalText()).x, cx + 75.f, 0.01f);
         if (c.bossRow) {
-            // The boss base has no boss of its own to list: its row shows 0.
+            // The boss could not be made (its list is empty): the row shows 0.
             auto* bossText = dynamic_cast<engine::ui::Text*>(nodes[9]);
             ASSERT_NE(bossText, nullptr);
             EXPECT_EQ(bossText->getString(), "0");
