@@ -5,6 +5,7 @@
 #include "dialogs/ConfirmExitMatchDialog.h"
 #include "dialogs/FeedbackDialog.h"
 #include "dialogs/RateDialog.h"
+#include "dialogs/StageStartDialog.h"
 #include "dialogs/TankCollectionDialog.h"
 #include "managers/PlatformAgent.h"
 
@@ -187,7 +188,9 @@ ReviveDialog* DialogFactory::createAskingReviveDialog(Game*) { return nullptr; }
 
 ReviveCompanionDialog* DialogFactory::createAskingReviveCompanionDialog(Game*) { return nullptr; }
 
-StageStartDialog* DialogFactory::createStageStartDialog(GameMode, int) { return nullptr; }
+StageStartDialog* DialogFactory::createStageStartDialog(GameMode mode, int stage) {
+    return StageStartDialog::openNode(mode, stage);
+}
 
 StageStartCompanionDialog* DialogFactory::createStageStartCompanionDialog(std::shared_ptr<GameInfo>) {
     return nullptr;
