@@ -13,11 +13,14 @@
 #include <memory>
 #include <string>
 
+#include "engine/base/AutoreleasePool.h"
 #include "engine/base/RefPtr.h"
 #include "engine/director/Director.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/render/EGLView.h"
 #include "engine/render/PackedTexture.h"
+#include "engine/scene/SpriteFrameCache.h"
+#include "engine/ui/Widget.h"
 #include "fixtures/qv/FakePlatformBridge.h"
 #include "fortara/BuildSettings.h"
 #include "managers/LanguageSwitcher.h"
@@ -57,6 +60,8 @@ struct Fixture {
         for (int part = 0; part < 4; ++part) {
             engine::PackedTexture::setKeyPart(part, key[part]);
         }
+        // The map's background tile.
+        engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("ui-sheet.plist", "ui-sheet.pvr.ccz");
         store = std::make_unique<fortara::Preferences>();
         store->initialize();
         fortara::LanguageSwitcher::getInstance().initialize();
@@ -65,6 +70,7 @@ struct Fixture {
     }
     ~Fixture() {
         map = nullptr;
+        engine::AutoreleasePool::current().clear();
         store.reset();
         std::filesystem::remove_all(folder);
     }
@@ -79,6 +85,8 @@ void BM_StageMapPage(benchmark::State& state) {
     for (auto _ : state) {
         fixture.map->drawMaps();
         benchmark::DoNotOptimize(fixture.map->getMapsWidget()->getChildrenCount());
+        // The old page goes where the frame's end lets it go.
+        engine::AutoreleasePool::current().clear();
     }
 }
 
