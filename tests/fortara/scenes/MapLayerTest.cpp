@@ -231,6 +231,15 @@ TEST_F(MapLayerTest, StageTapsByModeAndWhetherTheStageIsOpen) {
 TEST_F(MapLayerTest, TwoQuickTapsOpenOneDialog) {
     MapLayer* map = pushIdle(1);
     ASSERT_NE(map, nullptr);
+    const std::size_t sounds = clicks();
+    auto crumbs = [this] {
+        std::size_t count = 0;
+        for (const std::string& line : crashLines()) {
+            count += line.find("virtual void fortara::MapLayer::onMapClicked(int)") != std::string::npos ? 1 : 0;
+        }
+        return count;
+    };
+    const std::size_t crumbsBefore = crumbs();
     map->onMapClicked(1);
     map->onMapClicked(1);
     run(0.1f);
@@ -238,6 +247,9 @@ TEST_F(MapLayerTest, TwoQuickTapsOpenOneDialog) {
     run(0.5f);
     const auto dialogs = shown<StageStartDialog>();
     ASSERT_EQ(dialogs.size(), 1u);
+    // Each tap still writes its breadcrumb and clicks.
+    EXPECT_EQ(crumbs(), crumbsBefore + 3);
+    EXPECT_EQ(clicks(), sounds + 3);
     // Once it has gone, a tap opens the next.
     dialogs.front()->hide();
     run(0.5f);
