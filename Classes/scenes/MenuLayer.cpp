@@ -39,10 +39,7 @@
 #include "scenes/LayoutLoaders.h"
 #include "scenes/LayoutMember.h"
 #include "scenes/LayoutSelector.h"
-#if __has_include("scenes/MapLayer.h")
 #include "scenes/MapLayer.h"
-#define FORTARA_HAS_MAP 1
-#endif
 #include "services/ClickSound.h"
 #include "services/TrackHelper.h"
 #include "sprites/MultilingualText.h"
@@ -433,11 +430,7 @@ void MenuLayer::startNewRun(int stage) {
     qv::set<saved::BulletsInFlight>(1);
     Preferences::getInstance().resetData();
     qv::set<saved::RunSaved>(false);
-#ifdef FORTARA_HAS_MAP
     moveForward([stage] { return MapLayer::scene(stage); }, "scene_map");
-#else
-    moveForward([stage] { (void)stage; return static_cast<engine::Scene*>(nullptr); }, "scene_map");
-#endif
 }
 
 void MenuLayer::onMultiplayerClicked() {

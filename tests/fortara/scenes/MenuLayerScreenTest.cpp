@@ -13,10 +13,6 @@
 #include "engine/ui/Widget.h"
 #include "fortara/scenes/MenuFixture.h"
 #include "managers/PopupManager.h"
-#if __has_include("scenes/MapLayer.h")
-#include "scenes/MapLayer.h"
-#define FORTARA_HAS_MAP 1
-#endif
 
 namespace fortara_test {
 namespace {

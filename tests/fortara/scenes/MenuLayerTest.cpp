@@ -12,14 +12,7 @@
 #include "fortara/scenes/MenuFixture.h"
 #include "managers/PopupManager.h"
 #include "scenes/GameLayer.h"
-#if __has_include("scenes/MapLayer.h")
 #include "scenes/MapLayer.h"
-#define FORTARA_HAS_MAP 1
-#define MAPLAYER runningLayer<fortara::MapLayer>()
-#else
-#define MAPLAYER (static_cast<FakeMap*>(nullptr))
-struct FakeMap { int getFocusLevel() const { return 0; } };
-#endif
 #include "sprites/Game.h"
 #include "sprites/MultilingualButton.h"
 
@@ -328,7 +321,7 @@ TEST_F(StageButtonTest, OnlyAResumableRunThatIsNotOverAsksTheQuestion) {
             EXPECT_TRUE(menu->areWidgetsOut());
             EXPECT_EQ(qv::get<fortara::saved::SuperPowerLevel>(), 0u);
             runForward();
-            EXPECT_NE(MAPLAYER, nullptr);
+            EXPECT_NE(runningLayer<fortara::MapLayer>(), nullptr);
             EXPECT_EQ(opened("scene_map"), 1u);
         }
         menuScene_ = nullptr;
@@ -396,7 +389,7 @@ TEST_F(StageButtonTest, ANewRunResetsTheRunAndOpensTheMapAtTheCurrentStage) {
     EXPECT_TRUE(menu->areWidgetsOut());
     expectNewRun();
     runForward();
-    auto* map = MAPLAYER;
+    auto* map = runningLayer<fortara::MapLayer>();
     ASSERT_NE(map, nullptr);
     EXPECT_EQ(map->getFocusLevel(), 7);
     EXPECT_EQ(opened("scene_map"), 1u);
@@ -426,7 +419,7 @@ TEST_F(StageButtonTest, PastTheLastStageBothWaysPlayStageOne) {
     ASSERT_NE(menu, nullptr);
     menu->onStageClicked();
     runForward();
-    auto* map = MAPLAYER;
+    auto* map = runningLayer<fortara::MapLayer>();
     ASSERT_NE(map, nullptr);
     EXPECT_EQ(map->getFocusLevel(), 1) << "the first page";
 }
@@ -442,7 +435,7 @@ TEST_F(StageButtonTest, ADoubleTapPushesOneScene) {
     runForward();
     EXPECT_EQ(clicks(), before + 2);
     EXPECT_EQ(opened("scene_map"), 1u);
-    ASSERT_NE(MAPLAYER, nullptr);
+    ASSERT_NE(runningLayer<fortara::MapLayer>(), nullptr);
     director_->popScene();
     frames(2);
     EXPECT_EQ(director_->getRunningScene(), menuScene_.get()) << "one screen over the menu";
