@@ -2,6 +2,14 @@
 // the stack, the lobby node, the stage button's two ways on and the back key.
 #include <gtest/gtest.h>
 
+#include <android/log.h>
+#include <android/log/LogCapture.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -439,6 +447,64 @@ TEST_F(StageButtonTest, ADoubleTapPushesOneScene) {
     director_->popScene();
     frames(2);
     EXPECT_EQ(director_->getRunningScene(), menuScene_.get()) << "one screen over the menu";
+}
+
+
+// A layout whose members are missing or of another kind: every use of them is skipped.
+TEST_F(StageButtonTest, MissingOrMistypedLayoutMembersAreSkipped) {
+    auto* files = engine::FileUtils::getInstance();
+    nlohmann::json layout = nlohmann::json::parse(files->getStringFromFile(files->fullPathForFilename(MenuLayer::kLayoutFile)));
+    ASSERT_TRUE(layout.is_object());
+    // No left panel, logo or gift badge; the logo sprite given the right panel's name.
+    std::function<void(nlohmann::json&)> edit = [&](nlohmann::json& node) {
+        if (node.contains("member")) {
+            const std::string name = node["member"]["name"];
+            if (name == "widgetLeft" || name == "giftNotification" || name == "widgetRight") {
+                node.erase("member");
+            } else if (name == "spriteLogo") {
+                node["member"]["name"] = "widgetRight";
+            }
+        }
+        for (auto& child : node["children"]) {
+            edit(child);
+        }
+    };
+    edit(layout["root"]);
+    const std::string folder = files->getWritablePath() + "broken/";
+    std::filesystem::create_directories(folder + "interfaces");
+    std::ofstream(folder + MenuLayer::kLayoutFile) << layout.dump();
+    files->addSearchPath(folder, true);
+
+    android::ScopedLogCapture log(false);
+    giftInfo(86400);
+    qv::set<fortara::saved::RunSaved>(false);
+    MenuLayer* menu = enteredMenu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->getLeftWidget(), nullptr);
+    EXPECT_EQ(menu->getRightWidget(), nullptr);
+    EXPECT_EQ(menu->getLogo(), nullptr);
+    EXPECT_EQ(menu->getGiftNotification(), nullptr);
+    const auto errors = log.entries(ANDROID_LOG_ERROR);
+    EXPECT_EQ(std::count_if(errors.begin(), errors.end(),
+                            [](const android::LogEntry& e) { return e.text.find("MenuLayer") != std::string::npos; }),
+              1) << "one line for the member of another kind";
+
+    run(0.5f);
+    auto* gift = top<InfoDialog>();
+    ASSERT_NE(gift, nullptr) << "the gift check runs without its badge";
+    gift->giveCoinDailyGift();
+    run(0.5f);
+    const auto answer = fortara::SmartfoxLayer::getInstance()->getDailyGiftGetRewardCallback();
+    ASSERT_TRUE(answer);
+    answer(true);
+    menu->onDailyGiftClicked();
+    run(0.5f);
+    topDialog()->hide();
+    run(0.5f);
+    menu->onStageClicked();
+    runForward();
+    EXPECT_NE(runningLayer<fortara::MapLayer>(), nullptr);
+    fortara::SmartfoxLayer::getInstance()->setDailyGiftGetRewardCallback({});
 }
 
 }  // namespace
