@@ -22,6 +22,10 @@
 #include "iap/IAPManager.h"
 #include "dialogs/InfoDialog.h"
 #include "sprites/CrateItem.h"
+#include "sprites/bosses/BaseBoss.h"
+#include "sprites/map/ClassicTMXMap.h"
+#include "sprites/bosses/BossManager.h"
+#include "sprites/level/Level.h"
 #include "sprites/MultilingualButton.h"
 #include "sprites/MultilingualText.h"
 
@@ -185,7 +189,10 @@ TEST_F(ResultSceneTest, CrateAndBossRowsShiftTheTallyAsTheStageEarnedThem) {
             }
         }
         const std::string cratesBefore = qv::get<saved::Crates>();
+        fortara::BossManager::setCreatorForTesting(
+            [](fortara::BossType, fortara::ClassicTMXMap*, fortara::Level*, int) -> fortara::BaseBoss* { return nullptr; });
         ResultLayer* layer = finish(c.stage, c.won, {1, 1, 0, 0});
+        fortara::BossManager::setCreatorForTesting(nullptr);
         ASSERT_NE(layer, nullptr);
         const float H = layer->getContentSize().height;
         const float cx = layer->getContentSize().width * 0.5f;
@@ -209,7 +216,7 @@ TEST_F(ResultSceneTest, CrateAndBossRowsShiftTheTallyAsTheStageEarnedThem) {
         EXPECT_NEAR(inLayer(layer, layer->getTotalText()).y, scoreY, 0.01f);
         EXPECT_NEAR(inLayer(layer, layer->getTotalText()).x, cx + 75.f, 0.01f);
         if (c.bossRow) {
-            // The boss base has no boss of its own to list: its row shows 0.
+            // The boss could not be made (its list is empty): the row shows 0.
             auto* bossText = dynamic_cast<engine::ui::Text*>(nodes[9]);
             ASSERT_NE(bossText, nullptr);
             EXPECT_EQ(bossText->getString(), "0");
@@ -249,6 +256,56 @@ TEST_F(ResultSceneTest, TheTotalIsTheRowsAndTheSoftCurrencyEventGoesOnce) {
         return event.rfind("track_soft_currency / scene_result / soft_currency_done", 0) == 0;
     });
     EXPECT_EQ(soft, 1);
+}
+
+// A boss that only holds its stage's reward: the kinds' own bosses come with their issues.
+class RewardBoss : public fortara::BaseBoss {
+public:
+    static RewardBoss* create(fortara::Level* level, fortara::BossType kind) {
+        auto* boss = new RewardBoss();
+        if (!boss->init(kind)) {
+            delete boss;
+            return nullptr;
+        }
+        boss->level_ = level;
+        boss->setReward(boss->getReward());
+        boss->autorelease();
+        return boss;
+    }
+    void update(float) override {}
+};
+
+TEST_F(ResultSceneTest, TheBossRewardCountsOnlyOnAWonBossStage) {
+    fortara::BossManager::setCreatorForTesting(
+        [](fortara::BossType kind, fortara::ClassicTMXMap* map, fortara::Level* level, int) -> fortara::BaseBoss* {
+            RewardBoss* boss = RewardBoss::create(level, kind);
+            if (boss && map) {
+                map->addChild(boss);
+            }
+            return boss;
+        });
+    for (const bool won : {true, false}) {
+        SCOPED_TRACE(won ? "won" : "lost");
+        useComposition();
+        ResultLayer* layer = finish(5, won, {1, 0, 0, 0});
+        ASSERT_NE(layer, nullptr);
+        const std::vector<fortara::BaseBoss*> bosses =
+            layer->getGame()->getLevel()->getBossManager()->getListBoss();
+        ASSERT_EQ(bosses.size(), 1u);
+        const int reward = bosses.front()->getReward();
+        ASSERT_GT(reward, 0);
+        int rows = 0;
+        for (int amount : layer->getEnemyRewards()) {
+            rows += amount;
+        }
+        EXPECT_EQ(layer->getTotalDollars(), rows + (won ? reward : 0));
+        auto* bossText = dynamic_cast<engine::ui::Text*>(layer->getTallyNodes().at(9));
+        ASSERT_NE(bossText, nullptr);
+        EXPECT_EQ(bossText->getString(), won ? std::to_string(reward) : "0");
+        director_->popToRootScene();
+        frames(2);
+    }
+    fortara::BossManager::setCreatorForTesting(nullptr);
 }
 
 // ---- skip
