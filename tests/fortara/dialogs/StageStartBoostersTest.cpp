@@ -4,12 +4,17 @@
 // buy question's coin and video answers, and the bought-booster records through the dialog's
 // ways out; then the row drawn at three frame sizes with injected taps.
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <array>
 #include <cstdint>
 #include <memory>
 #include <set>
 #include <string>
 #include <vector>
+
+#include <android/log/LogCapture.h>
+#include <nlohmann/json.hpp>
 
 #include "constants/Boosters.h"
 #include "dialogs/DialogFactory.h"
@@ -357,6 +362,62 @@ TEST_F(BoosterTest, TheKeepFlagOverTheElevenBonusKinds) {
     }
     EXPECT_FALSE(BigBonusItem::keepsForPicker(static_cast<BonusType>(11)));
     EXPECT_FALSE(BigBonusItem::keepsForPicker(static_cast<BonusType>(-1)));
+}
+
+// An item file without the icon and with the counter of another kind: one assertion line, and
+// taps still move the unit and write the record. A root of another class gives no item.
+TEST_F(BoosterTest, AnItemFileLackingMembersStillWorksAndAForeignRootGivesNone) {
+    std::ifstream in(std::string(FORTARA_TEST_RESOURCES) + "/" + BigBonusItem::kLayoutFile);
+    const nlohmann::json original = nlohmann::json::parse(in, nullptr, false);
+    ASSERT_TRUE(original.is_object());
+    nlohmann::json lacking = original;
+    nlohmann::json& children = lacking["root"]["children"];
+    for (auto it = children.begin(); it != children.end();) {
+        const std::string member = it->value("member", nlohmann::json::object()).value("name", "");
+        if (member == "icon") {
+            it = children.erase(it);
+            continue;
+        }
+        if (member == "textTotal") {
+            (*it)["class"] = "Sprite";
+            (*it)["properties"] = nlohmann::json::array();
+        }
+        ++it;
+    }
+    nlohmann::json foreign = original;
+    foreign["root"]["class"] = "Node";
+
+    const std::filesystem::path own = std::filesystem::path(::testing::TempDir()) / "booster-item-layout";
+    std::filesystem::create_directories(own / "interfaces");
+    auto* files = engine::FileUtils::getInstance();
+    const std::vector<std::string> paths = files->getSearchPaths();
+    std::vector<std::string> ownFirst = paths;
+    ownFirst.insert(ownFirst.begin(), own.string() + "/");
+    files->setSearchPaths(ownFirst);
+
+    std::ofstream(own / BigBonusItem::kLayoutFile) << lacking.dump();
+    files->purgeCachedEntries();
+    {
+        android::ScopedLogCapture capture(false);
+        BigBonusItem* item = helmetItem(2);
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->getIcon(), nullptr);
+        EXPECT_EQ(item->getTextTotal(), nullptr);
+        EXPECT_EQ(linesWith(capture.entries(), "assertion failed"), 1u);
+        tapNode(item->getBuyButton());
+        step(0.1f);
+        EXPECT_EQ(balance(kHelmet), 1);
+        EXPECT_EQ(records(), (std::vector<std::string>{"bonus_helmet_id_key 1 1 0"}));
+        item->onBuyClicked();
+        EXPECT_EQ(balance(kHelmet), 2);
+        EXPECT_TRUE(records().empty());
+    }
+
+    std::ofstream(own / BigBonusItem::kLayoutFile) << foreign.dump();
+    files->purgeCachedEntries();
+    EXPECT_EQ(BigBonusItem::node(), nullptr);
+    files->setSearchPaths(paths);
+    files->purgeCachedEntries();
 }
 
 // ---------------------------------------------------------------------------------------------
