@@ -6,9 +6,12 @@
 // drawn at three frame sizes with injected touches.
 #include <android/log.h>
 #include <android/log/LogCapture.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -406,6 +409,49 @@ TEST_F(StageStartTest, APartnersKindOutsideTheCatalogueShowsNoIcon) {
     EXPECT_EQ(slots(dialog.get()),
               (Slots{"4:tank-d-basic-11.png", "5:-", "3:tank-d-fast-11.png", "3:tank-d-armor-11.png"}));
     EXPECT_EQ(linesWith(log.entries(), "outside the tank catalogue"), 1u);
+}
+
+TEST_F(StageStartTest, MembersMissingOrOfAnotherKindAreSkipped) {
+    // A layout whose named members are of other kinds, the rest missing.
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::temp_directory_path() / ("fortara-stage-start-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    std::ofstream(folder / StageStartDialog::kLayoutFile) << R"({"root": {"class": "StageStartDialog",
+        "properties": [{"name": "contentSize", "type": "size", "value": [300, 200]}],
+        "children": [
+          {"class": "UIText", "member": {"name": "textStage", "target": "root"}, "properties": []},
+          {"class": "Sprite", "member": {"name": "iconBot0", "target": "root"}, "properties": []},
+          {"class": "UIButton", "member": {"name": "buttonDifficulty", "target": "root"}, "properties": []},
+          {"class": "UIText", "member": {"name": "buttonFight", "target": "root"}, "properties": []}
+        ]}})";
+    auto* files = engine::FileUtils::getInstance();
+    std::vector<std::string> paths = files->getSearchPaths();
+    paths.insert(paths.begin(), folder.string() + "/");
+    files->setSearchPaths(paths);
+    files->purgeCachedEntries();
+
+    android::ScopedLogCapture log(false);
+    engine::RefPtr<StageStartDialog> dialog = build(5);
+    ASSERT_NE(dialog.get(), nullptr);
+    EXPECT_EQ(linesWith(log.entries(ANDROID_LOG_ERROR), "assertion failed"), 4u);
+    EXPECT_EQ(dialog->getTextStage(), nullptr);
+    EXPECT_EQ(dialog->getIconBot(0), nullptr);
+    EXPECT_EQ(dialog->getButtonDifficulty(), nullptr);
+    EXPECT_EQ(dialog->getButtonFight(), nullptr);
+    int fights = 0;
+    dialog->setButtonFightCallback([&fights] { ++fights; });
+    dialog->onNextStageClicked(nullptr);
+    dialog->onBackTankClicked(nullptr);
+    dialog->onDifficultyClicked();
+    dialog->onFightClicked();
+    dialog->onBuyClicked();
+    EXPECT_EQ(dialog->getLevel(), 6);
+    EXPECT_EQ(dialog->getTank(), 20);
+    EXPECT_EQ(qv::get<fortara::saved::ChosenDifficulty>(), Difficulty::Medium);
+    EXPECT_EQ(fights, 1);
+    dialog = nullptr;
+    frame();
+    fs::remove_all(folder);
 }
 
 // The lobby over a connector whose client records what it sends; nothing listens.
