@@ -178,10 +178,7 @@ void BigBonusItem::onCoinChosen(InfoDialog* question) {
     const TrackHelper& track = TrackHelper::getInstance();
     const auto stage = static_cast<std::uint64_t>(levelMap_ < 0 ? 0 : levelMap_);
     if (!wallet.canAfford(itemId_)) {
-        if (ShopDialog* shop = DialogFactory::createShopDialog()) {
-            // The shop opens at its coin tab once it exists.
-            static_cast<void>(shop);
-        }
+        // The shop at its coin tab opens here once the shop exists; the item stays unselected.
         track.trackEventBooster(kTrackCategory, "booster_buy_error", "sink_coin", itemId_, stage);
         return;
     }
