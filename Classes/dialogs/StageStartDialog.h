@@ -134,8 +134,12 @@ public:
     void updateButtons();
     // The difficulty button's title from the saved difficulty.
     void updateDifficulty();
-    // The booster row; it comes with the boosters.
-    void loadListBigBonusItem() {}
+    // The booster row: leftover records back to the wallet, then six of the seven boosters in
+    // a random order (StageStartBoosters.cpp).
+    void loadListBigBonusItem();
+    // The row's generator, made from the engine clock's seed at the first row and kept for the
+    // process; a test drops it so the next row starts again from the clock's seed.
+    static void resetBoosterRowGenerator();
 
     // handlers
 

@@ -5,6 +5,7 @@
 #include <new>
 #include <utility>
 
+#include "dialogs/ChooseItemDialog.h"
 #include "dialogs/ConfirmExitMatchDialog.h"
 #include "dialogs/CustomDialog.h"
 #include "dialogs/DialogFactory.h"
@@ -419,8 +420,14 @@ void GameLayer::onItemClicked() {
     playClick();
     if (Preferences::getInstance().getBoughtBonuses().empty()) {
         PopupManager::getInstance().addPopupText(kBonusToastTag, kNoBonusLeftKey, windowCentre());
+        return;
     }
-    // With boosters bought the booster pickers open here once they exist.
+    // booster picker: a single-player battle's boosters kept for it; an online match has its own
+    if (!DataManager::getInstance().isModeOnline()) {
+        if (ChooseItemDialog* picker = ChooseItemDialog::openNode(widgetGame_)) {
+            picker->show(qv::stagekit::Dialog::TopLevel);
+        }
+    }
 }
 
 void GameLayer::onDownloadClicked() {

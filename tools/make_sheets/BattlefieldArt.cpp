@@ -35,6 +35,7 @@ const std::vector<Family> kFamilies = {
     {"tank bullets",                "bullet-sheet",            8,   8, FieldArt::tankBullets},
     {"boss bullets",                "bullet-sheet",           12,  12, FieldArt::bossBullets},
     {"bonus pickups",               "bonus-sheet",            16,  16, FieldArt::bonuses},
+    {"booster pictures",            "bonus-sheet",            24,  24, FieldArt::bigBonuses},
     {"base",                        "terrain-sheet",          32,  32, FieldArt::castle},
     {"explosions",                  "explosion-sheet",        32,  32, FieldArt::explosions},
     {"turret wreck fire",           "explosion-sheet",        16,  16, FieldArt::wreckFire},

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "ArtPen.h"
+#include "constants/Boosters.h"
 
 namespace sheets {
 
@@ -319,6 +320,39 @@ void FieldArt::backgrounds(const Family& family, int, int, std::vector<Frame>& o
                     g.fleck);
         }
         out.push_back(pen.frame());
+    }
+}
+
+
+void FieldArt::bigBonuses(const Family& family, int, int, std::vector<Frame>& out) {
+    constexpr int kPickupSize = 16;
+    const Family pickups{family.what, family.sheet, kPickupSize, kPickupSize, FieldArt::bonuses};
+    std::vector<Frame> small;
+    bonuses(pickups, 0, 0, small);
+    const float k = static_cast<float>(family.width) / static_cast<float>(kPickupSize);
+    for (const auto& image : fortara::BonusItemImages) {
+        const auto found = std::find_if(small.begin(), small.end(),
+                                        [&image](const Frame& frame) { return frame.name == image; });
+        if (found == small.end()) {
+            continue;
+        }
+        Frame big = *found;
+        big.name = "big-" + big.name;
+        big.width = family.width;
+        big.height = family.height;
+        for (Shape& shape : big.shapes) {
+            for (float& value : shape.box) {
+                value *= k;
+            }
+            for (Point& point : shape.points) {
+                point.x *= k;
+                point.y *= k;
+            }
+            shape.radius *= k;
+            shape.textSize *= k;
+            shape.lineWidth *= k;
+        }
+        out.push_back(big);
     }
 }
 

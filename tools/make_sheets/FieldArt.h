@@ -20,6 +20,8 @@ public:
     static void bossBullets(const Family& family, int first, int last, std::vector<Frame>& out);
     // The eleven pickups.
     static void bonuses(const Family& family, int first, int last, std::vector<Frame>& out);
+    // The boosters' pickups drawn again at the family's size, named "big-" and the pickup's name.
+    static void bigBonuses(const Family& family, int first, int last, std::vector<Frame>& out);
     // The base's emblem and its rubble.
     static void castle(const Family& family, int first, int last, std::vector<Frame>& out);
     // "explosion-1" to "-9": a fireball growing, then smoke fading.
