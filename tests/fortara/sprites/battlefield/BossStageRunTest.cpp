@@ -8,12 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "BossSheets.h"
 #include "ChildRun.h"
 #include "GameFixture.h"
 #include "RecordDiff.h"
-#include "engine/render/PackedTexture.h"
-#include "engine/scene/SpriteFrameCache.h"
-#include "fortara/BuildSettings.h"
 #include "iap/GStoreAssets.h"
 #include "iap/IAPManager.h"
 #include "managers/Preferences.h"
@@ -59,21 +57,7 @@ protected:
         GameTest::SetUp();
         useGeneratedMaps();
         DataManager::getInstance().clearData();
-        // The bosses' own pictures: their sizes are their hit boxes.
-        namespace s = fortara::settings;
-        const std::uint32_t key[] = {static_cast<std::uint32_t>(s::FORTARA_TEXTURE_KEY_0),
-                                     static_cast<std::uint32_t>(s::FORTARA_TEXTURE_KEY_1),
-                                     static_cast<std::uint32_t>(s::FORTARA_TEXTURE_KEY_2),
-                                     static_cast<std::uint32_t>(s::FORTARA_TEXTURE_KEY_3)};
-        for (int part = 0; part < 4; ++part) {
-            engine::PackedTexture::setKeyPart(part, key[part]);
-        }
-        for (const char* sheet : {"boss-sheet", "boss-marine-anim-sheet"}) {
-            const std::string path = std::string(FORTARA_GENERATED_RESOURCES) + "iphone/" + sheet;
-            ASSERT_TRUE(engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(path + ".plist",
-                                                                                         path + ".pvr.ccz"))
-                << sheet;
-        }
+        ASSERT_TRUE(addBossSheets(FORTARA_GENERATED_RESOURCES));
     }
 
     // Every source of chance from one seed, the C generator the bosses draw from included.
