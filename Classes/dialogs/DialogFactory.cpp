@@ -6,6 +6,7 @@
 #include "dialogs/FeedbackDialog.h"
 #include "dialogs/RateDialog.h"
 #include "dialogs/ReviveDialog.h"
+#include "dialogs/StageStartDialog.h"
 #include "dialogs/TankCollectionDialog.h"
 #include "dialogs/TryLevelDialog.h"
 #include "managers/PlatformAgent.h"
@@ -212,7 +213,9 @@ ReviveDialog* DialogFactory::createAskingReviveDialog(Game* game) {
 
 ReviveCompanionDialog* DialogFactory::createAskingReviveCompanionDialog(Game*) { return nullptr; }
 
-StageStartDialog* DialogFactory::createStageStartDialog(GameMode, int) { return nullptr; }
+StageStartDialog* DialogFactory::createStageStartDialog(GameMode mode, int stage) {
+    return StageStartDialog::openNode(mode, stage);
+}
 
 StageStartCompanionDialog* DialogFactory::createStageStartCompanionDialog(std::shared_ptr<GameInfo>) {
     return nullptr;

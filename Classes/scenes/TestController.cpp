@@ -18,6 +18,7 @@
 #include "scenes/GameLayer.h"
 #include "scenes/MenuLayer.h"
 #include "scenes/PauseLayer.h"
+#include "scenes/ResultLayer.h"
 #include "scenes/TestLayer.h"
 
 namespace fortara {
@@ -46,6 +47,15 @@ engine::Scene* instantBattleScene() {
     return emptyScene();
 }
 
+// The result scene without a battle screen: its panel, gate and back button, no tally.
+engine::Scene* resultLayerScene() {
+    if (engine::Scene* scene = ResultLayer::scene(nullptr)) {
+        return scene;
+    }
+    qv::core::Logger::getSystemLogger().error("test list: the result scene could not be read; an empty scene instead");
+    return emptyScene();
+}
+
 }  // namespace
 
 const std::array<TestController::Entry, TestController::kEntryCount> TestController::kEntries = {{
@@ -54,7 +64,7 @@ const std::array<TestController::Entry, TestController::kEntryCount> TestControl
     {"HighScoresLayer", emptyScene},
     {"MenuLayer",       MenuLayer::scene},
     {"PauseLayer",      pauseLayerScene},
-    {"ResultLayer",     emptyScene},
+    {"ResultLayer",     resultLayerScene},
     {"SettingsLayer",   emptyScene},
     {"StageLayer",      emptyScene},
     {"TestLayer",       TestLayer::scene},

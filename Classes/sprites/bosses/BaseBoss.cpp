@@ -634,6 +634,10 @@ bool BaseBoss::checkRecord(const nlohmann::json& record, RecordCheck& check) {
     return check.ok();
 }
 
+bool BaseBoss::checkOwnRecord(const nlohmann::json&, RecordCheck& check) const {
+    return check.ok();
+}
+
 bool BaseBoss::load(const nlohmann::json& record) {
     // Outside input: the record is checked whole before any of it applies.
     auto& log = qv::core::Logger::getSystemLogger();
@@ -646,6 +650,10 @@ bool BaseBoss::load(const nlohmann::json& record) {
     if (record[Keys::type].get<std::int32_t>() != static_cast<std::int32_t>(type_)) {
         log.warn("%s: a record of boss kind %d for kind %d", __PRETTY_FUNCTION__,
                  static_cast<int>(record[Keys::type].get<std::int32_t>()), static_cast<int>(type_));
+        return false;
+    }
+    if (!checkOwnRecord(record, check)) {
+        log.warn("%s: %s; record refused", __PRETTY_FUNCTION__, check.fault().c_str());
         return false;
     }
     const std::int32_t state = record[Keys::state].get<std::int32_t>();

@@ -177,8 +177,11 @@ public:
     nlohmann::json save() const override;
 
     // Whether a boss record is whole: the common keys with values of their types, its bullet
-    // records and turret records whole too. The kinds check their own keys in their load.
+    // records and turret records whole too.
     static bool checkRecord(const nlohmann::json& record, RecordCheck& check);
+    // The kind's own keys of a record, checked with the common ones before any of it applies,
+    // by load and by the level before it reads a stage state. The base has none.
+    virtual bool checkOwnRecord(const nlohmann::json& record, RecordCheck& check) const;
 
     // The engine's per-frame hook: nothing here; the kinds move in theirs.
     void update(float dt) override;

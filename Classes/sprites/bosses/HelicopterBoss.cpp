@@ -14,6 +14,7 @@
 #include "services/AudioInterface.h"
 #include "sfs2x/data/SFSObject.h"
 #include "sprites/HealthBar.h"
+#include "sprites/RecordCheck.h"
 #include "sprites/bosses/BossKinds.h"
 #include "sprites/bosses/HitPointBoss.h"
 #include "sprites/level/Level.h"
@@ -301,25 +302,20 @@ nlohmann::json HelicopterBoss::save() const {
     return record;
 }
 
+bool HelicopterBoss::checkOwnRecord(const nlohmann::json& record, RecordCheck& check) const {
+    check.integer(record, OwnKeys::newPath);
+    for (const char* key : {OwnKeys::stepX, OwnKeys::stepY, OwnKeys::targetX, OwnKeys::targetY}) {
+        check.number(record, key);
+    }
+    return check.ok();
+}
+
 bool HelicopterBoss::load(const nlohmann::json& record) {
-    if (!record.is_object()) {
-        return false;
-    }
-    const auto number = [&record](const char* key) {
-        const auto found = record.find(key);
-        return found != record.end() && found->is_number() && std::isfinite(found->get<double>());
-    };
-    const auto found = record.find(OwnKeys::newPath);
-    if (found == record.end() || !found->is_number_integer() || !number(OwnKeys::stepX) ||
-        !number(OwnKeys::stepY) || !number(OwnKeys::targetX) || !number(OwnKeys::targetY)) {
-        qv::core::Logger::getSystemLogger().warn("%s: the helicopter's fields are missing or malformed",
-                                                 __PRETTY_FUNCTION__);
-        return false;
-    }
+    // The base checks the whole record, these keys too, before any of it applies.
     if (!BaseBoss::load(record)) {
         return false;
     }
-    newPath_ = found->get<int>() != 0 ? 1 : 0;
+    newPath_ = record.at(OwnKeys::newPath).get<int>() != 0 ? 1 : 0;
     step_ = engine::Vec2(record.at(OwnKeys::stepX).get<float>(), record.at(OwnKeys::stepY).get<float>());
     target_ =
         engine::Vec2(record.at(OwnKeys::targetX).get<float>(), record.at(OwnKeys::targetY).get<float>());

@@ -106,6 +106,7 @@ public:
     // missing, of another type or not finite, is ignored.
     void handleUpdatePosition(const Params& params) override;
     bool load(const nlohmann::json& record) override;
+    bool checkOwnRecord(const nlohmann::json& record, RecordCheck& check) const override;
     nlohmann::json save() const override;
 
     // Past the map by more than the pod's height on a side it is not flying in from: a new pass

@@ -428,24 +428,21 @@ nlohmann::json MarineBoss::save() const {
     return record;
 }
 
+bool MarineBoss::checkOwnRecord(const nlohmann::json& record, RecordCheck& check) const {
+    // The config index picks the per-index tables here, so it must name one of them.
+    check.integer(record, BaseBoss::Keys::indexConfig, 0, static_cast<std::int64_t>(BossConfigCount) - 1);
+    check.integer(record, kRecordDiveStage, kAfloatStage, kUnderWaterStage);
+    check.integer(record, kRecordSubmerged, 0, 1);
+    check.integer(record, kRecordDiveStep, -1, 1);
+    check.boolean(record, kRecordDiving);
+    if (check.ok() && record[kRecordDiveStep].get<int>() == 0) {
+        check.fail(kRecordDiveStep, "neither up nor down");
+    }
+    return check.ok();
+}
+
 bool MarineBoss::load(const nlohmann::json& record) {
-    // Checked before the common record applies, so a refused record changes nothing. The
-    // config index picks the per-index tables here, so it must name one of them.
-    RecordCheck check("marine boss");
-    if (check.object(record)) {
-        check.integer(record, BaseBoss::Keys::indexConfig, 0, static_cast<std::int64_t>(BossConfigCount) - 1);
-        check.integer(record, kRecordDiveStage, kAfloatStage, kUnderWaterStage);
-        check.integer(record, kRecordSubmerged, 0, 1);
-        check.integer(record, kRecordDiveStep, -1, 1);
-        check.boolean(record, kRecordDiving);
-        if (check.ok() && record[kRecordDiveStep].get<int>() == 0) {
-            check.fail(kRecordDiveStep, "neither up nor down");
-        }
-    }
-    if (!check.ok()) {
-        qv::core::Logger::getSystemLogger().warn("%s: %s; record refused", __PRETTY_FUNCTION__, check.fault().c_str());
-        return false;
-    }
+    // The base checks the whole record, these keys too, before any of it applies.
     if (!BaseBoss::load(record)) {
         return false;
     }

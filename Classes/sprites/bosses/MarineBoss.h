@@ -155,6 +155,7 @@ public:
 
     // record: the common boss record with the dive fields
     bool load(const nlohmann::json& record) override;
+    bool checkOwnRecord(const nlohmann::json& record, RecordCheck& check) const override;
     nlohmann::json save() const override;
 
     // state, for the level and the tests

@@ -15,6 +15,7 @@
 #include "services/AudioInterface.h"
 #include "sfs2x/data/SFSObject.h"
 #include "sprites/HealthBar.h"
+#include "sprites/RecordCheck.h"
 #include "sprites/bosses/BossKinds.h"
 #include "sprites/bosses/HitPointBoss.h"
 #include "sprites/level/Level.h"
@@ -353,37 +354,24 @@ nlohmann::json TankBoss::save() const {
     return record;
 }
 
+bool TankBoss::checkOwnRecord(const nlohmann::json& record, RecordCheck& check) const {
+    check.number(record, OwnKeys::turnInterval);
+    check.number(record, OwnKeys::turnElapsed);
+    check.integer(record, OwnKeys::referenceDirection, 0, 3);
+    check.boolean(record, OwnKeys::horizontal);
+    check.integer(record, OwnKeys::treadFrame, 1, kTreadFrameCount);
+    return check.ok();
+}
+
 bool TankBoss::load(const nlohmann::json& record) {
-    if (!record.is_object()) {
-        return false;
-    }
-    const auto number = [&record](const char* key) {
-        const auto found = record.find(key);
-        return found != record.end() && found->is_number();
-    };
-    const auto integer = [&record](const char* key, int low, int high) {
-        const auto found = record.find(key);
-        if (found == record.end() || !found->is_number_integer()) {
-            return false;
-        }
-        const auto value = found->get<std::int64_t>();
-        return value >= low && value <= high;
-    };
-    const auto flag = record.find(OwnKeys::horizontal);
-    if (!number(OwnKeys::turnInterval) || !number(OwnKeys::turnElapsed) ||
-        !integer(OwnKeys::referenceDirection, 0, 3) || flag == record.end() || !flag->is_boolean() ||
-        !integer(OwnKeys::treadFrame, 1, kTreadFrameCount)) {
-        qv::core::Logger::getSystemLogger().warn("%s: the tank boss's own fields are missing or out of range",
-                                                 __PRETTY_FUNCTION__);
-        return false;
-    }
+    // The base checks the whole record, these keys too, before any of it applies.
     if (!BaseBoss::load(record)) {
         return false;
     }
     turnInterval_ = record[OwnKeys::turnInterval].get<float>();
     turnElapsed_ = record[OwnKeys::turnElapsed].get<float>();
     referenceDirection_ = static_cast<Direction>(record[OwnKeys::referenceDirection].get<int>());
-    horizontal_ = flag->get<bool>();
+    horizontal_ = record[OwnKeys::horizontal].get<bool>();
     treadFrame_ = record[OwnKeys::treadFrame].get<int>();
     showTreadFrame();
     placeHealthBar(getPosition());

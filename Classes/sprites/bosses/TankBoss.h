@@ -89,6 +89,7 @@ public:
     // when a field is missing, of another type, not finite or not a heading.
     void handleUpdatePosition(const Params& params) override;
     bool load(const nlohmann::json& record) override;
+    bool checkOwnRecord(const nlohmann::json& record, RecordCheck& check) const override;
     nlohmann::json save() const override;
 
     virtual bool init(ClassicTMXMap* map, Level* level, int indexConfig);

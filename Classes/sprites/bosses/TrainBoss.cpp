@@ -300,15 +300,15 @@ nlohmann::json TrainBoss::save() const {
     return record;
 }
 
+bool TrainBoss::checkOwnRecord(const nlohmann::json& record, RecordCheck& check) const {
+    check.number(record, TrainKeys::nextPositionX);
+    check.number(record, TrainKeys::nextPositionY);
+    check.boolean(record, TrainKeys::stopped);
+    return check.ok();
+}
+
 bool TrainBoss::load(const nlohmann::json& record) {
-    // The train's own keys are checked with the rest before any of the record applies.
-    RecordCheck check("train boss");
-    if (!check.object(record) || !check.number(record, TrainKeys::nextPositionX) ||
-        !check.number(record, TrainKeys::nextPositionY) || !check.boolean(record, TrainKeys::stopped)) {
-        qv::core::Logger::getSystemLogger().warn("%s: %s; record refused", __PRETTY_FUNCTION__,
-                                                 check.fault().c_str());
-        return false;
-    }
+    // The base checks the whole record, these keys too, before any of it applies.
     if (!BaseBoss::load(record)) {
         return false;
     }

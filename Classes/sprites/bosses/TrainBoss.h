@@ -69,6 +69,7 @@ public:
     // The base's bullet, then every live turret stops its swing, as the master's salvo does.
     void handleFire(const Params& params) override;
     bool load(const nlohmann::json& record) override;
+    bool checkOwnRecord(const nlohmann::json& record, RecordCheck& check) const override;
     nlohmann::json save() const override;
 
     // "cmd_boss_update_position", pause and resume forms.

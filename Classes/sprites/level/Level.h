@@ -353,6 +353,9 @@ protected:
     nlohmann::json saveBosses() const;
     // Whether every boss record of "b6" holds the common boss keys, bullets and turrets.
     static bool checkBossRecords(const nlohmann::json& records, RecordCheck& check);
+    // Whether each boss's own keys fit, when there is a record for every boss (the kinds' keys
+    // need the boss itself); a count that does not match is left to loadBosses.
+    bool checkBossKinds(const nlohmann::json& records, RecordCheck& check) const;
     // Each boss reads its record when the counts match; false when they do not.
     bool loadBosses(const nlohmann::json& records);
 };

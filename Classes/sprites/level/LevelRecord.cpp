@@ -127,7 +127,7 @@ bool Level::checkRecord(const nlohmann::json& record, RecordCheck& check, bool o
 
 bool Level::load(const nlohmann::json& record) {
     RecordCheck check("level");
-    if (!checkRecord(record, check, isOnlineMode(mode_))) {
+    if (!checkRecord(record, check, isOnlineMode(mode_)) || !checkBossKinds(record["b6"], check)) {
         logger().warn("%s: %s; record refused, the level is unchanged", __PRETTY_FUNCTION__,
                       check.fault().c_str());
         return false;
@@ -217,6 +217,22 @@ bool Level::checkBossRecords(const nlohmann::json& records, RecordCheck& check) 
     for (std::size_t i = 0; i < records.size(); ++i) {
         RecordCheck nested = check.element("b6", i);
         BaseBoss::checkRecord(records[i], nested);
+        if (!check.adopt(nested)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool Level::checkBossKinds(const nlohmann::json& records, RecordCheck& check) const {
+    const std::vector<BaseBoss*> bosses =
+        bossManager_ != nullptr ? bossManager_->getListBoss() : std::vector<BaseBoss*>();
+    if (records.size() != bosses.size()) {
+        return true;
+    }
+    for (std::size_t i = 0; i < bosses.size(); ++i) {
+        RecordCheck nested = check.element("b6", i);
+        bosses[i]->checkOwnRecord(records[i], nested);
         if (!check.adopt(nested)) {
             return false;
         }

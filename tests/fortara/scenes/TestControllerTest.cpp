@@ -16,6 +16,7 @@
 #include "scenes/ListLayer.h"
 #include "scenes/MenuLayer.h"
 #include "scenes/PauseLayer.h"
+#include "scenes/ResultLayer.h"
 #include "scenes/TestController.h"
 
 namespace fortara_test {
@@ -76,13 +77,13 @@ TEST_F(DeveloperScenesTest, ListShowsNineEntriesInOrderFortyPointsApartWithTheQu
 }
 
 TEST_F(DeveloperScenesTest, TappingAnEntryOpensItsSceneThroughTheTransition) {
-    enum class Opens { EmptyScene, Menu, PausePanel, InstantBattle };
+    enum class Opens { EmptyScene, Menu, PausePanel, InstantBattle, ResultWithoutBattle };
     const struct {
         std::size_t index;
         Opens opens;
     } cases[] = {
         {0, Opens::InstantBattle}, {1, Opens::EmptyScene}, {2, Opens::EmptyScene}, {3, Opens::Menu},
-        {4, Opens::PausePanel}, {5, Opens::EmptyScene}, {6, Opens::EmptyScene}, {7, Opens::EmptyScene},
+        {4, Opens::PausePanel}, {5, Opens::ResultWithoutBattle}, {6, Opens::EmptyScene}, {7, Opens::EmptyScene},
         {8, Opens::EmptyScene},
     };
     for (const auto& c : cases) {
@@ -113,6 +114,12 @@ TEST_F(DeveloperScenesTest, TappingAnEntryOpensItsSceneThroughTheTransition) {
             case Opens::PausePanel:
                 EXPECT_NE(firstLayer<fortara::PauseLayer>(opened), nullptr);
                 break;
+            case Opens::ResultWithoutBattle: {
+                const auto* result = firstLayer<fortara::ResultLayer>(opened);
+                ASSERT_NE(result, nullptr);
+                EXPECT_EQ(result->getGame(), nullptr);
+                break;
+            }
             case Opens::InstantBattle: {
                 const auto* battle = firstLayer<fortara::GameLayer>(opened);
                 ASSERT_NE(battle, nullptr);

@@ -213,6 +213,22 @@ TEST_F(TankBossFixture, StageFiveDrivesItsTankBossAndItsLevelRecordBringsItBack)
     EXPECT_EQ(restored->getTreadFrame(), boss->getTreadFrame());
 }
 
+// The tank boss's own keys are part of the level record's check: a bad one refuses the whole
+// record before the level's own fields change.
+TEST_F(TankBossFixture, ALevelRecordWithABadTankBossFieldIsRefusedWholeAndChangesNothing) {
+    StageFiveLevel* source = stageFive();
+    ASSERT_NE(bossOf(source), nullptr);
+    run(1.f);
+    nlohmann::json record = source->save();
+    record["b6"][0][TankBoss::OwnKeys::treadFrame] = 9;
+    record["b4"] = record["b4"].get<std::uint64_t>() + 7;
+
+    StageFiveLevel* copy = stageFive();
+    const nlohmann::json before = copy->save();
+    EXPECT_FALSE(copy->load(record));
+    EXPECT_EQ(copy->save(), before);
+}
+
 TEST_F(TankBossFixture, AStageWithoutAMapOrAnIndexOutsideTheTablesGetsNoBossAndLeavesTheMapAsItWas) {
     const std::size_t children = level_->getMap()->getChildrenCount();
     EXPECT_EQ(TankBoss::create(nullptr, level_, 0), nullptr);
