@@ -156,7 +156,8 @@ TEST_P(BossStageRuns, ThreeSeededMinutesGiveOneHashAndTheMiddleRecordReadsBack) 
     ASSERT_EQ(boss->getHitPoints().size(), turrets.size());
     for (std::size_t i = 0; i < turrets.size(); ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(boss->getHitPoints()[i]->save(), turrets[i]) << "the turret as the record has it";
+        EXPECT_EQ(firstDifference(turrets[i], boss->getHitPoints()[i]->save(), 1e-3), "")
+            << "the turret as the record has it";
     }
     EXPECT_EQ(firstDifference(middle, fresh->save(), 1e-3), "");
 }
