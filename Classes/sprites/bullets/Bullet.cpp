@@ -402,7 +402,7 @@ Bullet::FrontTiles Bullet::getFrontTiles() const {
             break;  // the tiles taken so far stay
         }
         const engine::Rect rect = map->rectFromTilePos(cell);
-        if (ClassicGid* tile = ClassicGid::create(map->whatTileIs(cell), rect.origin.x, rect.origin.y, cell)) {
+        if (ClassicGid* tile = ClassicGid::reuse(map->whatTileIs(cell), rect.origin.x, rect.origin.y, cell)) {
             tiles.emplace_back(tile);
         }
     }
@@ -457,12 +457,12 @@ void Bullet::meetBullets(const engine::Rect& box) {
     // By index: nothing here adds to the list, and a stale iterator is never held.
     for (std::size_t i = 0; i < bullets.size(); ++i) {
         Bullet* other = bullets[i];
-        if (other == nullptr || other == this || state_ != BulletState::Flying || other->getOpacity() == 0 ||
-            !StagekitUtils::isStrictIntersect(box, other->getBoundingBox())) {
+        if (other == nullptr || other == this || state_ != BulletState::Flying || other->getOpacity() == 0) {
             continue;
         }
+        // The sides first: two bullets that cannot meet need no box.
         const bool hostile = other->side_ != side_ && (side_ == Side::Player || other->side_ == Side::Player);
-        if (!hostile && !duel) {
+        if ((!hostile && !duel) || !StagekitUtils::isStrictIntersect(box, other->getBoundingBox())) {
             continue;
         }
         if (!online) {

@@ -261,8 +261,6 @@ namespace {
 
 // A power above this breaks steel and the cell behind the hit one.
 constexpr int kWeakPowerLimit = 10;
-// Walls of the second kind.
-constexpr const char* kSecondWallsLayer = "Terrain-1-a";
 // The second wall's crack overlays, picked by the C generator.
 constexpr std::array<std::uint32_t, 4> kSecondWallCracks = {51, 52, 35, 36};
 // A brick block's quarters: upper left, upper right, lower left, lower right; a crack overlay's
@@ -370,8 +368,8 @@ bool Level::hitTile(const ClassicGid* tile, int power, bool, Direction heading) 
     if (kind != TileType::Empty && isFortressCell(layerCell)) {
         splashWarning();  // the hit itself goes on
     }
-    engine::TileMapLayer* walls = map.getLayer(kWallsLayer);
-    engine::TileMapLayer* cracks = map.getLayer(kCracksLayer);
+    engine::TileMapLayer* walls = map.getWallsLayer();
+    engine::TileMapLayer* cracks = map.getCracksLayer();
     const bool strong = power > kWeakPowerLimit;
 
     switch (kind) {
@@ -409,7 +407,7 @@ bool Level::hitTile(const ClassicGid* tile, int power, bool, Direction heading) 
         }
         case TileType::SecondWall: {
             playHitEffect(SoundEffect::Brick);
-            engine::TileMapLayer* second = map.getLayer(kSecondWallsLayer);
+            engine::TileMapLayer* second = map.getSecondWallsLayer();
             if (!strong) {
                 const std::uint32_t crack = kSecondWallCracks[static_cast<std::size_t>(std::rand() % 4)];
                 const std::optional<LayerCell> behind = layerNeighbour(map, layerCell, heading);

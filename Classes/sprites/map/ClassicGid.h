@@ -12,6 +12,11 @@ class ClassicGid : public engine::Node {
 public:
     // Autoreleased; none when the node set-up fails.
     static ClassicGid* create(TileType kind, float x, float y, const GameCell& cell);
+    // The same record from the engine thread's pool: one that no holder keeps any more is set
+    // up again, else a new one joins the pool. Not autoreleased: the pool keeps it, and the
+    // caller holds it counted while in use. The front-tile scans of every tank and bullet make
+    // several a step.
+    static ClassicGid* reuse(TileType kind, float x, float y, const GameCell& cell);
     bool initWithGid(TileType kind, float x, float y, const GameCell& cell);
 
     TileType getKind() const { return kind_; }

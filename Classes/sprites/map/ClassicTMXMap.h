@@ -82,6 +82,13 @@ public:
     // map is refused whole: false, map and log unchanged.
     bool load(const nlohmann::json& record) override;
 
+    // The wall layers as the map found them when it was read ("Terrain-1", "Terrain-1-a",
+    // "Terrain-1-z"); null for a layer the map has not. Kept so that a tile hit looks no layer up
+    // by name.
+    engine::TileMapLayer* getWallsLayer() const { return terrain_[Walls].get(); }
+    engine::TileMapLayer* getSecondWallsLayer() const { return terrain_[SecondWalls].get(); }
+    engine::TileMapLayer* getCracksLayer() const { return terrain_[Cracks].get(); }
+
 protected:
     ClassicTMXMap() = default;
 

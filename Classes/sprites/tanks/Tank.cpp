@@ -147,7 +147,7 @@ Tank::FrontTiles Tank::getFrontTilesAtPosition(const ClassicTMXMap* map, const e
             break;
         }
         const engine::Rect rect = map->rectFromTilePos(cell);
-        if (ClassicGid* gid = ClassicGid::create(map->whatTileIs(cell), rect.origin.x, rect.origin.y, cell)) {
+        if (ClassicGid* gid = ClassicGid::reuse(map->whatTileIs(cell), rect.origin.x, rect.origin.y, cell)) {
             tiles.emplace_back(gid);
         }
     }

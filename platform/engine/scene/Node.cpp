@@ -266,6 +266,7 @@ void Node::forEachChild(F&& f) {
 void Node::setPosition(const Vec2& position) {
     position_ = position;
     usingNormalizedPosition_ = false;
+    nodeToParentDirty_ = true;
 }
 
 void Node::setNormalizedPosition(const Vec2& fraction) {
@@ -278,10 +279,14 @@ void Node::applyNormalizedPosition() {
     if (usingNormalizedPosition_ && parent_) {
         const Size& s = parent_->contentSize_;
         position_ = Vec2(normalizedPosition_.x * s.width, normalizedPosition_.y * s.height);
+        nodeToParentDirty_ = true;
     }
 }
 
-void Node::setAnchorPoint(const Vec2& anchor) { anchorPoint_ = anchor; }
+void Node::setAnchorPoint(const Vec2& anchor) {
+    anchorPoint_ = anchor;
+    nodeToParentDirty_ = true;
+}
 
 Vec2 Node::getAnchorPointInPoints() const {
     return {anchorPoint_.x * contentSize_.width, anchorPoint_.y * contentSize_.height};
@@ -289,6 +294,7 @@ Vec2 Node::getAnchorPointInPoints() const {
 
 void Node::setContentSize(const Size& size) {
     contentSize_ = size;
+    nodeToParentDirty_ = true;
     for (auto* list : {&children_, &protectedChildren_}) {
         for (Node* child : *list) {
             child->applyNormalizedPosition();
@@ -299,6 +305,7 @@ void Node::setContentSize(const Size& size) {
 void Node::setScale(float scale) {
     scaleX_ = scale;
     scaleY_ = scale;
+    nodeToParentDirty_ = true;
 }
 
 void Node::setScale(float scaleX, float scaleY) {
@@ -306,19 +313,33 @@ void Node::setScale(float scaleX, float scaleY) {
     setScaleY(scaleY);
 }
 
-void Node::setScaleX(float scaleX) { scaleX_ = scaleX; }
-void Node::setScaleY(float scaleY) { scaleY_ = scaleY; }
-void Node::setRotation(float degrees) { rotation_ = degrees; }
+void Node::setScaleX(float scaleX) {
+    scaleX_ = scaleX;
+    nodeToParentDirty_ = true;
+}
+void Node::setScaleY(float scaleY) {
+    scaleY_ = scaleY;
+    nodeToParentDirty_ = true;
+}
+void Node::setRotation(float degrees) {
+    rotation_ = degrees;
+    nodeToParentDirty_ = true;
+}
 
 AffineTransform Node::getNodeToParentTransform() const {
+    if (!nodeToParentDirty_) {
+        return nodeToParent_;
+    }
     const Vec2 anchor = getAnchorPointInPoints();
     // Scale and rotation turn about the anchor; the position places the anchor, or the
     // lower-left corner when the anchor is ignored for positioning.
     const Vec2 pivot = ignoreAnchorPointForPosition_ ? position_ + anchor : position_;
-    return AffineTransform::IDENTITY.translated(pivot.x, pivot.y)
-        .rotated(-degreesToRadians(rotation_))
-        .scaled(scaleX_, scaleY_)
-        .translated(-anchor.x, -anchor.y);
+    nodeToParent_ = AffineTransform::IDENTITY.translated(pivot.x, pivot.y)
+                        .rotated(-degreesToRadians(rotation_))
+                        .scaled(scaleX_, scaleY_)
+                        .translated(-anchor.x, -anchor.y);
+    nodeToParentDirty_ = false;
+    return nodeToParent_;
 }
 
 AffineTransform Node::getNodeToWorldTransform() const {

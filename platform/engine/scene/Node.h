@@ -99,7 +99,10 @@ public:
     const Vec2& getAnchorPoint() const { return anchorPoint_; }
     Vec2 getAnchorPointInPoints() const;
     // When set, the position places the node's lower-left corner rather than its anchor.
-    void setIgnoreAnchorPointForPosition(bool ignore) { ignoreAnchorPointForPosition_ = ignore; }
+    void setIgnoreAnchorPointForPosition(bool ignore) {
+        ignoreAnchorPointForPosition_ = ignore;
+        nodeToParentDirty_ = true;
+    }
     bool isIgnoreAnchorPointForPosition() const { return ignoreAnchorPointForPosition_; }
 
     virtual void setContentSize(const Size& size);
@@ -256,6 +259,10 @@ private:
     float scaleX_ = 1.f;
     float scaleY_ = 1.f;
     float rotation_ = 0.f;
+    // The transform from the members above, made again only after one of them changed: the
+    // battlefield asks each tank and bullet for its box many times a step.
+    mutable AffineTransform nodeToParent_;
+    mutable bool nodeToParentDirty_ = true;
 
     bool visible_ = true;
     std::uint8_t realOpacity_ = 255;

@@ -1,16 +1,13 @@
 // The battle screen's stage state over stage 1 on the build's own map, played by auto-play: a
 // record written after half a minute reads back into a fresh screen of the stage, a refused one
 // leaves the running level playing, and a seeded run gives the same state hash every time.
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "ChildRun.h"
 #include "GameFixture.h"
 #include "RecordDiff.h"
 #include "WarningLines.h"
@@ -112,79 +109,6 @@ TEST_F(StageStateRunTest, ARefusedRecordLeavesTheRunningLevelPlaying) {
 // determinism
 
 // What a child sends back: the hash, a new line, the record's text; or "ERROR ..." alone.
-struct ChildRun {
-    pid_t pid = -1;
-    int output = -1;
-};
-
-ChildRun startChild(const std::function<std::string()>& body) {
-    ChildRun run;
-    int fds[2];
-    if (::pipe(fds) != 0) {
-        return run;
-    }
-    std::fflush(stdout);
-    std::fflush(stderr);
-    run.pid = ::fork();
-    if (run.pid == 0) {
-        ::close(fds[0]);
-        ::alarm(120);  // a child that hangs ends as a failed run, never as a stuck test
-        std::string out;
-        try {
-            out = body();
-        } catch (...) {
-            out = "ERROR an exception in the child";
-        }
-        std::size_t sent = 0;
-        while (sent < out.size()) {
-            const ssize_t n = ::write(fds[1], out.data() + sent, out.size() - sent);
-            if (n < 0 && errno == EINTR) {
-                continue;
-            }
-            if (n <= 0) {
-                break;
-            }
-            sent += static_cast<std::size_t>(n);
-        }
-        ::close(fds[1]);
-        // Straight out: no test teardown, no exit handlers, no leak check of a half-run fixture.
-        ::_exit(0);
-    }
-    ::close(fds[1]);
-    if (run.pid < 0) {
-        ::close(fds[0]);
-        return run;
-    }
-    run.output = fds[0];
-    return run;
-}
-
-std::string finishChild(const ChildRun& run) {
-    if (run.pid < 0) {
-        return "ERROR no child";
-    }
-    std::string out;
-    char buffer[4096];
-    for (;;) {
-        const ssize_t n = ::read(run.output, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            break;
-        }
-        out.append(buffer, static_cast<std::size_t>(n));
-    }
-    ::close(run.output);
-    int status = 0;
-    while (::waitpid(run.pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        return "ERROR the child ended with status " + std::to_string(status);
-    }
-    return out;
-}
-
 TEST_F(StageStateRunTest, ASeededStageGivesTheSameStateHashOnEveryRun) {
     constexpr int kFrames = 3600;
     DataManager::getInstance().clearData();
@@ -222,6 +146,8 @@ TEST_F(StageStateRunTest, ASeededStageGivesTheSameStateHashOnEveryRun) {
         records.push_back(json::parse(out.substr(split + 1), nullptr, false));
         ASSERT_FALSE(records.back().is_discarded());
     }
+    // Logged, so a build can be compared with another: a faster step must play the same stage.
+    std::printf("stage %d state hash after %d frames: %s\n", kStage, kFrames, hashes[0].c_str());
     EXPECT_EQ(hashes[0].size(), 40u);
     EXPECT_EQ(hashes[0], hashes[1]) << "the records first differ at "
                                     << firstDifference(records[0], records[1], 0.0);
