@@ -1,14 +1,19 @@
 #include "scenes/GameLayer.h"
 
 #include <cstdlib>
+#include <memory>
 #include <new>
+#include <utility>
 
 #include "dialogs/ConfirmExitMatchDialog.h"
 #include "dialogs/CustomDialog.h"
 #include "dialogs/DialogFactory.h"
+#include "dialogs/InfoDialog.h"
+#include "dialogs/ReviveDialog.h"
 #include "engine/actions/CompositeActions.h"
 #include "engine/actions/InstantActions.h"
 #include "engine/actions/IntervalActions.h"
+#include "engine/base/Random.h"
 #include "engine/director/Director.h"
 #include "engine/layout/NodeLoaderLibrary.h"
 #include "engine/scene/Scale9Sprite.h"
@@ -32,13 +37,18 @@
 #include "scenes/LayoutSelector.h"
 #include "scenes/ListLayer.h"
 #include "scenes/PauseLayer.h"
+#include "scenes/ResultLayer.h"
 #include "services/AudioInterface.h"
 #include "services/ClickSound.h"
+#include "services/ConfigDefaults.h"
+#include "services/ConfigInterface.h"
 #include "services/InterstitialAdComponent.h"
 #include "services/RewardedVideoAdComponent.h"
 #include "services/ServiceLocator.h"
+#include "services/TrackHelper.h"
 #include "sprites/Bonus.h"
 #include "sprites/Game.h"
+#include "sprites/bosses/BossManager.h"
 #include "sprites/level/Level.h"
 
 namespace fortara {
@@ -233,6 +243,7 @@ void GameLayer::onNodeLoaded(engine::Node*, engine::NodeLoader*) {
         .setDuration(kSlideSeconds)
         .prepare();
     renderBackground(this);
+    setOutcomeCallbacks();
     const bool online = DataManager::getInstance().isModeOnline();
     showNode(buttonBack_, online);
     showNode(buttonPause_, !online);
@@ -286,6 +297,7 @@ void GameLayer::layOutPanels() {
 void GameLayer::onEnterTransitionDidFinish() {
     FORTARA_BREADCRUMB();
     SceneBase::onEnterTransitionDidFinish();
+    resetOutcome();
     runAction(getTransitionBuilder().buildEnter(engine::CallFunc::create([this] {
         started_ = true;
         if (widgetGame_) {
@@ -312,7 +324,7 @@ void GameLayer::resume() {
 // ---- pause and resume
 
 bool GameLayer::canTogglePause() const {
-    if (!widgetGame_ || !started_ || leaving_) {
+    if (!widgetGame_ || !started_ || leaving_ || isStageEnding()) {
         return false;
     }
     const GateLayer* gate = widgetGame_->getGateLayer();
@@ -383,6 +395,9 @@ void GameLayer::backToMenu() {
 
 void GameLayer::onPauseClicked() {
     FORTARA_BREADCRUMB();
+    if (isStageEnding()) {
+        return;
+    }
     playClick();
     if (!DataManager::getInstance().isModeOnline()) {
         pauseGame();
@@ -398,6 +413,9 @@ void GameLayer::onPauseClicked() {
 
 void GameLayer::onItemClicked() {
     FORTARA_BREADCRUMB();
+    if (isStageEnding()) {
+        return;
+    }
     playClick();
     if (Preferences::getInstance().getBoughtBonuses().empty()) {
         PopupManager::getInstance().addPopupText(kBonusToastTag, kNoBonusLeftKey, windowCentre());
@@ -418,14 +436,14 @@ void GameLayer::onDownloadClicked() {
 
 void GameLayer::onPassClicked(engine::Ref*, int) {
     FORTARA_BREADCRUMB();
-    if (widgetGame_) {
+    if (widgetGame_ && !isStageEnding()) {
         widgetGame_->passLevel();
     }
 }
 
 void GameLayer::onFailClicked(engine::Ref*, int) {
     FORTARA_BREADCRUMB();
-    if (widgetGame_) {
+    if (widgetGame_ && !isStageEnding()) {
         widgetGame_->failLevel();
     }
 }
@@ -476,6 +494,238 @@ Bonus* GameLayer::spawnBonus(BonusType type) {
     bonus->setActive(true);
     bonus->setVisible(false);
     return bonus;
+}
+
+// ---- the end of a stage
+
+namespace {
+
+// Runs the wrapped action on its first call only; every later call does nothing.
+std::function<void()> runOnce(std::function<void()> action) {
+    auto pending = std::make_shared<std::function<void()>>(std::move(action));
+    return [pending] {
+        if (!*pending) {
+            return;
+        }
+        std::function<void()> run = std::move(*pending);
+        *pending = nullptr;
+        run();
+    };
+}
+
+const char* endEventName(GameMode mode, bool won) {
+    switch (mode) {
+        case GameMode::PvP:
+            return won ? "play_pvp_win" : "play_pvp_lose";
+        case GameMode::Companion:
+            return won ? "play_companion_win" : "play_companion_lose";
+        case GameMode::Campaign:
+            return won ? "play_campaign_win" : "play_campaign_lose";
+        default:
+            return "";
+    }
+}
+
+}  // namespace
+
+bool GameLayer::isOnlineBattle(const Game* game) const {
+    return game && isOnlineMode(game->getGameMode());
+}
+
+void GameLayer::setOutcomeCallbacks() {
+    if (!widgetGame_) {
+        return;
+    }
+    widgetGame_->setPassGameCallback([this] { passGame(); });
+    widgetGame_->setFailGameCallback([this] { failGame(); });
+    widgetGame_->setEndGameCallback([this] { endGame(); });
+    // A co-op player out of lives is no outcome of the stage: the match goes on.
+    widgetGame_->setPlayerNoLiveCallback([this](Player*) {
+        if (!isStageEnding()) {
+            showRevive(widgetGame_);
+        }
+    });
+}
+
+void GameLayer::resetOutcome() {
+    outcome_ = Outcome::None;
+    stopAllActionsByTag(kEndOfStageTag);
+}
+
+void GameLayer::passGame() {
+    // The first report of a stage's end decides; later ones find the outcome taken.
+    if (isStageEnding()) {
+        return;
+    }
+    outcome_ = Outcome::Ending;
+    showResult(widgetGame_);
+}
+
+void GameLayer::failGame() {
+    // A lost level reports itself on every frame until something pauses the battle.
+    if (isStageEnding()) {
+        return;
+    }
+    if (isOnlineBattle(widgetGame_)) {
+        outcome_ = Outcome::Ending;
+        showResult(widgetGame_);
+        return;
+    }
+    outcome_ = Outcome::Reviving;
+    showRevive(widgetGame_);
+}
+
+void GameLayer::endGame() {
+    // The game over that follows an offer closed without a revive.
+    if (outcome_ == Outcome::Ending) {
+        return;
+    }
+    outcome_ = Outcome::Ending;
+    showResult(widgetGame_);
+}
+
+void GameLayer::showResult(Game* game) {
+    FORTARA_BREADCRUMB();
+    if (!game) {
+        return;
+    }
+    // The gate closes only from open: a second call while it closes or stays closed is dropped
+    // with its follow-up, so one stage end pushes one result scene.
+    if (isOnlineBattle(game)) {
+        game->closeGate(kGateSeconds, engine::CallFunc::create([this] {
+            runAction(getTransitionBuilder().buildExit(engine::CallFunc::create([this] {
+                trackEndGame();
+                // The companion and PvP result scenes are pushed here once they exist.
+            })));
+        }));
+        return;
+    }
+    const Level* level = game->getLevel();
+    const BossManager* bosses = level ? level->getBossManager() : nullptr;
+    const bool boss = bosses && !bosses->getListBoss().empty();
+    std::function<void()> pushResult = [this, game] {
+        trackEndGame();
+        engine::Scene* result = ResultLayer::scene(game);
+        if (!result) {
+            qv::core::Logger::getSystemLogger().error("%s: \"%s\" gave no result scene", __PRETTY_FUNCTION__,
+                                                      ResultLayer::kLayoutFile);
+            return;
+        }
+        engine::Director::getInstance()->pushScene(result);
+    };
+    engine::Action* wait = engine::Sequence::createWithTwoActions(
+        engine::DelayTime::create(boss ? kBossResultWaitSeconds : kResultWaitSeconds),
+        engine::CallFunc::create([this, game, pushResult] {
+            game->closeGate(kGateSeconds, engine::CallFunc::create([this, pushResult] {
+                engine::Action* slide = getTransitionBuilder().buildExit(
+                    engine::CallFunc::create([this, pushResult] { showAdEndGame(pushResult); }));
+                slide->setTag(kEndOfStageTag);
+                runAction(slide);
+            }));
+        }));
+    wait->setTag(kEndOfStageTag);
+    runAction(wait);
+}
+
+void GameLayer::showAdEndGame(std::function<void()> done) {
+    std::function<void()> finish = runOnce(std::move(done));
+    // The instant-app edition shows no end-of-stage ad; a battle without components has none.
+    if (PlatformAgent::isInstantApp() || !interstitialAdComponent_) {
+        finish();
+        return;
+    }
+    interstitialAdComponent_->setCallback(finish);
+    std::int64_t cycle = ServiceLocator::getConfig()->getLong(config::remote::kInterstitialRewardedInterval);
+    if (cycle == 0) {
+        cycle = kDefaultAdCycle;
+    }
+    if (rewardedAdComponent_ && static_cast<std::int64_t>(adCounter_) % cycle == kVideoTurn) {
+        // The component answers false inside showAd when no video shows: that answer is not
+        // the video's end, the interstitial is tried and decides.
+        struct VideoTry {
+            bool insideShow = true;
+            bool answeredInside = false;
+        };
+        auto attempt = std::make_shared<VideoTry>();
+        rewardedAdComponent_->setCallback([attempt, finish](bool) {
+            if (attempt->insideShow) {
+                attempt->answeredInside = true;
+                return;
+            }
+            finish();
+        });
+        const bool shown = rewardedAdComponent_->showAd();
+        attempt->insideShow = false;
+        if (shown) {
+            ++adCounter_;
+            if (attempt->answeredInside) {
+                finish();
+            }
+            return;
+        }
+    }
+    if (interstitialAdComponent_->showAd()) {
+        ++adCounter_;
+    }
+}
+
+void GameLayer::trackEndGame() {
+    const Game* game = widgetGame_;
+    const Level* level = game ? game->getLevel() : nullptr;
+    const bool won = level && level->getDone();
+    const GameMode mode = game ? game->getGameMode() : mode_;
+    TrackHelper& track = TrackHelper::getInstance();
+    track.trackEventPlay(kTrackScreen, endEventName(mode, won), game ? game->getLevelNo() : 0);
+    track.trackEventOpen(kTrackScreen, kResultScreen);
+}
+
+void GameLayer::showRevive(Game* game) {
+    FORTARA_BREADCRUMB();
+    if (!game) {
+        return;
+    }
+    if (PlatformAgent::isInstantApp()) {
+        // Until the instant-app edition brings its offer there is none to show.
+        if (InfoDialog* offer = DialogFactory::createInstantAsking4ReviveDialog(game)) {
+            offer->show(qv::stagekit::Dialog::TopLevel);
+        }
+        return;
+    }
+    if (game->getGameMode() == GameMode::Companion) {
+        // The companion offer (shown at the custom-dialog top level, the battle not paused)
+        // comes with the online co-op revive; until then there is none to show.
+        return;
+    }
+    ReviveDialog* offer = DialogFactory::createAskingReviveDialog(game);
+    if (!offer) {
+        // Without an offer the stage would stand lost behind its reports: it ends as game over.
+        qv::core::Logger::getSystemLogger().error("%s: no revive offer could be made; game over", __PRETTY_FUNCTION__);
+        game->endGame();
+        return;
+    }
+    // The offer keeps the campaign-over item at 1 while it stands and a revive puts it back to
+    // 0: then the stage goes on and its next outcome acts. After the timeout the game over
+    // follows instead.
+    constexpr int kHidePriority = 0;
+    offer->addDialogDidHideCallback(
+        [this](qv::stagekit::Dialog*) {
+            if (outcome_ == Outcome::Reviving && !Game::isCampaignOver()) {
+                outcome_ = Outcome::None;
+            }
+        },
+        kHidePriority);
+    offer->show(qv::stagekit::Dialog::TopLevel);
+    TrackHelper::getInstance().trackEventOpen(kTrackScreen, kReviveScreen);
+}
+
+bool GameLayer::shouldShowRateDialog() {
+    if (PlatformAgent::isInstantApp()) {
+        return false;
+    }
+    if (ServiceLocator::getConfig()->getLong(config::remote::kRatingReminderInterval) != adCounter_) {
+        return false;
+    }
+    return engine::random_int(0, kRateDrawMax) < kRateDrawBelow;
 }
 
 }  // namespace fortara

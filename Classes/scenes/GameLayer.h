@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "constants/BonusType.h"
@@ -167,6 +168,42 @@ public:
     // Whether the way back to the menu has begun (the scene is on its way out).
     bool isLeaving() const { return leaving_; }
 
+    // ---- the end of a stage
+
+    // An outcome waits this long before the gate closes, so the last explosion is seen; a
+    // boss stage longer, for the boss's own.
+    static constexpr float kResultWaitSeconds = 1.0f;
+    static constexpr float kBossResultWaitSeconds = 1.5f;
+    // The wait and the ad's follow-ups carry this tag, so a new stage drops a stale one.
+    static constexpr int kEndOfStageTag = 2;
+    // The ad cycle: every k-th end-of-stage ad is the rewarded video, at this remainder.
+    static constexpr std::int64_t kDefaultAdCycle = 4;
+    static constexpr std::int64_t kVideoTurn = 3;
+    // The rate prompt's chance: a draw of 0 to 100 below this.
+    static constexpr int kRateDrawMax = 100;
+    static constexpr int kRateDrawBelow = 31;
+    static constexpr const char* kReviveScreen = "dialog_asking_revive";
+    static constexpr const char* kResultScreen = "scene_result";
+
+    // Leaves the battle for the result scene: online battles at once behind the closed gate,
+    // offline ones after the wait and the end-of-stage ad.
+    void showResult(Game* game);
+    // Opens the revive offer that fits the edition and the battle's mode.
+    void showRevive(Game* game);
+    // Shows the end-of-stage ad, if any, then runs `done` once.
+    void showAdEndGame(std::function<void()> done);
+    // The end-of-stage analytics: the play event by outcome, then the open event to the result.
+    void trackEndGame();
+    // The battle screen's outcome reports. Only a stage's first one acts; a revive or the
+    // next stage's start lets the next one act.
+    void passGame();
+    void failGame();
+    void endGame();
+    // Not asked by the end of a stage itself.
+    bool shouldShowRateDialog();
+    // From a stage's outcome until a revive or the next stage starts.
+    bool isStageEnding() const { return outcome_ != Outcome::None; }
+
 protected:
     GameLayer() = default;
 
@@ -208,6 +245,20 @@ private:
     float sideWidth_ = 0.f;
     bool started_ = false;
     bool leaving_ = false;
+
+    // the end of a stage
+    enum class Outcome {
+        None,      // the stage runs
+        Reviving,  // lost, the revive offer stands
+        Ending,    // on the way to a result scene
+    };
+    // Whether the battle's own mode is an online one: the shared settings may still say
+    // online after an earlier online attempt.
+    bool isOnlineBattle(const Game* game) const;
+    void setOutcomeCallbacks();
+    // A new stage starts here: outcomes act again, a stale wait goes.
+    void resetOutcome();
+    Outcome outcome_ = Outcome::None;
 };
 
 }  // namespace fortara
