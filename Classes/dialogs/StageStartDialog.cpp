@@ -27,6 +27,7 @@
 #include "scenes/LayoutLoaders.h"
 #include "scenes/LayoutMember.h"
 #include "scenes/LayoutSelector.h"
+#include "scenes/ResultLayer.h"
 #include "services/ClickSound.h"
 #include "services/TrackHelper.h"
 #include "sprites/MultilingualButton.h"
@@ -371,16 +372,28 @@ void StageStartDialog::onFightClicked() {
     }
 }
 
+// The stage map's shop and collection come with the stage map; the result scene's lead back
+// here. The link is read before the hide, which may end the last reference to this dialog.
 void StageStartDialog::onBuyClicked() {
     FORTARA_BREADCRUMB();
     playClick();
+    const engine::RefPtr<StageStartDialog> keep(this);
+    ResultLayer* opener = resultLayer_;
     hide();
+    if (opener) {
+        opener->showShopTankDialog();
+    }
 }
 
 void StageStartDialog::onCollectionTankClicked() {
     FORTARA_BREADCRUMB();
     playClick();
+    const engine::RefPtr<StageStartDialog> keep(this);
+    ResultLayer* opener = resultLayer_;
     hide();
+    if (opener) {
+        opener->showCollectionTankDialog();
+    }
 }
 
 void StageStartDialog::onClickedOutside() {
