@@ -11,6 +11,7 @@
 #include "dialogs/ReviveDialog.h"
 #include "dialogs/StageStartDialog.h"
 #include "dialogs/TankCollectionDialog.h"
+#include "dialogs/TryLevelDialog.h"
 #include "fixtures/ads/ScriptedAds.h"
 #include "fortara/scenes/ResultSceneFixture.h"
 #include "services/NullConfig.h"
@@ -53,7 +54,9 @@ protected:
             return;
         }
         // No end-of-stage ad loaded: the result scene follows the battle scene's slide at once.
-        fortara::ServiceLocator::registerAds(std::make_unique<ScriptedAds>());
+        auto ads = std::make_unique<ScriptedAds>();
+        ads_ = ads.get();
+        fortara::ServiceLocator::registerAds(std::move(ads));
         fortara::ServiceLocator::registerConfig(std::make_unique<fortara::NullConfig>());
         qv::set<saved::LastInterstitialTime>(std::int64_t{0});
     }
@@ -152,6 +155,8 @@ protected:
         view_->handleTouchEnded(1, pixel);
     }
     std::size_t depth() const { return director_->getSceneStackSize(); }
+
+    ScriptedAds* ads_ = nullptr;
 };
 
 // ---- continue and replay
@@ -391,6 +396,30 @@ TEST_F(ResultButtonsTest, AnEndButtonBeforeTheGateHasOpenedDoesNothingAndWorksOn
     }
 }
 
+// ---- the try offer
+
+TEST_F(ResultButtonsTest, TheTryOffersFreeButtonPlaysOnlyAfterAnEarnedVideo) {
+    for (bool earned : {true, false}) {
+        SCOPED_TRACE(earned ? "earned" : "not earned");
+        ResultLayer* result = reach(12, true);
+        ASSERT_NE(result, nullptr);
+        skipAndOpen(result);
+        ads_->setVideoLoaded(ScriptedAds::Place::FreeRewardVideo, true);
+        int plays = 0;
+        result->showTryLevelDialog("dialog_try_level_content_key", [&plays] { ++plays; });
+        run(0.5f);
+        auto* offer = findIn<fortara::TryLevelDialog>(director_->getRunningScene());
+        ASSERT_NE(offer, nullptr);
+        offer->onFreeClicked();
+        EXPECT_EQ(plays, 0) << "not before the video has answered";
+        ASSERT_TRUE(ads_->endVideo(earned));
+        frames(2);
+        EXPECT_EQ(plays, earned ? 1 : 0);
+        director_->popToRootScene();
+        frames(2);
+    }
+}
+
 // ---- drawn at three frame sizes
 
 struct FrameCase {
@@ -428,6 +457,10 @@ TEST_P(ResultButtonsScreenTest, TheEndButtonsShowInsideTheFrameAndFingersReachTh
             EXPECT_EQ(director_->getRunningScene(), base_.get());
         } else {
             EXPECT_NE(dialog(), nullptr);
+            if (end == End::Continue) {
+                drawFrame();
+                saveShot(std::string("result_buttons_dialog_") + GetParam().name);
+            }
         }
         director_->popToRootScene();
         frames(2);
