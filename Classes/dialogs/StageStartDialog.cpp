@@ -28,6 +28,7 @@
 #include "scenes/MapLayer.h"
 #include "scenes/LayoutMember.h"
 #include "scenes/LayoutSelector.h"
+#include "scenes/ResultLayer.h"
 #include "services/ClickSound.h"
 #include "services/TrackHelper.h"
 #include "sprites/MultilingualButton.h"
@@ -372,14 +373,20 @@ void StageStartDialog::onFightClicked() {
     }
 }
 
+// The opener, the result scene or the stage map, takes the buy and collection taps. The links
+// are read before the hide, which may end the last reference to this dialog; it stays alive
+// until the call is done.
 void StageStartDialog::onBuyClicked() {
     FORTARA_BREADCRUMB();
     playClick();
-    // The opener may let the dialog go; it stays alive until the call is done.
     const engine::RefPtr<StageStartDialog> keep(this);
+    ResultLayer* result = resultLayer_;
+    MapLayer* map = mapLayer_;
     hide();
-    if (mapLayer_) {
-        mapLayer_->showShopTankDialog();
+    if (result) {
+        result->showShopTankDialog();
+    } else if (map) {
+        map->showShopTankDialog();
     }
 }
 
@@ -387,9 +394,13 @@ void StageStartDialog::onCollectionTankClicked() {
     FORTARA_BREADCRUMB();
     playClick();
     const engine::RefPtr<StageStartDialog> keep(this);
+    ResultLayer* result = resultLayer_;
+    MapLayer* map = mapLayer_;
     hide();
-    if (mapLayer_) {
-        mapLayer_->showCollectionTankDialog();
+    if (result) {
+        result->showCollectionTankDialog();
+    } else if (map) {
+        map->showCollectionTankDialog();
     }
 }
 

@@ -12,6 +12,9 @@
 #include "constants/StageCrateRewards.h"
 #include "dialogs/DialogFactory.h"
 #include "dialogs/InfoDialog.h"
+#include "dialogs/StageStartDialog.h"
+#include "dialogs/TankCollectionDialog.h"
+#include "dialogs/TryLevelDialog.h"
 #include "engine/actions/CompositeActions.h"
 #include "engine/actions/InstantActions.h"
 #include "engine/actions/IntervalActions.h"
@@ -150,6 +153,12 @@ engine::Sprite* framePicture(const std::string& frame) {
 void showNode(engine::Node* node, bool visible) {
     if (node) {
         node->setVisible(visible);
+    }
+}
+
+void setEnabledNode(engine::ui::Button* button, bool enabled) {
+    if (button) {
+        button->setEnabled(enabled);
     }
 }
 
@@ -673,11 +682,158 @@ void ResultLayer::onDoubleRewardResult(bool earned) {
     track.trackEventReward(kTrackScreen, "reward_claim", "reward_dollar", totalDollars_);
 }
 
-void ResultLayer::onContinueClicked() { FORTARA_BREADCRUMB(); }
+// The instant-app edition's road to the stage map comes with that edition; every edition takes
+// the full game's road meanwhile.
+void ResultLayer::onContinueClicked() {
+    FORTARA_BREADCRUMB();
+    goNext();
+}
 
-void ResultLayer::onReplayClicked() { FORTARA_BREADCRUMB(); }
+void ResultLayer::onReplayClicked() {
+    FORTARA_BREADCRUMB();
+    replay();
+}
 
-void ResultLayer::onBackClicked() { FORTARA_BREADCRUMB(); }
+void ResultLayer::onBackClicked() {
+    FORTARA_BREADCRUMB();
+    if (!isGateOpen() || leaving_) {
+        return;
+    }
+    showNode(buttonDoubleReward_, false);
+    closeGateThen(engine::CallFunc::create([this] {
+        runAction(getTransitionBuilder().buildExit(engine::CallFunc::create([this] {
+            if (leaving_) {
+                return;
+            }
+            leaving_ = true;
+            engine::Director::getInstance()->popToRootScene();
+        })));
+    }));
+}
+
+// ---- the way on
+
+bool ResultLayer::isGateOpen() const { return !layerGate_ || layerGate_->getGateState() == GateLayer::Open; }
+
+void ResultLayer::closeGateThen(engine::FiniteTimeAction* then) {
+    if (layerGate_) {
+        layerGate_->closeGate(kGateSeconds, then);
+    } else {
+        runAction(then);
+    }
+}
+
+void ResultLayer::closeGateToStageStart() {
+    closeGateThen(engine::Sequence::create(engine::DelayTime::create(kDialogDelaySeconds),
+                                           engine::CallFunc::create([this] { showStageStartDialog(); })));
+}
+
+void ResultLayer::goNext() {
+    FORTARA_BREADCRUMB();
+    // Nothing at all before the gate is open: disabling the buttons and moving the stage on
+    // while the close is refused would leave two dead buttons and a skipped stage.
+    if (!game_ || !isGateOpen() || leaving_) {
+        return;
+    }
+    setEnabledNode(buttonContinue_, false);
+    setEnabledNode(buttonReplay_, false);
+    game_->changeLevelNext();
+    closeGateToStageStart();
+}
+
+void ResultLayer::replay() {
+    FORTARA_BREADCRUMB();
+    if (!game_ || !isGateOpen() || leaving_) {
+        return;
+    }
+    setEnabledNode(buttonContinue_, false);
+    setEnabledNode(buttonReplay_, false);
+    closeGateToStageStart();
+}
+
+void ResultLayer::showStageStartDialog() {
+    FORTARA_BREADCRUMB();
+    if (!game_ || leaving_) {
+        return;
+    }
+    const GameMode mode = game_->getGameMode();
+    const std::int32_t stage = game_->getLevelNo();
+    StageStartDialog* dialog = DialogFactory::createStageStartDialog(mode, stage);
+    if (!dialog) {
+        qv::core::Logger::getSystemLogger().error("ResultLayer: no stage-start dialog for stage %d", stage);
+        return;
+    }
+    dialog->setResultLayer(this);
+    dialog->setLockedMenu(false);
+    // The stage as it is now: the dialog's arrows only change what it shows.
+    dialog->setButtonFightCallback([this, mode, stage] { callBackClicked(mode, stage); });
+    dialog->setTouchOutsideCallback([this] {
+        if (leaving_) {
+            return;
+        }
+        leaving_ = true;
+        engine::Director::getInstance()->popToRootScene();
+    });
+    dialog->show(qv::stagekit::Dialog::TopLevel);
+}
+
+void ResultLayer::showShopTankDialog() {
+    FORTARA_BREADCRUMB();
+    // The stage-start dialog hid itself over a closed gate: without a shop the player would be
+    // left with nothing on screen, so the stage-start dialog comes back. The shop's own set-up
+    // (this scene as its opener, its tank tab, its show) comes with the shop.
+    if (!DialogFactory::createShopDialog()) {
+        showStageStartDialog();
+    }
+}
+
+void ResultLayer::showCollectionTankDialog() {
+    FORTARA_BREADCRUMB();
+    TankCollectionDialog* dialog = DialogFactory::createTankCollectionDialog(ModeCollection::PickToPlay);
+    if (!dialog) {
+        showStageStartDialog();
+        return;
+    }
+    dialog->addTankSelectCallback([](int index) { qv::set<saved::SelectedTank>(static_cast<std::int64_t>(index)); });
+    dialog->addDialogDidHideCallback([this](qv::stagekit::Dialog*) { showStageStartDialog(); }, 0);
+    dialog->show(qv::stagekit::Dialog::TopLevel);
+}
+
+void ResultLayer::callBackClicked(GameMode, int stage) {
+    FORTARA_BREADCRUMB();
+    // Once per scene: a second pop in the same frame would take the battle scene with it.
+    if (!game_ || leaving_) {
+        return;
+    }
+    leaving_ = true;
+    game_->openLevel(stage);
+    engine::Director::getInstance()->popScene();
+}
+
+void ResultLayer::showTryLevelDialog(const std::string& textKey, const std::function<void()>& onPlay) {
+    FORTARA_BREADCRUMB();
+    TryLevelDialog* offer = DialogFactory::createTryLevelDialog(textKey);
+    if (!offer) {
+        return;
+    }
+    offer->setCoinButtonCallback([onPlay] {
+        if (onPlay) {
+            onPlay();
+        }
+    });
+    offer->setFreeButtonCallback([this, onPlay] {
+        if (!tryLevelVideo_) {
+            return;
+        }
+        tryLevelVideo_->setCallback([onPlay](bool earned) {
+            if (earned && onPlay) {
+                onPlay();
+            }
+        });
+        tryLevelVideo_->showAd();
+    });
+    offer->show(qv::stagekit::Dialog::TopLevel);
+}
 
 void ResultLayer::onBackKey() {
     // Only while back is offered: the back key during the tally does nothing.

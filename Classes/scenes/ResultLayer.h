@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -25,6 +26,7 @@
 #include "engine/layout/LayoutInterfaces.h"
 #include "engine/layout/StandardLoaders.h"
 #include "qv/stagekit/GenericLoader.h"
+#include "constants/GameMode.h"
 #include "scenes/SceneBase.h"
 
 namespace engine {
@@ -74,6 +76,8 @@ public:
     // The last rank; it has no promotion.
     static constexpr std::int64_t kTopRank = 15;
     static constexpr const char* kEndStepKey = "result_end_step";
+    // After the gate has closed, the stage-start dialog waits this long.
+    static constexpr float kDialogDelaySeconds = 0.1f;
 
     // building
 
@@ -110,10 +114,30 @@ public:
 
     void onSkipClicked();
     void onDoubleRewardClicked();
-    // The end buttons' actions come with the way on to the next stage.
+    // The end buttons. Each acts only while the gate is open: an early skip can show them while
+    // the gate still opens, and the gate would then refuse to close, leaving nothing to follow.
     void onContinueClicked();
     void onReplayClicked();
     void onBackClicked();
+
+    // the way on (needs the battle screen)
+
+    // Both end buttons off, the battle screen on to the next stage, the gate closed, then the
+    // stage-start dialog.
+    void goNext();
+    // As goNext, on the same stage.
+    void replay();
+    // The stage-start dialog for the battle screen's mode and stage; its fight opens that stage
+    // (as it was now) and pops this scene, a tap outside it pops to the root.
+    void showStageStartDialog();
+    // The shop at its tank tab; without a shop, the stage-start dialog again.
+    void showShopTankDialog();
+    // The tank collection picking the tank to play; once it has hidden, the stage-start dialog.
+    void showCollectionTankDialog();
+    // Opens the stage in the battle screen and pops this scene; once per scene.
+    void callBackClicked(GameMode mode, int stage);
+    // The try-a-locked-stage offer: coins or an earned try-level video run `onPlay`.
+    void showTryLevelDialog(const std::string& textKey, const std::function<void()>& onPlay);
 
     // engine hooks
 
@@ -151,6 +175,12 @@ private:
     void storeOutcome(Level* level);
     void layOutPanel();
     void onBackKey();
+    // Whether the end buttons may act: the gate is open (or the layout gave none).
+    bool isGateOpen() const;
+    // Closes the gate, then runs `then`; at once without a gate.
+    void closeGateThen(engine::FiniteTimeAction* then);
+    // Gate closed, then 0.1 s, then the stage-start dialog.
+    void closeGateToStageStart();
     void onDoubleRewardResult(bool earned);
     // Adds a tally node to the content panel at a point of the layer's space.
     void place(engine::Node* node, const engine::Vec2& layerPoint, const engine::Vec2& anchor);
@@ -184,6 +214,8 @@ private:
     bool tallied_ = false;
     bool ended_ = false;
     bool doubleRewardPaid_ = false;
+    // Set once this scene pops itself: a second pop would take the battle scene under it too.
+    bool leaving_ = false;
 };
 
 }  // namespace fortara
