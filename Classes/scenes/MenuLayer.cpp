@@ -40,6 +40,7 @@
 #include "scenes/LayoutMember.h"
 #include "scenes/LayoutSelector.h"
 #include "scenes/MapLayer.h"
+#include "scenes/SettingsLayer.h"
 #include "services/ClickSound.h"
 #include "services/TrackHelper.h"
 #include "sprites/MultilingualText.h"
@@ -528,6 +529,7 @@ void MenuLayer::onHelpClicked() {
 void MenuLayer::onSettingClicked() {
     FORTARA_BREADCRUMB();
     playClick();
+    moveForward([] { return SettingsLayer::scene(); }, "scene_setting");
 }
 
 void MenuLayer::onAchievementClicked() {

@@ -104,7 +104,14 @@ TEST_P(MenuScreenTest, EveryPartStandsInsideTheFrameAndEveryButtonAnswersAFinger
         {"onCoinShopClicked", [] { return true; }},
         {"onDollarShopClicked", [] { return true; }},
         {"onHelpClicked", [] { return true; }},
-        {"onSettingClicked", [] { return true; }},
+        {"onSettingClicked",
+         [&] {
+             // The settings screen slid in over the menu; popping it brings the menu's widgets back.
+             const bool ok = opened("scene_setting") == 1 && director_->getRunningScene() != menuScene_.get();
+             director_->popScene();
+             run(1.f);
+             return ok;
+         }},
         {"onAchievementClicked", [] { return true; }},
         {"onTankUpgradeClicked", [] { return true; }},
         {"onUserInfoClicked", [] { return true; }},
