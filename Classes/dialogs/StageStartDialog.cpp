@@ -25,6 +25,7 @@
 #include "qv/core/Logger.h"
 #include "qv/stagekit/QVButton.h"
 #include "scenes/LayoutLoaders.h"
+#include "scenes/MapLayer.h"
 #include "scenes/LayoutMember.h"
 #include "scenes/LayoutSelector.h"
 #include "services/ClickSound.h"
@@ -374,13 +375,22 @@ void StageStartDialog::onFightClicked() {
 void StageStartDialog::onBuyClicked() {
     FORTARA_BREADCRUMB();
     playClick();
+    // The opener may let the dialog go; it stays alive until the call is done.
+    const engine::RefPtr<StageStartDialog> keep(this);
     hide();
+    if (mapLayer_) {
+        mapLayer_->showShopTankDialog();
+    }
 }
 
 void StageStartDialog::onCollectionTankClicked() {
     FORTARA_BREADCRUMB();
     playClick();
+    const engine::RefPtr<StageStartDialog> keep(this);
     hide();
+    if (mapLayer_) {
+        mapLayer_->showCollectionTankDialog();
+    }
 }
 
 void StageStartDialog::onClickedOutside() {

@@ -149,7 +149,8 @@ public:
     // With a callback: the user state "in a match", the tank saved, the callback; once per
     // dialog. Then, with or without, one analytics event per listed booster kept for the battle.
     void onFightClicked();
-    // Both hide the dialog; what they open comes with the openers.
+    // Both hide the dialog, then ask the map that opened it (if any) for the tank shop or the
+    // tank picker.
     void onBuyClicked();
     void onCollectionTankClicked();
 

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -86,6 +87,21 @@ protected:
         return pixels > 0 ? static_cast<double>(lit) / pixels : 0.0;
     }
 
+    // The share of pixels in the box (pixels, top row 0) that the test accepts.
+    template <class Accept>
+    static double shareIn(engine::Image* image, int x0, int y0, int x1, int y1, Accept accept) {
+        int hits = 0;
+        int pixels = 0;
+        for (int y = y0; y < y1 && y < image->getHeight(); ++y) {
+            for (int x = x0; x < x1 && x < image->getWidth(); ++x) {
+                const unsigned char* p = image->getData() + (y * image->getWidth() + x) * 4;
+                hits += accept(p[0], p[1], p[2]) ? 1 : 0;
+                ++pixels;
+            }
+        }
+        return pixels > 0 ? static_cast<double>(hits) / pixels : 0.0;
+    }
+
     static engine::RefPtr<engine::Image> loadPng(const std::string& file) {
         engine::RefPtr<engine::Image> image(new engine::Image());
         image->release();
@@ -109,9 +125,12 @@ TEST_F(HostTest, HeadlessRunsShowTheEditionsSceneNotABlackFrame) {
         std::vector<std::string> extra;
     };
     const Edition editions[] = {
-        {"full", {}},                                // the interim main menu
+        {"full", {}},                                // the main menu
         {"instant", {"--device-profile", profile}},  // the instant-app scene
     };
+    // Consent given on an earlier run: the menu shows without the privacy prompt over it.
+    std::filesystem::create_directories(path("data-full"));
+    std::ofstream(path("data-full/tank_game_data.json")) << R"({"30": "1"})";
     std::vector<engine::RefPtr<engine::Image>> pictures;
     for (const Edition& edition : editions) {
         std::vector<std::string> args = {"--headless", "--frames", std::to_string(kFramesToMenu), "--screenshot",
@@ -128,6 +147,14 @@ TEST_F(HostTest, HeadlessRunsShowTheEditionsSceneNotABlackFrame) {
         EXPECT_GT(litShare(image.get()), 0.2) << edition.name;
         pictures.push_back(image);
     }
+    // The menu's logo (gold lettering in the top middle) and its side buttons (the red exit
+    // button in the right-hand strip) are drawn.
+    engine::Image* menu = pictures[0].get();
+    const auto gold = [](int r, int g, int b) { return r > 200 && g > 140 && g < 220 && b < 100; };
+    const auto red = [](int r, int g, int b) { return r > 170 && g < 110 && b < 90; };
+    EXPECT_GT(shareIn(menu, 80, 0, 240, 60, gold), 0.05);
+    EXPECT_GT(shareIn(menu, 280, 0, 320, 240, red), 0.01);
+    EXPECT_LT(shareIn(pictures[1].get(), 80, 0, 240, 60, gold), 0.01);
     // Each edition ends on its own scene: the two frames differ.
     ASSERT_EQ(pictures[0]->getDataLen(), pictures[1]->getDataLen());
     EXPECT_NE(std::memcmp(pictures[0]->getData(), pictures[1]->getData(), pictures[0]->getDataLen()), 0);

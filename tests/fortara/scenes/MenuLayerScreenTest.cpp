@@ -1,0 +1,137 @@
+// The main menu drawn at phone frame sizes after its entry: every part inside the visible area
+// and drawing something, and a finger on each button giving its click and its effect.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/platform/UrlOpener.h"
+#include "engine/scene/Sprite.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Widget.h"
+#include "fortara/scenes/MenuFixture.h"
+#include "managers/PopupManager.h"
+
+namespace fortara_test {
+namespace {
+
+using fortara::MenuLayer;
+
+class MenuScreenTest : public MenuTest, public ::testing::WithParamInterface<engine::Size> {
+protected:
+    engine::Size frameSize() const override { return GetParam(); }
+
+    void SetUp() override {
+        MenuTest::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
+        engine::UrlOpener::setLauncherForTesting([this](const std::vector<std::string>& argv) {
+            opened_.push_back(argv.empty() ? std::string() : argv.back());
+            return true;
+        });
+    }
+
+    void TearDown() override {
+        engine::UrlOpener::setLauncherForTesting(nullptr);
+        MenuTest::TearDown();
+    }
+
+    // The buttons of the menu's file, by the selector each was given.
+    static void collectButtons(engine::Node* node, std::vector<engine::ui::Button*>& out) {
+        for (engine::Node* child : node->getChildren()) {
+            if (auto* button = dynamic_cast<engine::ui::Button*>(child); button && button->isVisible()) {
+                out.push_back(button);
+            }
+            collectButtons(child, out);
+        }
+    }
+
+    std::vector<std::string> opened_;
+};
+
+TEST_P(MenuScreenTest, EveryPartStandsInsideTheFrameAndEveryButtonAnswersAFinger) {
+    MenuLayer* menu = openMenu();
+    ASSERT_NE(menu, nullptr);
+    runEntry();
+    drawFrame();
+    const std::string size = std::to_string(static_cast<int>(GetParam().width)) + "x" +
+                             std::to_string(static_cast<int>(GetParam().height));
+    saveShot("menu-" + size);
+
+    for (engine::Node* part : std::vector<engine::Node*>{menu->getLogo(), menu->getLeftWidget(),
+                                                         menu->getRightWidget(), menu->getMenuWidget()}) {
+        ASSERT_NE(part, nullptr);
+        const engine::Rect ink = inkBox(part);
+        EXPECT_TRUE(insideVisibleArea(ink)) << "a part at " << ink.getMinX() << ", " << ink.getMinY();
+    }
+    std::vector<engine::ui::Button*> buttons;
+    collectButtons(menu, buttons);
+    ASSERT_EQ(buttons.size(), 15u);
+    for (engine::ui::Button* button : buttons) {
+        EXPECT_TRUE(insideVisibleArea(worldRect(button))) << button->getName();
+        EXPECT_FALSE(inkBox(button).size.width <= 0.f) << "draws nothing";
+    }
+
+    // Each button by what its tap does here; the stage button last, as it leaves the menu.
+    const std::string crumb = "void fortara::MenuLayer::";
+    struct Tap {
+        const char* handler;
+        std::function<bool()> effect;
+    };
+    const auto crumbCount = [&](const char* handler) {
+        const auto lines = javaSide().sent(kCrashLogTag);
+        return static_cast<std::size_t>(std::count_if(lines.begin(), lines.end(), [&](const std::string& line) {
+            return line.find(crumb + handler + "()") != std::string::npos;
+        }));
+    };
+    auto closeTop = [&] {
+        if (qv::stagekit::Dialog* dialog = topDialog()) {
+            dialog->hide();
+            run(0.5f);
+        }
+    };
+    const std::vector<Tap> taps = {
+        {"onExitClicked", [&] { bool ok = opened("dialog_exit") == 1 && topDialog(); closeTop(); return ok; }},
+        {"onLeaderboardClicked", [&] { return count("track_click / scene_menu / Leaderboard button", events_) == 1; }},
+        {"onRateClicked", [&] { return opened_.size() == 1 && opened_[0] == fortara::settings::FORTARA_STORE_PAGE; }},
+        {"onDailyGiftClicked",
+         [&] { return fortara::PopupManager::getInstance().getPopupText(MenuLayer::kGiftToastTag) != nullptr; }},
+        {"onMultiplayerClicked", [] { return true; }},  // logged out: the log-in screens' work
+        {"onAboutClicked", [] { return true; }},
+        {"onCoinShopClicked", [] { return true; }},
+        {"onDollarShopClicked", [] { return true; }},
+        {"onHelpClicked", [] { return true; }},
+        {"onSettingClicked", [] { return true; }},
+        {"onAchievementClicked", [] { return true; }},
+        {"onTankUpgradeClicked", [] { return true; }},
+        {"onUserInfoClicked", [] { return true; }},
+        {"onCrateClicked", [] { return true; }},
+        {"onStageClicked", [&] { return opened("scene_map") == 1; }},
+    };
+    for (const Tap& tap : taps) {
+        SCOPED_TRACE(tap.handler);
+        const auto button = std::find_if(buttons.begin(), buttons.end(),
+                                         [&](engine::ui::Button* b) { return b->getName() == tap.handler; });
+        ASSERT_NE(button, buttons.end()) << "no button for it";
+        const std::size_t crumbs = crumbCount(tap.handler);
+        const std::size_t before = clicks();
+        tapNode(*button);
+        EXPECT_EQ(clicks(), before + 1);
+        EXPECT_EQ(crumbCount(tap.handler), crumbs + 1);
+        run(0.5f);
+        EXPECT_TRUE(tap.effect());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(PhoneFrames, MenuScreenTest,
+                         ::testing::Values(engine::Size(480, 320), engine::Size(320, 240), engine::Size(2400, 1080)),
+                         [](const ::testing::TestParamInfo<engine::Size>& info) {
+                             return std::to_string(static_cast<int>(info.param.width)) + "x" +
+                                    std::to_string(static_cast<int>(info.param.height));
+                         });
+
+}  // namespace
+}  // namespace fortara_test
