@@ -4,7 +4,13 @@
 #include <fortara/BuildSettings.h>
 #include <nlohmann/json.hpp>
 
+#include <android/log/LogCapture.h>
+
+#include <fstream>
+
 #include "fortara/scenes/FrontScreensFixture.h"
+#include "scenes/LayoutLoaders.h"
+#include "scenes/TestController.h"
 
 namespace fortara_test {
 namespace {
@@ -195,6 +201,85 @@ TEST_F(FrontScreenTest, TheMenusAboutButtonSlidesOutThenPushesTheAboutScreen) {
     about->onHomeClicked();
     run(kLeaveSeconds);
     EXPECT_EQ(director_->getRunningScene(), menuScene_.get());
+}
+
+}  // namespace
+}  // namespace fortara_test
+
+namespace fortara_test {
+namespace {
+
+// Layouts whose members are missing or of other kinds, read from the test's folder.
+class BrokenLayoutTest : public FrontScreenTest {
+protected:
+    template <class T>
+    T* pushBroken(const nlohmann::json& root) {
+        const std::string file = folder_.string() + "/broken.ccbi";
+        std::ofstream(file) << nlohmann::json{{"root", root}}.dump();
+        T* layer = fortara::readLayoutRoot<T>(T::createLoaderLibrary(), file.c_str());
+        EXPECT_NE(layer, nullptr);
+        if (!layer) {
+            return nullptr;
+        }
+        layer->setTag(T::kRootTag);
+        engine::Scene* scene = engine::Scene::create();
+        scene->addChild(layer);
+        return push<T>(scene);
+    }
+    static nlohmann::json node(const char* cls, const char* member) {
+        return {{"class", cls}, {"member", {{"name", member}, {"target", "root"}}}, {"properties", nlohmann::json::array()}};
+    }
+};
+
+TEST_F(BrokenLayoutTest, ScreensWithoutTheirMembersStillRunAndLeaveOnce) {
+    android::ScopedLogCapture capture(false);
+    // The text and the side panel missing, the gate and the content of other kinds.
+    engine::RefPtr<AboutLayer> about(pushBroken<AboutLayer>(
+        {{"class", "AboutLayer"},
+         {"properties", nlohmann::json::array()},
+         {"children", {node("UIWidget", "layerGate"), node("GateLayer", "widgetContent")}}}));
+    ASSERT_NE(about.get(), nullptr);
+    EXPECT_EQ(about->getGateLayer(), nullptr);
+    EXPECT_EQ(about->getBuildText(), nullptr);
+    EXPECT_EQ(about->getContentWidget(), nullptr);
+    run(kEntrySeconds);
+    about->onEmailClicked();
+    about->onHomeClicked();
+    about->onHomeClicked();
+    run(kLeaveSeconds);
+    EXPECT_EQ(director_->getRunningScene(), base_.get()) << "one pop, not two";
+
+    engine::RefPtr<HighScoresLayer> table(pushBroken<HighScoresLayer>(
+        {{"class", "HighScoresLayer"},
+         {"properties", nlohmann::json::array()},
+         {"children", {node("GateLayer", "widgetContent"), node("GateLayer", "widgetLeft")}}}));
+    ASSERT_NE(table.get(), nullptr);
+    EXPECT_EQ(table->getContentWidget(), nullptr);
+    EXPECT_EQ(table->getLeftWidget(), nullptr);
+    run(kEntrySeconds);
+    pressBack();
+    pressBack();
+    run(kLeaveSeconds);
+    EXPECT_EQ(director_->getRunningScene(), base_.get());
+}
+
+TEST_F(FrontScreenTest, TheTableOpenedInPlaceOfEveryScreenGoesBackToTheTestList) {
+    engine::Scene* scene = fortara::HighScoresLayer::scene();
+    ASSERT_NE(scene, nullptr);
+    director_->replaceScene(scene);
+    frames(2);
+    ASSERT_EQ(director_->getSceneStackSize(), 1u);
+    auto* table = dynamic_cast<HighScoresLayer*>(scene->getChildByTag(HighScoresLayer::kRootTag));
+    ASSERT_NE(table, nullptr);
+    run(kEntrySeconds);
+    table->onHomeClicked();
+    run(kLeaveSeconds + 0.1f);
+    ASSERT_NE(director_->getRunningScene(), nullptr) << "the application stays open";
+    bool list = false;
+    for (engine::Node* child : director_->getRunningScene()->getChildren()) {
+        list = list || dynamic_cast<fortara::TestController*>(child) != nullptr;
+    }
+    EXPECT_TRUE(list);
 }
 
 }  // namespace
