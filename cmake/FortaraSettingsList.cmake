@@ -23,3 +23,6 @@ fortara_setting(FORTARA_TEXTURE_KEY_1 INT 0x28AED2A6 "Part 1 of the packed-textu
 fortara_setting(FORTARA_TEXTURE_KEY_2 INT 0xABF71588 "Part 2 of the packed-texture key (32-bit)")
 fortara_setting(FORTARA_TEXTURE_KEY_3 INT 0x09CF4F3C "Part 3 of the packed-texture key (32-bit)")
 fortara_setting(FORTARA_PRIVACY_POLICY_PAGE STRING "https://example.com/fortara/privacy" "The maker's privacy-policy page, opened from the privacy-consent dialog")
+fortara_setting(FORTARA_ABOUT_VIDEO_CHANNEL_LINK STRING "https://video.example.com/@velmora" "The maker's video channel, opened from the about screen")
+fortara_setting(FORTARA_ABOUT_WEB_SITE_LINK STRING "https://www.example.com/velmora" "The maker's web site, opened from the about screen")
+fortara_setting(FORTARA_ABOUT_SOCIAL_PAGE_ID STRING "100000000000001" "The numeric id of the maker's social page, opened from the about screen")

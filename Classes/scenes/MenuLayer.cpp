@@ -35,6 +35,7 @@
 #include "qv/core/Logger.h"
 #include "qv/stagekit/Console.h"
 #include "scenes/GameLayer.h"
+#include "scenes/AboutLayer.h"
 #include "scenes/GateLayer.h"
 #include "scenes/LayoutLoaders.h"
 #include "scenes/LayoutMember.h"
@@ -509,6 +510,7 @@ void MenuLayer::onDailyGiftClicked() {
 void MenuLayer::onAboutClicked() {
     FORTARA_BREADCRUMB();
     playClick();
+    moveForward([] { return AboutLayer::scene(); }, "scene_about");
 }
 
 void MenuLayer::onCoinShopClicked() {

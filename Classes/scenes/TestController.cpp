@@ -16,6 +16,7 @@
 // The screen base holds its console by reference count: the screens' destructors need it whole.
 #include "qv/stagekit/Console.h"
 #include "scenes/GameLayer.h"
+#include "scenes/HighScoresLayer.h"
 #include "scenes/MenuLayer.h"
 #include "scenes/PauseLayer.h"
 #include "scenes/ResultLayer.h"
@@ -61,7 +62,7 @@ engine::Scene* resultLayerScene() {
 const std::array<TestController::Entry, TestController::kEntryCount> TestController::kEntries = {{
     {"GameLayer",       instantBattleScene},
     {"HelpLayer",       emptyScene},
-    {"HighScoresLayer", emptyScene},
+    {"HighScoresLayer", HighScoresLayer::scene},
     {"MenuLayer",       MenuLayer::scene},
     {"PauseLayer",      pauseLayerScene},
     {"ResultLayer",     resultLayerScene},

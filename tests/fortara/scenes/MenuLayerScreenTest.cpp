@@ -13,6 +13,7 @@
 #include "engine/ui/Widget.h"
 #include "fortara/scenes/MenuFixture.h"
 #include "managers/PopupManager.h"
+#include "scenes/AboutLayer.h"
 
 namespace fortara_test {
 namespace {
@@ -100,7 +101,20 @@ TEST_P(MenuScreenTest, EveryPartStandsInsideTheFrameAndEveryButtonAnswersAFinger
         {"onDailyGiftClicked",
          [&] { return fortara::PopupManager::getInstance().getPopupText(MenuLayer::kGiftToastTag) != nullptr; }},
         {"onMultiplayerClicked", [] { return true; }},  // logged out: the log-in screens' work
-        {"onAboutClicked", [] { return true; }},
+        {"onAboutClicked",
+         [&] {
+             // The about screen pushed; home brings the menu back with its widgets in place.
+             auto* about = dynamic_cast<fortara::AboutLayer*>(
+                 director_->getRunningScene()->getChildByTag(fortara::AboutLayer::kRootTag));
+             const bool pushed = about != nullptr && opened("scene_about") == 1;
+             if (about) {
+                 run(1.f);
+                 about->onHomeClicked();
+                 run(1.f);
+                 runEntry();
+             }
+             return pushed && director_->getRunningScene() == menuScene_.get();
+         }},
         {"onCoinShopClicked", [] { return true; }},
         {"onDollarShopClicked", [] { return true; }},
         {"onHelpClicked", [] { return true; }},

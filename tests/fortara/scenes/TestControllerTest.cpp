@@ -13,6 +13,7 @@
 #include "fortara/scenes/DeveloperScenesFixture.h"
 #include "scenes/GameLayer.h"
 #include "scenes/HelloWorld.h"
+#include "scenes/HighScoresLayer.h"
 #include "scenes/ListLayer.h"
 #include "scenes/MenuLayer.h"
 #include "scenes/PauseLayer.h"
@@ -77,12 +78,12 @@ TEST_F(DeveloperScenesTest, ListShowsNineEntriesInOrderFortyPointsApartWithTheQu
 }
 
 TEST_F(DeveloperScenesTest, TappingAnEntryOpensItsSceneThroughTheTransition) {
-    enum class Opens { EmptyScene, Menu, PausePanel, InstantBattle, ResultWithoutBattle };
+    enum class Opens { EmptyScene, Menu, PausePanel, InstantBattle, ResultWithoutBattle, HighScores };
     const struct {
         std::size_t index;
         Opens opens;
     } cases[] = {
-        {0, Opens::InstantBattle}, {1, Opens::EmptyScene}, {2, Opens::EmptyScene}, {3, Opens::Menu},
+        {0, Opens::InstantBattle}, {1, Opens::EmptyScene}, {2, Opens::HighScores}, {3, Opens::Menu},
         {4, Opens::PausePanel}, {5, Opens::ResultWithoutBattle}, {6, Opens::EmptyScene}, {7, Opens::EmptyScene},
         {8, Opens::EmptyScene},
     };
@@ -110,6 +111,9 @@ TEST_F(DeveloperScenesTest, TappingAnEntryOpensItsSceneThroughTheTransition) {
                 break;
             case Opens::Menu:
                 EXPECT_NE(firstLayer<fortara::MenuLayer>(opened), nullptr);
+                break;
+            case Opens::HighScores:
+                EXPECT_NE(firstLayer<fortara::HighScoresLayer>(opened), nullptr);
                 break;
             case Opens::PausePanel:
                 EXPECT_NE(firstLayer<fortara::PauseLayer>(opened), nullptr);

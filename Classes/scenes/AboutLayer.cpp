@@ -1,0 +1,211 @@
+#include "scenes/AboutLayer.h"
+
+#include <fortara/BuildSettings.h>
+
+#include <new>
+#include <utility>
+
+#include "Utils.h"
+#include "engine/actions/CompositeActions.h"
+#include "engine/actions/InstantActions.h"
+#include "engine/director/Director.h"
+#include "engine/layout/NodeLoaderLibrary.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/Widget.h"
+#include "managers/Breadcrumb.h"
+#include "managers/PlatformAgent.h"
+#include "qv/stagekit/BackButtonComponent.h"
+#include "qv/stagekit/Console.h"
+#include "scenes/GateLayer.h"
+#include "scenes/LayoutLoaders.h"
+#include "scenes/LayoutMember.h"
+#include "scenes/LayoutSelector.h"
+#include "services/ClickSound.h"
+
+namespace fortara {
+
+namespace {
+
+constexpr LayoutSelector<AboutLayer> kSelectors[] = {
+    {"AboutLayer::onHomeClicked", &AboutLayer::onHomeClicked},
+    {"AboutLayer::onEmailClicked", &AboutLayer::onEmailClicked},
+    {"AboutLayer::onYoutubeClicked", &AboutLayer::onYoutubeClicked},
+    {"AboutLayer::onWebsiteClicked", &AboutLayer::onWebsiteClicked},
+    {"AboutLayer::onFacebookClicked", &AboutLayer::onFacebookClicked},
+};
+
+engine::FiniteTimeAction* call(std::function<void()> action) { return engine::CallFunc::create(std::move(action)); }
+
+}  // namespace
+
+engine::Scene* AboutLayer::scene() {
+    AboutLayer* layer = openNode();
+    if (!layer) {
+        return nullptr;
+    }
+    layer->setTag(kRootTag);
+    engine::Scene* scene = engine::Scene::create();
+    scene->addChild(layer);
+    return scene;
+}
+
+AboutLayer* AboutLayer::openNode() { return readLayoutRoot<AboutLayer>(createLoaderLibrary(), kLayoutFile); }
+
+engine::NodeLoaderLibrary* AboutLayer::createLoaderLibrary() {
+    engine::NodeLoaderLibrary* library = newScreenLoaderLibrary(ToolkitLoaders::WithWidget);
+    library->registerNodeLoader(kClassName, Loader::create([] { return AboutLayer::create(); }));
+    // The file names the gate as one node: it comes from its own file with its doors and panels
+    // (a bare gate when that file cannot be read).
+    library->registerNodeLoader(GateLayer::kClassName, GateLayer::Loader::create([] {
+        GateLayer* gate = GateLayer::openNode();
+        return gate ? gate : GateLayer::create();
+    }));
+    return library;
+}
+
+AboutLayer* AboutLayer::create() {
+    auto* layer = new (std::nothrow) AboutLayer();
+    if (!layer) {
+        return nullptr;
+    }
+    if (!layer->init()) {
+        delete layer;
+        return nullptr;
+    }
+    layer->autorelease();
+    return layer;
+}
+
+bool AboutLayer::init() {
+    if (!SceneBase::init()) {
+        return false;
+    }
+    if (auto* back = qv::BackButtonComponent::create([this] { onHomeClicked(); })) {
+        addComponent(back);
+    }
+    return true;
+}
+
+std::string AboutLayer::versionText() {
+    return PlatformAgent::getVersionName() + "." + PlatformAgent::getVersionCode();
+}
+
+// ---- layout binding
+
+bool AboutLayer::onAssignCCBMemberVariable(engine::Ref* target, const char* name, engine::Node* node) {
+    if (target != this || !name) {
+        return false;
+    }
+#define FORTARA_BIND(field) bindLayoutMember(name, #field, node, field, __FILE__, __func__, __LINE__)
+    return FORTARA_BIND(textBuild_) || FORTARA_BIND(layerGate_) || FORTARA_BIND(widgetLeft_) ||
+           FORTARA_BIND(widgetContent_);
+#undef FORTARA_BIND
+}
+
+engine::SEL_MenuHandler AboutLayer::onResolveCCBCCMenuItemSelector(engine::Ref* target, const char* selectorName) {
+    return resolveLayoutSelector(this, target, selectorName, kSelectors);
+}
+
+engine::SEL_CCControlHandler AboutLayer::onResolveCCBCCControlSelector(engine::Ref*, const char*) { return nullptr; }
+
+void AboutLayer::onNodeLoaded(engine::Node*, engine::NodeLoader*) {
+    FORTARA_BREADCRUMB();
+    layOutSides();
+    getTransitionBuilder().addLeft(widgetLeft_, sideWidth_).setDuration(kSlideSeconds).prepare();
+    if (textBuild_) {
+        textBuild_->setString(versionText());
+    }
+    if (widgetContent_) {
+        renderBackground(widgetContent_);
+    }
+}
+
+void AboutLayer::layOutSides() {
+    // The file is authored at the design size: the screen spans the window, and the members the
+    // file placed by percent follow it.
+    const engine::Size size = engine::Director::getInstance()->getWinSize();
+    setContentSize(size);
+    for (engine::Node* child : getChildren()) {
+        if (auto* widget = dynamic_cast<engine::ui::Widget*>(child)) {
+            widget->updateSizeAndPosition(size);
+        }
+    }
+    engine::Size gate;
+    if (layerGate_) {
+        layerGate_->setContentSize(size);
+        if (engine::ui::Widget* content = layerGate_->getContentWidget()) {
+            content->updateSizeAndPosition(size);
+        }
+        layerGate_->resize();
+        gate = layerGate_->getGateSize();
+    }
+    sideWidth_ = (size.width - gate.width) * 0.5f;
+    if (widgetLeft_) {
+        // Placed here rather than by percent: a percent place would undo the slide's offset when
+        // the panel enters.
+        widgetLeft_->setAnchorPoint(engine::Vec2(0.f, 0.f));
+        widgetLeft_->setContentSize(engine::Size(sideWidth_, gate.height));
+        widgetLeft_->setPosition(engine::Vec2(0.f, (size.height - gate.height) * 0.5f));
+    }
+}
+
+// ---- buttons
+
+void AboutLayer::onHomeClicked() {
+    FORTARA_BREADCRUMB();
+    playClick();
+    auto leave = call([this] {
+        runAction(getTransitionBuilder().buildExit(call([] { engine::Director::getInstance()->popScene(); })));
+    });
+    if (layerGate_) {
+        // The gate drops the request while it is closed or moving, and the pop with it.
+        layerGate_->closeGate(kGateSeconds, leave);
+    } else if (!leaving_) {
+        // Without a gate only this flag keeps a second tap from popping the menu too.
+        leaving_ = true;
+        runAction(leave);
+    }
+}
+
+void AboutLayer::onEmailClicked() {
+    FORTARA_BREADCRUMB();
+    playClick();
+    PlatformAgent::sendFeedback(kFeedbackSubject, "");
+}
+
+void AboutLayer::onYoutubeClicked() {
+    FORTARA_BREADCRUMB();
+    playClick();
+    Utils::openURL(settings::FORTARA_ABOUT_VIDEO_CHANNEL_LINK);
+}
+
+void AboutLayer::onWebsiteClicked() {
+    FORTARA_BREADCRUMB();
+    playClick();
+    Utils::openURL(settings::FORTARA_ABOUT_WEB_SITE_LINK);
+}
+
+void AboutLayer::onFacebookClicked() {
+    FORTARA_BREADCRUMB();
+    playClick();
+    Utils::openFacebookPage(settings::FORTARA_ABOUT_SOCIAL_PAGE_ID);
+}
+
+// ---- engine hooks
+
+void AboutLayer::onEnterTransitionDidFinish() {
+    FORTARA_BREADCRUMB();
+    SceneBase::onEnterTransitionDidFinish();
+    runAction(getTransitionBuilder().buildEnter(call([this] {
+        if (layerGate_) {
+            layerGate_->openGate(kGateSeconds, nullptr);
+        }
+    })));
+}
+
+void AboutLayer::resume() {
+    FORTARA_BREADCRUMB();
+    SceneBase::resume();
+}
+
+}  // namespace fortara
