@@ -54,12 +54,7 @@ AboutLayer* AboutLayer::openNode() { return readLayoutRoot<AboutLayer>(createLoa
 engine::NodeLoaderLibrary* AboutLayer::createLoaderLibrary() {
     engine::NodeLoaderLibrary* library = newScreenLoaderLibrary(ToolkitLoaders::WithWidget);
     library->registerNodeLoader(kClassName, Loader::create([] { return AboutLayer::create(); }));
-    // The file names the gate as one node: it comes from its own file with its doors and panels
-    // (a bare gate when that file cannot be read).
-    library->registerNodeLoader(GateLayer::kClassName, GateLayer::Loader::create([] {
-        GateLayer* gate = GateLayer::openNode();
-        return gate ? gate : GateLayer::create();
-    }));
+    library->registerNodeLoader(GateLayer::kClassName, GateLayer::createEmbeddedLoader());
     return library;
 }
 
@@ -121,32 +116,9 @@ void AboutLayer::onNodeLoaded(engine::Node*, engine::NodeLoader*) {
 }
 
 void AboutLayer::layOutSides() {
-    // The file is authored at the design size: the screen spans the window, and the members the
-    // file placed by percent follow it.
-    const engine::Size size = engine::Director::getInstance()->getWinSize();
-    setContentSize(size);
-    for (engine::Node* child : getChildren()) {
-        if (auto* widget = dynamic_cast<engine::ui::Widget*>(child)) {
-            widget->updateSizeAndPosition(size);
-        }
-    }
-    engine::Size gate;
-    if (layerGate_) {
-        layerGate_->setContentSize(size);
-        if (engine::ui::Widget* content = layerGate_->getContentWidget()) {
-            content->updateSizeAndPosition(size);
-        }
-        layerGate_->resize();
-        gate = layerGate_->getGateSize();
-    }
-    sideWidth_ = (size.width - gate.width) * 0.5f;
-    if (widgetLeft_) {
-        // Placed here rather than by percent: a percent place would undo the slide's offset when
-        // the panel enters.
-        widgetLeft_->setAnchorPoint(engine::Vec2(0.f, 0.f));
-        widgetLeft_->setContentSize(engine::Size(sideWidth_, gate.height));
-        widgetLeft_->setPosition(engine::Vec2(0.f, (size.height - gate.height) * 0.5f));
-    }
+    const engine::Size gate = spanWindow(layerGate_);
+    sideWidth_ = (getContentSize().width - gate.width) * 0.5f;
+    placeSidePanel(widgetLeft_, 0.f, sideWidth_, gate);
 }
 
 // ---- buttons

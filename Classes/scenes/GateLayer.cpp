@@ -46,6 +46,13 @@ GateLayer::Loader* GateLayer::createLoader() {
     return Loader::create([] { return GateLayer::create(); });
 }
 
+GateLayer::Loader* GateLayer::createEmbeddedLoader() {
+    return Loader::create([] {
+        GateLayer* gate = openNode();
+        return gate ? gate : create();
+    });
+}
+
 GateLayer* GateLayer::openNode() {
     engine::RefPtr<engine::NodeLoaderLibrary> library = engine::NodeLoaderLibrary::newDefaultNodeLoaderLibrary();
     library->registerNodeLoader(kClassName, createLoader());

@@ -46,6 +46,9 @@ public:
     static GateLayer* create();
     // The loader whose nodes are create(), for layout files that hold a gate.
     static Loader* createLoader();
+    // The loader for a screen's file that names the gate as one node: each node is read from the
+    // gate's own file with its doors and panels, a bare gate when that file cannot be read.
+    static Loader* createEmbeddedLoader();
     // Reads the gate's own layout file; the root when it is a gate, else none.
     static GateLayer* openNode();
 

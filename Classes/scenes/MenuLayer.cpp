@@ -104,10 +104,7 @@ int playableStage(std::uint64_t current) {
 engine::Scene* MenuLayer::scene() {
     engine::NodeLoaderLibrary* library = newScreenLoaderLibrary(ToolkitLoaders::WithWidget);
     library->registerNodeLoader(kClassName, Loader::create([] { return MenuLayer::create(); }));
-    library->registerNodeLoader(GateLayer::kClassName, GateLayer::Loader::create([] {
-        GateLayer* gate = GateLayer::openNode();
-        return gate ? gate : GateLayer::create();
-    }));
+    library->registerNodeLoader(GateLayer::kClassName, GateLayer::createEmbeddedLoader());
     engine::Scene* scene = engine::Scene::create();
     if (MenuLayer* layer = readLayoutRoot<MenuLayer>(library, kLayoutFile)) {
         layer->setTag(kRootTag);

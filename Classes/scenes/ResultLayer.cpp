@@ -211,11 +211,7 @@ ResultLayer* ResultLayer::openNode(Game* game) {
     engine::NodeLoaderLibrary* library = newScreenLoaderLibrary(ToolkitLoaders::WithLayoutAndWidget);
     library->registerNodeLoader(kClassName, Loader::create([game] { return ResultLayer::create(game); }));
     qv::registerButtonExLoader(*library);
-    // The gate comes from its own file with its doors and panels (a bare gate without it).
-    library->registerNodeLoader(GateLayer::kClassName, GateLayer::Loader::create([] {
-        GateLayer* gate = GateLayer::openNode();
-        return gate ? gate : GateLayer::create();
-    }));
+    library->registerNodeLoader(GateLayer::kClassName, GateLayer::createEmbeddedLoader());
     ResultLayer* layer = readLayoutRoot<ResultLayer>(library, kLayoutFile);
     if (!layer) {
         qv::core::Logger::getSystemLogger().error("%s: \"%s\" gave no result layer", __PRETTY_FUNCTION__, kLayoutFile);

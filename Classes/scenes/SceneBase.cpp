@@ -21,6 +21,7 @@
 #include "qv/core/Logger.h"
 #include "qv/stagekit/Console.h"
 #include "scenes/ConsoleCommands.h"
+#include "scenes/GateLayer.h"
 
 namespace fortara {
 
@@ -357,6 +358,34 @@ void SceneBase::renderBackground(engine::Node* node) {
     }
     background->setNormalizedPosition(engine::Vec2(0.5f, 0.5f));
     node->addChild(background, kBackgroundZOrder);
+}
+
+engine::Size SceneBase::spanWindow(GateLayer* gate) {
+    const engine::Size size = engine::Director::getInstance()->getWinSize();
+    setContentSize(size);
+    for (engine::Node* child : getChildren()) {
+        if (auto* widget = dynamic_cast<engine::ui::Widget*>(child)) {
+            widget->updateSizeAndPosition(size);
+        }
+    }
+    if (!gate) {
+        return {};
+    }
+    gate->setContentSize(size);
+    if (engine::ui::Widget* content = gate->getContentWidget()) {
+        content->updateSizeAndPosition(size);
+    }
+    gate->resize();
+    return gate->getGateSize();
+}
+
+void SceneBase::placeSidePanel(engine::Node* panel, float x, float width, const engine::Size& gate) const {
+    if (!panel) {
+        return;
+    }
+    panel->setAnchorPoint(engine::Vec2(0.f, 0.f));
+    panel->setContentSize(engine::Size(width, gate.height));
+    panel->setPosition(engine::Vec2(x, (getContentSize().height - gate.height) * 0.5f));
 }
 
 }  // namespace fortara

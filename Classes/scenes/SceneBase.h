@@ -34,6 +34,8 @@ class Console;
 
 namespace fortara {
 
+class GateLayer;
+
 class SceneBase : public engine::Layer {
 public:
     // The screen's side widgets: each registered node slides in from its side by its distance
@@ -119,6 +121,15 @@ public:
 
 protected:
     SceneBase() = default;
+
+    // For a screen read from a file authored at the design size: the screen spans the window,
+    // the members the file placed by percent follow it, and the gate (may be null) is sized to
+    // it. Answers the gate's inner area, empty without a gate.
+    engine::Size spanWindow(GateLayer* gate);
+    // Gives a side panel (may be null) the size (width, the gate's inner height) at x, level with
+    // the gate's inner area. Placed in code rather than by percent: a percent place would undo
+    // the slide's offset when the panel enters.
+    void placeSidePanel(engine::Node* panel, float x, float width, const engine::Size& gate) const;
 
 private:
     // The tap check: the end of a touch either advances the access sequence or restarts it.

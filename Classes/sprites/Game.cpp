@@ -111,12 +111,7 @@ Game::Loader* Game::createLoader(HUDLayer* hud, GameMode mode, std::int32_t stag
 
 void Game::registerLayoutLoaders(engine::NodeLoaderLibrary* library) {
     library->registerNodeLoader("ClippingRectangleNode", qv::ClippingRectangleNodeLoader::loader());
-    // The screen's file names the gate as one node: the gate comes from its own file with its
-    // doors and panels (a bare gate when that file cannot be read).
-    library->registerNodeLoader(GateLayer::kClassName, GateLayer::Loader::create([] {
-        GateLayer* gate = GateLayer::openNode();
-        return gate ? gate : GateLayer::create();
-    }));
+    library->registerNodeLoader(GateLayer::kClassName, GateLayer::createEmbeddedLoader());
 }
 
 Game* Game::create(HUDLayer* hud, const engine::Size& size) {
