@@ -36,6 +36,7 @@
 #include "qv/stagekit/Console.h"
 #include "scenes/GameLayer.h"
 #include "scenes/AboutLayer.h"
+#include "scenes/HelpLayer.h"
 #include "scenes/GateLayer.h"
 #include "scenes/LayoutLoaders.h"
 #include "scenes/LayoutMember.h"
@@ -523,6 +524,7 @@ void MenuLayer::onDollarShopClicked() {
 void MenuLayer::onHelpClicked() {
     FORTARA_BREADCRUMB();
     playClick();
+    moveForward([] { return HelpLayer::scene(); }, "scene_help");
 }
 
 void MenuLayer::onSettingClicked() {

@@ -235,8 +235,8 @@ TEST(SheetTool, TwoRunsWriteTheSameBytesAsTheBuild) {
     ASSERT_EQ(runTool(first.path(), buildManifests()), 0);
     ASSERT_EQ(runTool(second.path(), buildManifests()), 0);
     const std::vector<std::string> files = filesUnder(first.path());
-    // 21 sheets (two files each), 3 developer pictures and 2 backgrounds, in three folders.
-    EXPECT_EQ(files.size(), (21u * 2u + 3u + 2u) * 3u);
+    // 22 sheets (two files each), 3 developer pictures and 2 backgrounds, in three folders.
+    EXPECT_EQ(files.size(), (22u * 2u + 3u + 2u) * 3u);
     EXPECT_EQ(files, filesUnder(second.path()));
     for (const std::string& file : files) {
         const std::string bytes = bytesOf(first.path() + file);

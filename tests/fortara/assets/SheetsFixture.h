@@ -31,7 +31,7 @@ inline const std::vector<std::string>& allSheets() {
         "bonus-sheet",  "button-sheet",  "common-sheet", "explosion-sheet",        "flash-sheet",
         "iap-sheet",    "joystick-sheet", "loading-sheet", "tank-0-sheet",         "tank-1-sheet",
         "tank-2-sheet", "dialog-sheet",  "terrain-sheet", "boss-sheet",           "boss-marine-anim-sheet",
-        "bullet-sheet", "shop-sheet",    "rank-sheet",   "ui-sheet"};
+        "bullet-sheet", "shop-sheet",    "rank-sheet",   "ui-sheet",             "help-sheet"};
     return sheets;
 }
 
