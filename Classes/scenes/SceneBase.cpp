@@ -307,6 +307,10 @@ void SceneBase::removeConsole() {
 
 void SceneBase::renderBackground(engine::Node* node) {
     FORTARA_BREADCRUMB();
+    renderTiledBackground(node);
+}
+
+void SceneBase::renderTiledBackground(engine::Node* node) {
     auto& logger = qv::core::Logger::getSystemLogger();
     if (!node) {
         logger.error("%s: no node to lay the background under", __PRETTY_FUNCTION__);

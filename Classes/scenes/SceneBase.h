@@ -98,6 +98,8 @@ public:
     // z-order -1 under the node. A missing frame, a tile without width or a node of no area
     // gets one error line and no background.
     virtual void renderBackground(engine::Node* node);
+    // The same tiling for a layer that is not a screen (the developer stage picker).
+    static void renderTiledBackground(engine::Node* node);
 
     // developer console
 

@@ -1,0 +1,4 @@
+target_link_libraries(${bench_name} PRIVATE fortara_game android_log)
+target_include_directories(${bench_name} PRIVATE "${PROJECT_SOURCE_DIR}/tests")
+add_dependencies(${bench_name} fortara_resources fortara_sheets fortara_stage_maps)
+target_compile_definitions(${bench_name} PRIVATE FORTARA_GENERATED_RESOURCES="${FORTARA_GENERATED_RESOURCES}")
