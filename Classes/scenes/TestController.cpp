@@ -21,6 +21,9 @@
 #include "scenes/PauseLayer.h"
 #include "scenes/ResultLayer.h"
 #include "scenes/TestLayer.h"
+#include "scenes/HelpLayer.h"
+#include "scenes/SettingsLayer.h"
+#include "scenes/StageLayer.h"
 
 namespace fortara {
 
@@ -57,17 +60,30 @@ engine::Scene* resultLayerScene() {
     return emptyScene();
 }
 
+// A screen read from its layout file, an empty scene when the file gives none.
+engine::Scene* orEmpty(engine::Scene* scene, const char* what) {
+    if (scene) {
+        return scene;
+    }
+    qv::core::Logger::getSystemLogger().error("test list: %s could not be read; an empty scene instead", what);
+    return emptyScene();
+}
+
+engine::Scene* helpScene() { return orEmpty(HelpLayer::scene(), "the help scene"); }
+engine::Scene* settingsScene() { return orEmpty(SettingsLayer::scene(), "the settings scene"); }
+engine::Scene* stagePickerScene() { return orEmpty(StageLayer::scene(), "the stage picker"); }
+
 }  // namespace
 
 const std::array<TestController::Entry, TestController::kEntryCount> TestController::kEntries = {{
     {"GameLayer",       instantBattleScene},
-    {"HelpLayer",       emptyScene},
+    {"HelpLayer",       helpScene},
     {"HighScoresLayer", HighScoresLayer::scene},
     {"MenuLayer",       MenuLayer::scene},
     {"PauseLayer",      pauseLayerScene},
     {"ResultLayer",     resultLayerScene},
-    {"SettingsLayer",   emptyScene},
-    {"StageLayer",      emptyScene},
+    {"SettingsLayer",   settingsScene},
+    {"StageLayer",      stagePickerScene},
     {"TestLayer",       TestLayer::scene},
 }};
 

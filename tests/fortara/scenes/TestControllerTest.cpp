@@ -13,11 +13,14 @@
 #include "fortara/scenes/DeveloperScenesFixture.h"
 #include "scenes/GameLayer.h"
 #include "scenes/HelloWorld.h"
+#include "scenes/HelpLayer.h"
 #include "scenes/HighScoresLayer.h"
 #include "scenes/ListLayer.h"
 #include "scenes/MenuLayer.h"
 #include "scenes/PauseLayer.h"
 #include "scenes/ResultLayer.h"
+#include "scenes/SettingsLayer.h"
+#include "scenes/StageLayer.h"
 #include "scenes/TestController.h"
 
 namespace fortara_test {
@@ -78,13 +81,14 @@ TEST_F(DeveloperScenesTest, ListShowsNineEntriesInOrderFortyPointsApartWithTheQu
 }
 
 TEST_F(DeveloperScenesTest, TappingAnEntryOpensItsSceneThroughTheTransition) {
-    enum class Opens { EmptyScene, Menu, PausePanel, InstantBattle, ResultWithoutBattle, HighScores };
+    enum class Opens { EmptyScene, Menu, PausePanel, InstantBattle, ResultWithoutBattle, HighScores, Help, Settings,
+                       StagePicker };
     const struct {
         std::size_t index;
         Opens opens;
     } cases[] = {
-        {0, Opens::InstantBattle}, {1, Opens::EmptyScene}, {2, Opens::HighScores}, {3, Opens::Menu},
-        {4, Opens::PausePanel}, {5, Opens::ResultWithoutBattle}, {6, Opens::EmptyScene}, {7, Opens::EmptyScene},
+        {0, Opens::InstantBattle}, {1, Opens::Help}, {2, Opens::HighScores}, {3, Opens::Menu},
+        {4, Opens::PausePanel}, {5, Opens::ResultWithoutBattle}, {6, Opens::Settings}, {7, Opens::StagePicker},
         {8, Opens::EmptyScene},
     };
     for (const auto& c : cases) {
@@ -114,6 +118,15 @@ TEST_F(DeveloperScenesTest, TappingAnEntryOpensItsSceneThroughTheTransition) {
                 break;
             case Opens::HighScores:
                 EXPECT_NE(firstLayer<fortara::HighScoresLayer>(opened), nullptr);
+                break;
+            case Opens::Help:
+                EXPECT_NE(firstLayer<fortara::HelpLayer>(opened), nullptr);
+                break;
+            case Opens::Settings:
+                EXPECT_NE(firstLayer<fortara::SettingsLayer>(opened), nullptr);
+                break;
+            case Opens::StagePicker:
+                EXPECT_NE(firstLayer<fortara::StageLayer>(opened), nullptr);
                 break;
             case Opens::PausePanel:
                 EXPECT_NE(firstLayer<fortara::PauseLayer>(opened), nullptr);
