@@ -117,7 +117,14 @@ TEST_P(MenuScreenTest, EveryPartStandsInsideTheFrameAndEveryButtonAnswersAFinger
          }},
         {"onCoinShopClicked", [] { return true; }},
         {"onDollarShopClicked", [] { return true; }},
-        {"onHelpClicked", [] { return true; }},
+        {"onHelpClicked",
+         [&] {
+             // The help screen pushed over the menu; popping it brings the menu's widgets back.
+             const bool ok = opened("scene_help") == 1 && director_->getRunningScene() != menuScene_.get();
+             director_->popScene();
+             run(1.f);
+             return ok;
+         }},
         {"onSettingClicked",
          [&] {
              // The settings screen slid in over the menu; popping it brings the menu's widgets back.
