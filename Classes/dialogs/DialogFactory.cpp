@@ -9,6 +9,7 @@
 #include "dialogs/StageStartDialog.h"
 #include "dialogs/TankCollectionDialog.h"
 #include "dialogs/TryLevelDialog.h"
+#include "dialogs/shops/ShopDialog.h"
 #include "managers/PlatformAgent.h"
 #include "sprites/Game.h"
 
@@ -236,7 +237,14 @@ IncomingInviteDialog* DialogFactory::createIncomingInviteDialog(std::shared_ptr<
     return nullptr;
 }
 
-ShopDialog* DialogFactory::createShopDialog() { return nullptr; }
+ShopDialog* DialogFactory::createShopDialog() {
+    ShopDialog* dialog = ShopDialog::openNode();
+    if (!dialog) {
+        return nullptr;
+    }
+    dialog->setCancellable(false);
+    return dialog;
+}
 
 TankUpgradeDialog* DialogFactory::createTankUpgradeDialog() { return nullptr; }
 
