@@ -15,6 +15,8 @@
 #include "engine/director/Event.h"
 #include "engine/director/EventDispatcher.h"
 #include "engine/director/EventListener.h"
+#include "iap/StoreEventListener.h"
+#include "qv/stagekit/QVDataHandler.h"
 #include "engine/layout/NodeLoaderLibrary.h"
 #include "engine/platform/UrlOpener.h"
 #include "engine/scene/Scene.h"
@@ -129,6 +131,7 @@ MenuLayer* MenuLayer::create() {
 }
 
 MenuLayer::~MenuLayer() {
+    stopListeningForStatusChanges();
     // Whatever the menu handed out now finds nothing.
     *handle_ = nullptr;
     if (keyListener_) {
@@ -146,6 +149,7 @@ bool MenuLayer::init() {
     keyListener_->onKeyReleased = [this](engine::KeyCode code, engine::Event* event) { onKeyReleased(code, event); };
     engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(keyListener_.get(),
                                                                                                 this);
+    listenForStatusChanges();
     return true;
 }
 
@@ -224,6 +228,7 @@ void MenuLayer::onNodeLoaded(engine::Node*, engine::NodeLoader*) {
             addChild(lobby);
         }
     }
+    loadInfoUser();
 }
 
 // ---- entering
@@ -231,6 +236,7 @@ void MenuLayer::onNodeLoaded(engine::Node*, engine::NodeLoader*) {
 void MenuLayer::onEnter() {
     FORTARA_BREADCRUMB();
     SceneBase::onEnter();
+    setupScreen();
     SmartfoxLayer* lobby = SmartfoxLayer::getInstance();
     if (!lobby) {
         return;
@@ -244,6 +250,8 @@ void MenuLayer::onEnter() {
 void MenuLayer::resume() {
     FORTARA_BREADCRUMB();
     SceneBase::resume();
+    updateAvatar();
+    updateNotification();
 }
 
 void MenuLayer::onEnterTransitionDidFinish() {
