@@ -11,6 +11,7 @@
 
 #include "constants/Achievements.h"
 #include "constants/MilitaryRanks.h"
+#include "dialogs/AchievementDialog.h"
 #include "dialogs/TankUpgradeDialog.h"
 #include "engine/render/Texture2D.h"
 #include "engine/scene/Sprite.h"
@@ -220,10 +221,10 @@ bool MenuLayer::canUpgradeTank() {
 void MenuLayer::updateNotification() {
     FORTARA_BREADCRUMB();
     showBadge(_upgradeNotification, canUpgradeTank());
-    // Badges still to come, each at its place in this order with the dialog that answers it:
+    // The user-info badge still to come, at its place in this order with the dialog that answers it:
     //   showBadge(_userNotification, UserInfoDialog::isDailyRankRewardAvailable());
-    //   showBadge(_achievementNotification, AchievementDialog::isAchievementAvailable());
-    // Until then both stay hidden, as the layout's reading left them.
+    // Until then it stays hidden, as the layout's reading left it.
+    showBadge(_achievementNotification, AchievementDialog::isAchievementAvailable());
     showBadge(_crateNotification, CrateItem::countCollectedBox() > 1 ||
                                       CrateItem::countBoxState(UnlockState::Ready) != 0);
 }

@@ -1,7 +1,7 @@
 // The achievements dialog opened from the real main menu: its rows by progress, the claim
 // sequences of each row with their coins, saved writes, messages and events, the go presses
-// through the menu, the availability test behind the menu's badge, a hand-edited goal index,
-// and the dialog as a finger and the back key meet it.
+// through the menu, the availability test behind the menu's badge and the badge itself, a
+// hand-edited goal index, and the dialog as a finger and the back key meet it.
 #include "dialogs/AchievementDialog.h"
 
 #include <android/log/LogCapture.h>
@@ -15,6 +15,7 @@
 #include "dialogs/InfoDialog.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Scale9Sprite.h"
+#include "engine/scene/Sprite.h"
 #include "engine/scene/SpriteFrameCache.h"
 #include "engine/ui/Button.h"
 #include "fortara/scenes/MenuFixture.h"
@@ -323,6 +324,24 @@ TEST_F(AchievementTest, AvailableOnlyWhileARowThatIsNotDoneHasReachedItsGoal) {
         store(c.table);
         EXPECT_EQ(AchievementDialog::isAchievementAvailable(), c.available);
     }
+}
+
+TEST_F(AchievementTest, TheMenusBadgeFollowsEveryWriteOfTheTable) {
+    json table = firstRun();
+    table[4]["ProcessPresent"] = 5;  // the one claimable row
+    store(table);
+    AchievementDialog* dialog = openFromMenu();
+    ASSERT_NE(dialog, nullptr);
+    engine::Sprite* badge = menu()->getAchievementNotification();
+    ASSERT_NE(badge, nullptr);
+    EXPECT_TRUE(badge->isVisible()) << "shown at the menu's entry";
+    tapNode(dialog->getButton(4));
+    EXPECT_FALSE(badge->isVisible()) << "the claim's write hid it";
+    EXPECT_FALSE(AchievementDialog::isAchievementAvailable());
+    table = stored();
+    table[0]["ProcessPresent"] = 10;  // a write from elsewhere brings it back
+    store(table);
+    EXPECT_TRUE(badge->isVisible());
 }
 
 TEST_F(AchievementTest, AnIndexOffTheGoalListIsReadAsItsNearestEnd) {
