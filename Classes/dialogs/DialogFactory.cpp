@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "dialogs/AchievementDialog.h"
 #include "dialogs/ConfirmExitMatchDialog.h"
 #include "dialogs/FeedbackDialog.h"
 #include "dialogs/RateDialog.h"
@@ -248,7 +249,14 @@ ShopDialog* DialogFactory::createShopDialog() {
 
 TankUpgradeDialog* DialogFactory::createTankUpgradeDialog() { return nullptr; }
 
-AchievementDialog* DialogFactory::createAchievementDialog() { return nullptr; }
+AchievementDialog* DialogFactory::createAchievementDialog() {
+    AchievementDialog* dialog = AchievementDialog::openNode();
+    if (!dialog) {
+        return nullptr;
+    }
+    dialog->setCancellable(true);
+    return dialog;
+}
 
 UserInfoDialog* DialogFactory::createUserInfoDialog() { return nullptr; }
 

@@ -3,6 +3,7 @@
 #include <new>
 #include <utility>
 
+#include "dialogs/AchievementDialog.h"
 #include "dialogs/DialogFactory.h"
 #include "dialogs/InfoDialog.h"
 #include "dialogs/PrivacyDialog.h"
@@ -16,6 +17,8 @@
 #include "engine/director/Event.h"
 #include "engine/director/EventDispatcher.h"
 #include "engine/director/EventListener.h"
+#include "iap/StoreEventListener.h"
+#include "qv/stagekit/QVDataHandler.h"
 #include "engine/layout/NodeLoaderLibrary.h"
 #include "engine/platform/UrlOpener.h"
 #include "engine/scene/Scene.h"
@@ -131,6 +134,7 @@ MenuLayer* MenuLayer::create() {
 }
 
 MenuLayer::~MenuLayer() {
+    stopListeningForStatusChanges();
     // Whatever the menu handed out now finds nothing.
     *handle_ = nullptr;
     if (keyListener_) {
@@ -148,6 +152,7 @@ bool MenuLayer::init() {
     keyListener_->onKeyReleased = [this](engine::KeyCode code, engine::Event* event) { onKeyReleased(code, event); };
     engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(keyListener_.get(),
                                                                                                 this);
+    listenForStatusChanges();
     return true;
 }
 
@@ -226,6 +231,7 @@ void MenuLayer::onNodeLoaded(engine::Node*, engine::NodeLoader*) {
             addChild(lobby);
         }
     }
+    loadInfoUser();
 }
 
 // ---- entering
@@ -233,6 +239,7 @@ void MenuLayer::onNodeLoaded(engine::Node*, engine::NodeLoader*) {
 void MenuLayer::onEnter() {
     FORTARA_BREADCRUMB();
     SceneBase::onEnter();
+    setupScreen();
     SmartfoxLayer* lobby = SmartfoxLayer::getInstance();
     if (!lobby) {
         return;
@@ -246,6 +253,8 @@ void MenuLayer::onEnter() {
 void MenuLayer::resume() {
     FORTARA_BREADCRUMB();
     SceneBase::resume();
+    updateAvatar();
+    updateNotification();
 }
 
 void MenuLayer::onEnterTransitionDidFinish() {
@@ -547,6 +556,12 @@ void MenuLayer::onSettingClicked() {
 void MenuLayer::onAchievementClicked() {
     FORTARA_BREADCRUMB();
     playClick();
+    TrackHelper::getInstance().trackEventClick(kTrackScreen, "Achievement button");
+    if (AchievementDialog* dialog = DialogFactory::createAchievementDialog()) {
+        dialog->setMenuLayer(this);
+        dialog->show(qv::stagekit::Dialog::TopLevel);
+        trackOpen("dialog_achievement");
+    }
 }
 
 void MenuLayer::onTankUpgradeClicked() {

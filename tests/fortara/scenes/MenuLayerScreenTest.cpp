@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "dialogs/AchievementDialog.h"
 #include "dialogs/shops/ShopDialog.h"
 #include "engine/platform/UrlOpener.h"
 #include "engine/scene/Sprite.h"
@@ -144,7 +145,12 @@ TEST_P(MenuScreenTest, EveryPartStandsInsideTheFrameAndEveryButtonAnswersAFinger
              run(1.f);
              return ok;
          }},
-        {"onAchievementClicked", [] { return true; }},
+        {"onAchievementClicked",
+         [&] {
+             const bool ok = opened("dialog_achievement") == 1 && top<fortara::AchievementDialog>() != nullptr;
+             closeTop();
+             return ok;
+         }},
         {"onTankUpgradeClicked", [] { return true; }},
         {"onUserInfoClicked", [] { return true; }},
         {"onCrateClicked", [] { return true; }},
