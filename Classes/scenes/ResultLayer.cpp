@@ -766,13 +766,18 @@ void ResultLayer::openStageMap() {
         return;
     }
     leaving_ = true;
-    closeGateThen(engine::Sequence::create(engine::DelayTime::create(kDialogDelaySeconds), engine::CallFunc::create([] {
+    closeGateThen(engine::Sequence::create(engine::DelayTime::create(kDialogDelaySeconds), engine::CallFunc::create([this] {
         TrackHelper::getInstance().trackEventOpen(kTrackScreen, kMapScreen);
         if (engine::Scene* map = MapLayer::scene(kInstantMapStage)) {
             engine::Director::getInstance()->pushScene(map);
             return;
         }
+        // Without a map the buttons are offered again behind the open gate.
         qv::core::Logger::getSystemLogger().error("ResultLayer: no stage map to go on to");
+        leaving_ = false;
+        if (layerGate_) {
+            layerGate_->openGate(kGateSeconds, nullptr);
+        }
     })));
 }
 
