@@ -288,7 +288,7 @@ void ResultLayer::onNodeLoaded(engine::Node*, engine::NodeLoader*) {
     showNode(buttonReplay_, false);
     showNode(buttonDoubleReward_, false);
     // Without a stage there is no tally to skip: back is the way out.
-    showNode(buttonBack_, played == nullptr && !PlatformAgent::isInstantApp());
+    showNode(buttonBack_, played == nullptr);
     showNode(buttonSkip_, played != nullptr);
     dataBots_ = Preferences::getInstance().getDataBots();
     layOutPanel();
@@ -700,9 +700,9 @@ void ResultLayer::onReplayClicked() {
 
 void ResultLayer::onBackClicked() {
     FORTARA_BREADCRUMB();
-    // The edition's root is its first battle scene, whose stage has ended: popping to it would
-    // start that stage again. Its way on is the stage map.
-    if (PlatformAgent::isInstantApp()) {
+    // After a stage of the edition the root is its first battle scene, whose stage has ended:
+    // popping to it would start that stage again. Its way on is the stage map.
+    if (game_ && PlatformAgent::isInstantApp()) {
         return;
     }
     if (!isGateOpen() || leaving_) {
