@@ -11,14 +11,36 @@
 #include "dialogs/TankCollectionDialog.h"
 #include "dialogs/TryLevelDialog.h"
 #include "dialogs/shops/ShopDialog.h"
+#include "engine/base/RefPtr.h"
 #include "managers/PlatformAgent.h"
 #include "sprites/Game.h"
+#include "sprites/level/Level.h"
 
 namespace fortara {
 
 namespace {
 
 void hideDialog(InfoDialog* dialog) { dialog->hide(); }
+
+// The battle stands still while a revive offer shows; every way out resumes it first.
+void pauseWhileShown(qv::stagekit::Dialog* dialog, Game* game) {
+    constexpr int kBattlePriority = 0;
+    const engine::RefPtr<Game> held(game);
+    dialog->addDialogWillShowCallback(
+        [held](qv::stagekit::Dialog*) {
+            if (held) {
+                held->pauseGame();
+            }
+        },
+        kBattlePriority);
+    dialog->addDialogDidHideCallback(
+        [held](qv::stagekit::Dialog*) {
+            if (held) {
+                held->resumeGame();
+            }
+        },
+        kBattlePriority);
+}
 
 }  // namespace
 
@@ -35,8 +57,27 @@ InfoDialog* DialogFactory::createInstantAsking4DownloadDialog() {
     return dialog;
 }
 
-InfoDialog* DialogFactory::createInstantAsking4ReviveDialog(Game*) {
-    return nullptr;  // needs the battle screen and its level, which come with the instant-app edition
+InfoDialog* DialogFactory::createInstantAsking4ReviveDialog(Game* game) {
+    InfoDialog* dialog = InfoDialog::openNode();
+    if (!dialog) {
+        return nullptr;
+    }
+    // Only a revive closes it: the edition has no game over to fall back to from here.
+    dialog->setCancellable(false);
+    dialog->setContentWithKey("dialog_invitation_content_key");
+    // The battle screen is held: the offer's buttons may outlive the scene that showed it.
+    const engine::RefPtr<Game> held(game);
+    constexpr int kInstantLives = 1;
+    dialog->addButton("button_revive_key", [held](InfoDialog* shown) {
+        if (Level* level = held ? held->getLevel() : nullptr) {
+            level->reviveWithLives(kInstantLives);
+        }
+        shown->hide();
+    });
+    // The prompt is the platform's; the offer stays up under it.
+    dialog->addButton("button_download_key", [](InfoDialog*) { PlatformAgent::showInstallPrompt(); });
+    pauseWhileShown(dialog, game);
+    return dialog;
 }
 
 InfoDialog* DialogFactory::createExitDialog() {
@@ -194,22 +235,7 @@ ReviveDialog* DialogFactory::createAskingReviveDialog(Game* game) {
     if (!dialog) {
         return nullptr;
     }
-    // The battle stands still while the offer shows; every way out resumes it first.
-    constexpr int kBattlePriority = 0;
-    dialog->addDialogWillShowCallback(
-        [game](qv::stagekit::Dialog*) {
-            if (game) {
-                game->pauseGame();
-            }
-        },
-        kBattlePriority);
-    dialog->addDialogDidHideCallback(
-        [game](qv::stagekit::Dialog*) {
-            if (game) {
-                game->resumeGame();
-            }
-        },
-        kBattlePriority);
+    pauseWhileShown(dialog, game);
     return dialog;
 }
 
