@@ -122,9 +122,12 @@ void RankUpDialog::onBtnClaimClicked(engine::Ref* sender) {
         track.trackEventReward(kTrackScreen, "reward_claim", "reward_coin", coins_);
         const std::string shown =
             textRewardCoin_ ? textRewardCoin_->getString() : Utils::convertNumberToText(coins_, false);
+        // Hidden first: the manager pops the top dialog, and the message would be it.
+        hide();
         if (InfoDialog* message = DialogFactory::createDialogWithFrameContent(kCoinFrame, "+" + shown)) {
             message->show(qv::stagekit::Dialog::TopLevel);
         }
+        return;
     }
     hide();
 }

@@ -128,6 +128,9 @@ void HttpClient::sendImmediate(HttpRequest* request) {
     transfer->response->release();  // the holder keeps the only reference
     transfer->scheduler = Director::getInstance()->getScheduler();
     transfer->url = request->getUrl();
+    if (!redirectFrom_.empty() && transfer->url.compare(0, redirectFrom_.size(), redirectFrom_) == 0) {
+        transfer->url = redirectTo_ + transfer->url.substr(redirectFrom_.size());
+    }
     transfer->maxBodyBytes = maxBodyBytes_;
     transfer->timeoutMs = static_cast<long>(std::max<std::chrono::milliseconds::rep>(1, timeout_.count()));
     transfer->stopping = &stopping_;

@@ -49,6 +49,14 @@ public:
     // Transfers whose thread has not finished yet.
     std::size_t getActiveTransferCount() const;
 
+    // Test control, on the engine thread: a transfer to an address that starts with `from` goes
+    // to `to` followed by the rest of the address (a host override, so a test's loopback server
+    // can answer for a remote host); the request keeps its own address. An empty `from` ends it.
+    void redirectForTesting(const std::string& from, const std::string& to) {
+        redirectFrom_ = from;
+        redirectTo_ = to;
+    }
+
 private:
     struct Transfer;
     struct Worker {
@@ -64,6 +72,8 @@ private:
     void deliver(Transfer& transfer);
     void reapFinishedWorkers();
 
+    std::string redirectFrom_;
+    std::string redirectTo_;
     std::size_t maxBodyBytes_;
     std::chrono::milliseconds timeout_;
     std::atomic<bool> stopping_{false};

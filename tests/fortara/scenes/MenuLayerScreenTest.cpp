@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "dialogs/UserInfoDialog.h"
 #include "engine/platform/UrlOpener.h"
 #include "engine/scene/Sprite.h"
 #include "engine/ui/Button.h"
@@ -128,7 +129,13 @@ TEST_P(MenuScreenTest, EveryPartStandsInsideTheFrameAndEveryButtonAnswersAFinger
          }},
         {"onAchievementClicked", [] { return true; }},
         {"onTankUpgradeClicked", [] { return true; }},
-        {"onUserInfoClicked", [] { return true; }},
+        {"onUserInfoClicked",
+         [&] {
+             auto* profile = top<fortara::UserInfoDialog>();
+             const bool ok = opened("dialog_user_info") == 1 && profile && profile->getMenuLayer() == menu;
+             closeTop();
+             return ok;
+         }},
         {"onCrateClicked", [] { return true; }},
         {"onStageClicked", [&] { return opened("scene_map") == 1; }},
     };
