@@ -49,13 +49,10 @@ public:
     // Transfers whose thread has not finished yet.
     std::size_t getActiveTransferCount() const;
 
-    // Test control, on the engine thread: a transfer to an address that starts with `from` goes
-    // to `to` followed by the rest of the address (a host override, so a test's loopback server
-    // can answer for a remote host); the request keeps its own address. An empty `from` ends it.
-    void redirectForTesting(const std::string& from, const std::string& to) {
-        redirectFrom_ = from;
-        redirectTo_ = to;
-    }
+    // test control: a URL that begins with `from` is fetched from `to` followed by the rest of
+    // it, so a test can answer an address the game builds from a build setting with a loopback
+    // server. An empty `from` ends the redirection. Engine thread only.
+    void setOriginForTesting(const std::string& from, const std::string& to);
 
 private:
     struct Transfer;
@@ -72,13 +69,13 @@ private:
     void deliver(Transfer& transfer);
     void reapFinishedWorkers();
 
-    std::string redirectFrom_;
-    std::string redirectTo_;
     std::size_t maxBodyBytes_;
     std::chrono::milliseconds timeout_;
     std::atomic<bool> stopping_{false};
     mutable std::mutex workersMutex_;
     std::vector<Worker> workers_;
+    std::string testOriginFrom_;
+    std::string testOriginTo_;
 };
 
 }  // namespace engine::network

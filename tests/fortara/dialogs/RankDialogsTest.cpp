@@ -89,7 +89,7 @@ protected:
     void TearDown() override {
         server_.reset();
         waitForTransfers();
-        engine::network::HttpClient::getInstance()->redirectForTesting("", "");
+        engine::network::HttpClient::getInstance()->setOriginForTesting("", "");
         fortara::DownloadImage::getInstance().setCallback(pictureUrl(), {});
         director_->getTextureCache()->removeAllTextures();
         fortara::DataManager::getInstance().getMyInfo()->id.clear();
@@ -143,7 +143,7 @@ protected:
     void servePictures(engine::testing::LoopbackHttpServer::Reply reply) {
         server_ = std::make_unique<engine::testing::LoopbackHttpServer>();
         server_->route(std::string("/") + kUserId + "/picture?type=square", reply);
-        engine::network::HttpClient::getInstance()->redirectForTesting(fortara::settings::FORTARA_PICTURE_BASE_URL,
+        engine::network::HttpClient::getInstance()->setOriginForTesting(fortara::settings::FORTARA_PICTURE_BASE_URL,
                                                                        server_->url(""));
     }
     static void waitForTransfers() {
