@@ -12,6 +12,7 @@
 #include "constants/Achievements.h"
 #include "constants/MilitaryRanks.h"
 #include "dialogs/TankUpgradeDialog.h"
+#include "dialogs/UserInfoDialog.h"
 #include "engine/render/Texture2D.h"
 #include "engine/scene/Sprite.h"
 #include "engine/ui/Button.h"
@@ -220,8 +221,8 @@ bool MenuLayer::canUpgradeTank() {
 void MenuLayer::updateNotification() {
     FORTARA_BREADCRUMB();
     showBadge(_upgradeNotification, canUpgradeTank());
+    showBadge(_userNotification, UserInfoDialog::isDailyRankRewardAvailable());
     // Badges still to come, each at its place in this order with the dialog that answers it:
-    //   showBadge(_userNotification, UserInfoDialog::isDailyRankRewardAvailable());
     //   showBadge(_achievementNotification, AchievementDialog::isAchievementAvailable());
     // Until then both stay hidden, as the layout's reading left them.
     showBadge(_crateNotification, CrateItem::countCollectedBox() > 1 ||
