@@ -5,11 +5,13 @@
 #include "dialogs/AchievementDialog.h"
 #include "dialogs/ConfirmExitMatchDialog.h"
 #include "dialogs/FeedbackDialog.h"
+#include "dialogs/RankUpDialog.h"
 #include "dialogs/RateDialog.h"
 #include "dialogs/ReviveDialog.h"
 #include "dialogs/StageStartDialog.h"
 #include "dialogs/TankCollectionDialog.h"
 #include "dialogs/TryLevelDialog.h"
+#include "dialogs/UserInfoDialog.h"
 #include "dialogs/shops/ShopDialog.h"
 #include "engine/base/RefPtr.h"
 #include "managers/PlatformAgent.h"
@@ -284,7 +286,13 @@ AchievementDialog* DialogFactory::createAchievementDialog() {
     return dialog;
 }
 
-UserInfoDialog* DialogFactory::createUserInfoDialog() { return nullptr; }
+UserInfoDialog* DialogFactory::createUserInfoDialog() {
+    UserInfoDialog* dialog = UserInfoDialog::openNode();
+    if (dialog) {
+        dialog->setCancellable(true);
+    }
+    return dialog;
+}
 
 TankCollectionDialog* DialogFactory::createTankCollectionDialog(ModeCollection mode) {
     TankCollectionDialog* dialog = TankCollectionDialog::openNode(mode);
@@ -295,7 +303,13 @@ TankCollectionDialog* DialogFactory::createTankCollectionDialog(ModeCollection m
     return dialog;
 }
 
-RankUpDialog* DialogFactory::createRankUpDialog() { return nullptr; }
+RankUpDialog* DialogFactory::createRankUpDialog() {
+    RankUpDialog* dialog = RankUpDialog::openNode();
+    if (dialog) {
+        dialog->setCancellable(false);  // the player has to claim
+    }
+    return dialog;
+}
 
 SelectOnlineModeDialog* DialogFactory::createSelectOnlineModeDilalog() { return nullptr; }
 

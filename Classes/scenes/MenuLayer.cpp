@@ -8,6 +8,7 @@
 #include "dialogs/InfoDialog.h"
 #include "dialogs/PrivacyDialog.h"
 #include "dialogs/RateDialog.h"
+#include "dialogs/UserInfoDialog.h"
 #include "dialogs/shops/ShopDialog.h"
 #include "engine/actions/CompositeActions.h"
 #include "engine/actions/InstantActions.h"
@@ -572,6 +573,11 @@ void MenuLayer::onTankUpgradeClicked() {
 void MenuLayer::onUserInfoClicked() {
     FORTARA_BREADCRUMB();
     playClick();
+    if (UserInfoDialog* profile = DialogFactory::createUserInfoDialog()) {
+        profile->setMenuLayer(this);
+        profile->show(qv::stagekit::Dialog::TopLevel);
+        trackOpen("dialog_user_info");
+    }
 }
 
 void MenuLayer::onCrateClicked() {

@@ -12,6 +12,7 @@
 #include "constants/StageCrateRewards.h"
 #include "dialogs/DialogFactory.h"
 #include "dialogs/InfoDialog.h"
+#include "dialogs/RankUpDialog.h"
 #include "dialogs/StageStartDialog.h"
 #include "dialogs/TankCollectionDialog.h"
 #include "dialogs/TryLevelDialog.h"
@@ -598,9 +599,10 @@ void ResultLayer::showButtonsEnd(float) {
     ended_ = true;
     unschedule(kEndStepKey);
     if (isPromotionDue(qv::get<saved::MilitaryRank>(), savedStars())) {
-        // The promotion dialog's show and its open event come with the ranks and the profile;
-        // until then its creator answers none.
-        qv::core::Logger::getSystemLogger().info("ResultLayer: a rank promotion is due");
+        if (RankUpDialog* promotion = DialogFactory::createRankUpDialog()) {
+            promotion->show(qv::stagekit::Dialog::TopLevel);
+            TrackHelper::getInstance().trackEventOpen("dialog_result", "dialog_rankup");
+        }
     }
     showNode(buttonReplay_, true);
     if (won_) {
