@@ -46,8 +46,15 @@ qv::core::Logger& logger() {
     return qv::core::Logger::getSystemLogger();
 }
 
+// Past 2^53 every double is whole; below it the cast to an integer is floor for values >= 0,
+// and cheaper than the library's floor in scans that ask every step.
+constexpr double kAllWhole = 9007199254740992.0;
+
 bool isWholeNumberIn(double value, double end) {
-    return value >= 0.0 && value < end && std::floor(value) == value;
+    if (!(value >= 0.0 && value < end)) {
+        return false;
+    }
+    return value >= kAllWhole || static_cast<double>(static_cast<std::int64_t>(value)) == value;
 }
 
 }  // namespace

@@ -93,13 +93,9 @@ bool TileMapLayer::cellIndex(const Vec2& cell, const char* caller, std::size_t& 
     return true;
 }
 
-std::uint32_t TileMapLayer::getTileGIDWithFlagsAt(const Vec2& cell) const {
+std::uint32_t TileMapLayer::refuseGIDAt(const Vec2& cell) const {
     std::size_t index = 0;
     return cellIndex(cell, "getTileGIDAt", index) ? gids_[index] : 0u;
-}
-
-std::uint32_t TileMapLayer::getTileGIDAt(const Vec2& cell) const {
-    return getTileGIDWithFlagsAt(cell) & ~kTileFlagsMask;
 }
 
 void TileMapLayer::setTileGID(std::uint32_t gid, const Vec2& cell) {
