@@ -62,6 +62,7 @@ bool TileMapLayer::initWithLayer(const TileSetInfo* tileset, const TileLayerInfo
     mapTileSize_ = mapTileSize;
     properties_ = layer.properties;
     gids_ = layer.gids;
+    ++tilesVersion_;
     setName(layer.name);
     setVisible(layer.visible);
     setOpacity(layer.opacity);
@@ -108,6 +109,7 @@ void TileMapLayer::setTileGID(std::uint32_t gid, const Vec2& cell) {
         return;
     }
     gids_[index] = gid;
+    ++tilesVersion_;
     auto it = tileSprites_.find(index);
     if (it != tileSprites_.end()) {
         setupTileSprite(it->second.get(), index, gid);
@@ -121,6 +123,7 @@ void TileMapLayer::removeTileAt(const Vec2& cell) {
         return;
     }
     gids_[index] = 0;
+    ++tilesVersion_;
     auto it = tileSprites_.find(index);
     if (it != tileSprites_.end()) {
         RefPtr<Sprite> sprite = std::move(it->second);

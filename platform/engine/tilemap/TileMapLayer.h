@@ -58,6 +58,9 @@ public:
         }
         return refuseGIDAt(cell);
     }
+    // Counts the changes to the layer's tiles, so a reader can keep what it derived from them
+    // until the next change.
+    std::uint64_t getTilesVersion() const { return tilesVersion_; }
     // Gid 0 clears the cell (as `removeTileAt`).
     void setTileGID(std::uint32_t gid, const Vec2& cell);
     void removeTileAt(const Vec2& cell);
@@ -94,6 +97,7 @@ private:
     void recolourQuads();
 
     std::string layerName_;
+    std::uint64_t tilesVersion_ = 0;
     Size layerSize_;
     Size mapTileSize_;
     TileSetInfo tileset_;
