@@ -470,6 +470,9 @@ void Bullet::meetBullets(const engine::Rect& box) {
     const bool online = store.isModeOnline();
     const bool duel = store.getGameInfo()->mode == GameMode::PvP;
     std::vector<Bullet*>& bullets = level_->getBullets();
+    if (state_ != BulletState::Flying) {
+        return;  // one that left the field this step meets nothing; the walk below would skip all
+    }
     // By index: nothing here adds to the list, and a stale iterator is never held.
     for (std::size_t i = 0; i < bullets.size(); ++i) {
         Bullet* other = bullets[i];
