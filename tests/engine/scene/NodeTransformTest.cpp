@@ -1,5 +1,6 @@
 // Node geometry: normalized positions, bounding boxes and space conversions.
 #include <functional>
+#include <string>
 
 #include "engine/base/RefPtr.h"
 #include "engine/scene/Node.h"
@@ -85,15 +86,22 @@ TEST_F(NodeTransformTest, TheBoxFollowsEveryChangeMadeAfterItWasRead) {
     RefPtr<Node> parent = Node::create();
     parent->setContentSize(Size(200, 200));
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        Node* node = Node::create();
-        parent->addChild(node);
-        node->setContentSize(Size(40, 20));
-        node->setAnchorPoint(Vec2(0.5f, 0.5f));
-        node->setPosition(100, 50);
-        expectRectNear(node->getBoundingBox(), {80, 40, 40, 20});
-        c.change(*node);
-        expectRectNear(node->getBoundingBox(), c.expected);
+        // Either read straight after the change, or after something (a drawing, a conversion)
+        // took the new transform first.
+        for (const bool transformFirst : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (transformFirst ? ", the transform taken first" : ""));
+            Node* node = Node::create();
+            parent->addChild(node);
+            node->setContentSize(Size(40, 20));
+            node->setAnchorPoint(Vec2(0.5f, 0.5f));
+            node->setPosition(100, 50);
+            expectRectNear(node->getBoundingBox(), {80, 40, 40, 20});
+            c.change(*node);
+            if (transformFirst) {
+                node->convertToWorldSpace(Vec2::ZERO);
+            }
+            expectRectNear(node->getBoundingBox(), c.expected);
+        }
     }
     // A normalized position follows the parent's size, and the box with it.
     Node* follower = parent->getChildren().back();
