@@ -344,6 +344,9 @@ TEST_F(InstantBattleTest, EachStagePlayedLeavesItsBattleAndResultScenesInTheStac
     for (int stage = 1; stage <= kStages; ++stage) {
         qv::set<saved::StageOpen>(true, static_cast<std::uint64_t>(stage));
     }
+    // At the top rank no promotion stops the result scene between stages: this run is about
+    // the scene stack.
+    qv::set<saved::MilitaryRank>(15);
     const long residentBefore = residentKib();
     GameLayer* battle = startEdition();
     ASSERT_NE(battle, nullptr);
