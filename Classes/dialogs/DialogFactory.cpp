@@ -8,6 +8,7 @@
 #include "dialogs/ReviveDialog.h"
 #include "dialogs/StageStartDialog.h"
 #include "dialogs/TankCollectionDialog.h"
+#include "dialogs/TankUpgradeDialog.h"
 #include "dialogs/TryLevelDialog.h"
 #include "managers/PlatformAgent.h"
 #include "sprites/Game.h"
@@ -238,7 +239,14 @@ IncomingInviteDialog* DialogFactory::createIncomingInviteDialog(std::shared_ptr<
 
 ShopDialog* DialogFactory::createShopDialog() { return nullptr; }
 
-TankUpgradeDialog* DialogFactory::createTankUpgradeDialog() { return nullptr; }
+TankUpgradeDialog* DialogFactory::createTankUpgradeDialog() {
+    TankUpgradeDialog* dialog = TankUpgradeDialog::openNode();
+    if (!dialog) {
+        return nullptr;
+    }
+    dialog->setCancellable(true);
+    return dialog;
+}
 
 AchievementDialog* DialogFactory::createAchievementDialog() { return nullptr; }
 
