@@ -16,6 +16,8 @@
 #include "engine/director/Event.h"
 #include "engine/director/EventDispatcher.h"
 #include "engine/director/EventListener.h"
+#include "iap/StoreEventListener.h"
+#include "qv/stagekit/QVDataHandler.h"
 #include "engine/layout/NodeLoaderLibrary.h"
 #include "engine/platform/UrlOpener.h"
 #include "engine/scene/Scene.h"
@@ -130,6 +132,7 @@ MenuLayer* MenuLayer::create() {
 }
 
 MenuLayer::~MenuLayer() {
+    stopListeningForStatusChanges();
     // Whatever the menu handed out now finds nothing.
     *handle_ = nullptr;
     if (keyListener_) {
@@ -147,6 +150,7 @@ bool MenuLayer::init() {
     keyListener_->onKeyReleased = [this](engine::KeyCode code, engine::Event* event) { onKeyReleased(code, event); };
     engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(keyListener_.get(),
                                                                                                 this);
+    listenForStatusChanges();
     return true;
 }
 
@@ -225,6 +229,7 @@ void MenuLayer::onNodeLoaded(engine::Node*, engine::NodeLoader*) {
             addChild(lobby);
         }
     }
+    loadInfoUser();
 }
 
 // ---- entering
@@ -232,6 +237,7 @@ void MenuLayer::onNodeLoaded(engine::Node*, engine::NodeLoader*) {
 void MenuLayer::onEnter() {
     FORTARA_BREADCRUMB();
     SceneBase::onEnter();
+    setupScreen();
     SmartfoxLayer* lobby = SmartfoxLayer::getInstance();
     if (!lobby) {
         return;
@@ -245,6 +251,8 @@ void MenuLayer::onEnter() {
 void MenuLayer::resume() {
     FORTARA_BREADCRUMB();
     SceneBase::resume();
+    updateAvatar();
+    updateNotification();
 }
 
 void MenuLayer::onEnterTransitionDidFinish() {

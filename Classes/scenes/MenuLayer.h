@@ -41,6 +41,13 @@ class Widget;
 }  // namespace ui
 }  // namespace engine
 
+namespace qv {
+class DataHandler;
+}
+namespace store {
+class StoreEventListener;
+}
+
 namespace fortara {
 
 class GateLayer;
@@ -151,6 +158,35 @@ public:
     engine::Sprite* getUserNotification() const { return _userNotification; }
     engine::Sprite* getAchievementNotification() const { return _achievementNotification; }
 
+    // the player's status (MenuLayerStatus.cpp); each skips a member the layout lacks
+
+    // The two balances: updateCoinButton, then updateDollarButton.
+    void setupScreen();
+    // The rank badge, name, progress text and bar; a saved rank outside 0 to 15 reads as the
+    // nearest of them.
+    void loadInfoUser();
+    // One balance in short text, its shop button 10 points wider per character.
+    void updateCoinButton();
+    void updateDollarButton();
+    // The social picture when logged in (on a later frame), else the default picture.
+    void updateAvatar();
+    // The badges, in their order: upgrade, user info, achievement, crates.
+    void updateNotification();
+    // Some owned tank can take its next level of hit points, power, speed or fire rate.
+    static bool canUpgradeTank();
+
+    engine::ui::Text* getCoinValue() const { return _coinValue; }
+    engine::ui::Text* getDollarValue() const { return _dollarValue; }
+    engine::ui::Button* getCoinShopButton() const { return _coinShopBtn; }
+    engine::ui::Button* getDollarShopButton() const { return _dollarShopBtn; }
+    MultilingualText* getRankText() const { return _textRank; }
+    engine::Sprite* getRankSprite() const { return _sprRank; }
+    engine::ui::Text* getProgressText() const { return _textProcess; }
+    engine::Sprite* getProgressBar() const { return _sprProcess; }
+    engine::Sprite* getAvatar() const { return _sprAvatar; }
+    engine::Sprite* getUpgradeNotification() const { return _upgradeNotification; }
+    engine::Sprite* getCrateNotification() const { return _crateNotification; }
+
 protected:
     MenuLayer() = default;
 
@@ -193,6 +229,12 @@ private:
     engine::Sprite* _achievementNotification = nullptr;
     // True while the side widgets stand off-screen.
     bool _widgetsOut = false;
+
+    // The status redraws on wallet changes and saved-data writes while the menu lives.
+    void listenForStatusChanges();
+    void stopListeningForStatusChanges();
+    std::unique_ptr<store::StoreEventListener> balanceListener_;
+    std::unique_ptr<qv::DataHandler> dataObserver_;
 };
 
 }  // namespace fortara

@@ -128,6 +128,9 @@ void HttpClient::sendImmediate(HttpRequest* request) {
     transfer->response->release();  // the holder keeps the only reference
     transfer->scheduler = Director::getInstance()->getScheduler();
     transfer->url = request->getUrl();
+    if (!testOriginFrom_.empty() && transfer->url.compare(0, testOriginFrom_.size(), testOriginFrom_) == 0) {
+        transfer->url = testOriginTo_ + transfer->url.substr(testOriginFrom_.size());
+    }
     transfer->maxBodyBytes = maxBodyBytes_;
     transfer->timeoutMs = static_cast<long>(std::max<std::chrono::milliseconds::rep>(1, timeout_.count()));
     transfer->stopping = &stopping_;
@@ -157,6 +160,11 @@ void HttpClient::sendImmediate(HttpRequest* request) {
         transfer->errorText = "no transfer thread could be started";
         post(std::move(transfer));
     }
+}
+
+void HttpClient::setOriginForTesting(const std::string& from, const std::string& to) {
+    testOriginFrom_ = from;
+    testOriginTo_ = from.empty() ? std::string() : to;
 }
 
 std::size_t HttpClient::getActiveTransferCount() const {

@@ -49,6 +49,11 @@ public:
     // Transfers whose thread has not finished yet.
     std::size_t getActiveTransferCount() const;
 
+    // test control: a URL that begins with `from` is fetched from `to` followed by the rest of
+    // it, so a test can answer an address the game builds from a build setting with a loopback
+    // server. An empty `from` ends the redirection. Engine thread only.
+    void setOriginForTesting(const std::string& from, const std::string& to);
+
 private:
     struct Transfer;
     struct Worker {
@@ -69,6 +74,8 @@ private:
     std::atomic<bool> stopping_{false};
     mutable std::mutex workersMutex_;
     std::vector<Worker> workers_;
+    std::string testOriginFrom_;
+    std::string testOriginTo_;
 };
 
 }  // namespace engine::network

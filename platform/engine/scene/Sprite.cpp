@@ -139,10 +139,23 @@ void Sprite::setTextureRect(const Rect& rect) { setTextureRect(rect, false, rect
 void Sprite::setTextureRect(const Rect& rect, bool rotated, const Size& untrimmedSize) {
     rectRotated_ = rotated;
     rect_ = rect;
+    frameSize_ = untrimmedSize;
     setContentSize(untrimmedSize);
     updateQuadVertices();
     updateQuadTexCoords();
     updateColor();
+}
+
+void Sprite::setStretchEnabled(bool enabled) {
+    stretchEnabled_ = enabled;
+    updateQuadVertices();
+}
+
+void Sprite::setContentSize(const Size& size) {
+    Node::setContentSize(size);
+    if (stretchEnabled_) {
+        updateQuadVertices();
+    }
 }
 
 void Sprite::updateQuadVertices() {
@@ -154,12 +167,22 @@ void Sprite::updateQuadVertices() {
         relative.y = -relative.y;
     }
     const Size& content = getContentSize();
-    offsetPosition_.x = relative.x + (content.width - rect_.size.width) / 2.f;
-    offsetPosition_.y = relative.y + (content.height - rect_.size.height) / 2.f;
-    const float x1 = offsetPosition_.x;
-    const float y1 = offsetPosition_.y;
-    const float x2 = x1 + rect_.size.width;
-    const float y2 = y1 + rect_.size.height;
+    const bool stretched = stretchEnabled_ && frameSize_.width > 0.f && frameSize_.height > 0.f;
+    const Size box = stretched ? frameSize_ : content;
+    offsetPosition_.x = relative.x + (box.width - rect_.size.width) / 2.f;
+    offsetPosition_.y = relative.y + (box.height - rect_.size.height) / 2.f;
+    float x1 = offsetPosition_.x;
+    float y1 = offsetPosition_.y;
+    float x2 = x1 + rect_.size.width;
+    float y2 = y1 + rect_.size.height;
+    if (stretched) {
+        const float sx = content.width / frameSize_.width;
+        const float sy = content.height / frameSize_.height;
+        x1 *= sx;
+        x2 *= sx;
+        y1 *= sy;
+        y2 *= sy;
+    }
     quad_.bl.x = x1;
     quad_.bl.y = y1;
     quad_.br.x = x2;

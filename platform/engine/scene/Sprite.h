@@ -53,6 +53,12 @@ public:
     bool isTextureRectRotated() const { return rectRotated_; }
     // Where the shown rectangle sits in the content, in points.
     const Vec2& getOffsetPosition() const { return offsetPosition_; }
+    // Off (the default): the picture keeps its frame's size whatever the content size. On: a
+    // content size set afterwards stretches the picture (its frame's untrimmed box) over it, as
+    // a progress bar or a picture fitted into a slot of the layout needs.
+    void setStretchEnabled(bool enabled);
+    bool isStretchEnabled() const { return stretchEnabled_; }
+    void setContentSize(const Size& size) override;
 
     // sprite frames
 
@@ -108,6 +114,9 @@ protected:
     bool opacityModifyRGB_ = true;
     V3F_C4B_T2F_Quad quad_;
     QuadCommand command_;
+    // The frame's untrimmed size, the box a stretched picture is scaled from.
+    Size frameSize_;
+    bool stretchEnabled_ = false;
 };
 
 }  // namespace engine

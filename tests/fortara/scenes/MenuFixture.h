@@ -58,7 +58,7 @@ protected:
 
     std::vector<std::string> sheets() const override {
         return {"button-sheet", "dialog-sheet", "common-sheet", "ui-sheet", "terrain-sheet", "tank-0-sheet",
-                "tank-1-sheet", "tank-2-sheet", "bullet-sheet", "bonus-sheet", "joystick-sheet"};
+                "tank-1-sheet", "tank-2-sheet", "bullet-sheet", "bonus-sheet", "joystick-sheet", "rank-sheet"};
     }
 
     void SetUp() override {
