@@ -10,6 +10,7 @@
 #include "dialogs/TankCollectionDialog.h"
 #include "dialogs/TankUpgradeDialog.h"
 #include "dialogs/TryLevelDialog.h"
+#include "dialogs/shops/ShopDialog.h"
 #include "managers/PlatformAgent.h"
 #include "sprites/Game.h"
 
@@ -237,7 +238,14 @@ IncomingInviteDialog* DialogFactory::createIncomingInviteDialog(std::shared_ptr<
     return nullptr;
 }
 
-ShopDialog* DialogFactory::createShopDialog() { return nullptr; }
+ShopDialog* DialogFactory::createShopDialog() {
+    ShopDialog* dialog = ShopDialog::openNode();
+    if (!dialog) {
+        return nullptr;
+    }
+    dialog->setCancellable(false);
+    return dialog;
+}
 
 TankUpgradeDialog* DialogFactory::createTankUpgradeDialog() {
     TankUpgradeDialog* dialog = TankUpgradeDialog::openNode();

@@ -4,7 +4,9 @@
 #include <new>
 #include <string>
 
+#include "dialogs/DialogFactory.h"
 #include "dialogs/InfoDialog.h"
+#include "dialogs/shops/ShopDialog.h"
 #include "engine/actions/CompositeActions.h"
 #include "engine/actions/InstantActions.h"
 #include "engine/actions/IntervalActions.h"
@@ -46,6 +48,15 @@ const qv::core::Logger& logger() { return qv::core::Logger::getSystemLogger(); }
 void enableButton(engine::ui::Button* button, bool enabled) {
     if (button) {
         button->setEnabled(enabled);
+    }
+}
+
+// The shop at its coin tab, over whatever is shown.
+void openCoinShop() {
+    if (ShopDialog* shop = DialogFactory::createShopDialog()) {
+        shop->showTabCoin();
+        shop->show(qv::stagekit::Dialog::TopLevel);
+        TrackHelper::getInstance().trackEventOpen(kTrackCategory, "dialog_shop_coin");
     }
 }
 
@@ -237,8 +248,8 @@ void ReviveDialog::showNotEnoughCoins() {
     message->setContentWithKey("revive_not_enough_coin_key");
     message->setPurchaseType(PurchaseType::Failure);
     message->addButton("exit_dialog_yes_key", [](InfoDialog* dialog) {
-        // The shop's coin tab opens here once the shop exists; until then the countdown stays
-        // stopped, as it would while the shop is open.
+        // The countdown stays stopped while the shop is open and after it has closed.
+        dialog->addDialogDidHideCallback([](qv::stagekit::Dialog*) { openCoinShop(); }, kHideCallbackPriority);
         dialog->hide();
     });
     message->addButton("exit_dialog_no_key", [self](InfoDialog* dialog) {

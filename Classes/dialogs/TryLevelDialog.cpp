@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <new>
 
+#include "dialogs/IAPDialog.h"
 #include "dialogs/InfoDialog.h"
 #include "engine/base/RefPtr.h"
 #include "engine/layout/NodeLoaderLibrary.h"
@@ -134,7 +135,13 @@ void TryLevelDialog::showNotEnoughCoins() {
     message->setContentWithKey("revive_not_enough_coin_key");
     message->setPurchaseType(PurchaseType::Failure);
     message->addButton("exit_dialog_yes_key", [](InfoDialog* dialog) {
-        // The get-coins dialog opens here once it exists, when this one has hidden.
+        dialog->addDialogDidHideCallback(
+            [](qv::stagekit::Dialog*) {
+                if (IAPDialog* coins = IAPDialog::openNode()) {
+                    coins->show(qv::stagekit::Dialog::TopLevel);
+                }
+            },
+            0);
         dialog->hide();
     });
     message->addButton("exit_dialog_no_key", [](InfoDialog* dialog) { dialog->hide(); });

@@ -10,6 +10,7 @@
 #include "dialogs/TankCollectionDialog.h"
 #include "dialogs/TryLevelDialog.h"
 #include "dialogs/components/MapWidget.h"
+#include "dialogs/shops/ShopDialog.h"
 #include "constants/ModeCollection.h"
 #include "constants/UserState.h"
 #include "engine/actions/CompositeActions.h"
@@ -391,8 +392,16 @@ void MapLayer::startStage(int stage) {
 
 void MapLayer::showShopTankDialog() {
     FORTARA_BREADCRUMB();
-    // The shop's tank tab is not in the game yet: the stage-start dialog has closed and the
-    // map stays idle with its gate open.
+    ShopDialog* shop = DialogFactory::createShopDialog();
+    if (!shop) {
+        logger().error("%s: no shop", __PRETTY_FUNCTION__);
+        return;
+    }
+    // The shop's back button brings a fresh stage-start dialog for the selected stage.
+    shop->setMapLayer(this);
+    shop->showTabTank();
+    showMapDialog(shop);
+    TrackHelper::getInstance().trackEventOpen(kTrackScreen, "dialog_shop_tank");
 }
 
 void MapLayer::showCollectionTankDialog() {

@@ -133,8 +133,8 @@ public:
 
     // The campaign stage-start dialog for the selected stage, its fight starting the stage.
     void showStageStartDialog();
-    // The stage-start dialog's buy button: the tank shop comes with the shop itself; until then
-    // the map stays idle.
+    // The stage-start dialog's buy button: the shop at its tank tab, whose back button brings a
+    // fresh stage-start dialog.
     void showShopTankDialog();
     // The stage-start dialog's collection button: the tank picker, its pick saved, and a fresh
     // stage-start dialog when it closes.

@@ -8,6 +8,7 @@
 #include "dialogs/PrivacyDialog.h"
 #include "dialogs/RateDialog.h"
 #include "dialogs/TankUpgradeDialog.h"
+#include "dialogs/shops/ShopDialog.h"
 #include "engine/actions/CompositeActions.h"
 #include "engine/actions/InstantActions.h"
 #include "engine/actions/IntervalActions.h"
@@ -522,11 +523,21 @@ void MenuLayer::onAboutClicked() {
 void MenuLayer::onCoinShopClicked() {
     FORTARA_BREADCRUMB();
     playClick();
+    if (ShopDialog* shop = DialogFactory::createShopDialog()) {
+        shop->showTabCoin();
+        shop->show(qv::stagekit::Dialog::TopLevel);
+        trackOpen("dialog_shop_coin");
+    }
 }
 
 void MenuLayer::onDollarShopClicked() {
     FORTARA_BREADCRUMB();
     playClick();
+    if (ShopDialog* shop = DialogFactory::createShopDialog()) {
+        shop->showTabDollar();
+        shop->show(qv::stagekit::Dialog::TopLevel);
+        trackOpen("dialog_shop_dollar");
+    }
 }
 
 void MenuLayer::onHelpClicked() {

@@ -15,6 +15,7 @@
 #include "dialogs/StageStartDialog.h"
 #include "dialogs/TankCollectionDialog.h"
 #include "dialogs/TryLevelDialog.h"
+#include "dialogs/shops/ShopDialog.h"
 #include "engine/actions/CompositeActions.h"
 #include "engine/actions/InstantActions.h"
 #include "engine/actions/IntervalActions.h"
@@ -776,11 +777,16 @@ void ResultLayer::showStageStartDialog() {
 void ResultLayer::showShopTankDialog() {
     FORTARA_BREADCRUMB();
     // The stage-start dialog hid itself over a closed gate: without a shop the player would be
-    // left with nothing on screen, so the stage-start dialog comes back. The shop's own set-up
-    // (this scene as its opener, its tank tab, its show) comes with the shop.
-    if (!DialogFactory::createShopDialog()) {
+    // left with nothing on screen, so the stage-start dialog comes back.
+    ShopDialog* shop = DialogFactory::createShopDialog();
+    if (!shop) {
         showStageStartDialog();
+        return;
     }
+    // The shop's back button brings the stage-start dialog back; this opening reports no event.
+    shop->setResultLayer(this);
+    shop->showTabTank();
+    shop->show(qv::stagekit::Dialog::TopLevel);
 }
 
 void ResultLayer::showCollectionTankDialog() {

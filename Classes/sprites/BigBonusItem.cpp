@@ -8,6 +8,7 @@
 #include "constants/Boosters.h"
 #include "dialogs/DialogFactory.h"
 #include "dialogs/InfoDialog.h"
+#include "dialogs/shops/ShopDialog.h"
 #include "engine/base/RefPtr.h"
 #include "engine/layout/NodeLoaderLibrary.h"
 #include "engine/scene/Sprite.h"
@@ -178,7 +179,12 @@ void BigBonusItem::onCoinChosen(InfoDialog* question) {
     const TrackHelper& track = TrackHelper::getInstance();
     const auto stage = static_cast<std::uint64_t>(levelMap_ < 0 ? 0 : levelMap_);
     if (!wallet.canAfford(itemId_)) {
-        // The shop at its coin tab opens here once the shop exists; the item stays unselected.
+        // The item stays unselected.
+        if (ShopDialog* shop = DialogFactory::createShopDialog()) {
+            shop->showTabCoin();
+            shop->show(qv::stagekit::Dialog::TopLevel);
+            track.trackEventOpen(kTrackCategory, "dialog_shop_coin");
+        }
         track.trackEventBooster(kTrackCategory, "booster_buy_error", "sink_coin", itemId_, stage);
         return;
     }

@@ -13,6 +13,7 @@
 
 #include "dialogs/DialogFactory.h"
 #include "dialogs/InfoDialog.h"
+#include "dialogs/shops/ShopDialog.h"
 #include "engine/actions/ActionManager.h"
 #include "engine/render/PackedTexture.h"
 #include "engine/scene/LayerColor.h"
@@ -56,6 +57,8 @@ public:
         const std::string action = b.getDataByKey(Key::Action);
         if (action == "track_click") {
             events_.push_back("click " + b.getDataByKey(Key::Category) + " " + b.getDataByKey(Key::ButtonName));
+        } else if (action == "track_open" && b.getDataByKey(Key::Label) == "dialog_shop_coin") {
+            events_.push_back("open " + b.getDataByKey(Key::Category) + " " + b.getDataByKey(Key::Label));
         } else if (action == "track_iap") {
             events_.push_back("iap " + b.getDataByKey(Key::Category) + " " + b.getDataByKey(Key::Result) + " " +
                               b.getDataByKey(Key::SinkType) + " [" + b.getDataByKey(Key::SourceType) + "] " +
@@ -401,9 +404,18 @@ TEST_P(ShortOfCoinsTest, TheMessageResumesTheCountdownOnlyOnNo) {
     EXPECT_EQ(message(), nullptr);
     if (slot == 0) {
         frames(6.f);
-        EXPECT_EQ(barScale(), scaleAtTap) << "stopped, as behind the shop";
+        EXPECT_EQ(barScale(), scaleAtTap) << "stopped behind the shop";
         EXPECT_TRUE(offer->isActive());
         EXPECT_EQ(battleCalls(), Lines{});
+        auto* shop = findDialog<fortara::ShopDialog>(scene_.get());
+        ASSERT_NE(shop, nullptr) << "the shop, once the message has hidden";
+        EXPECT_EQ(shop->getCurrentTab(), fortara::ShopDialog::kTabCoin);
+        EXPECT_EQ(std::count(offerEvents_.begin(), offerEvents_.end(), "open dialog_revive dialog_shop_coin"), 1);
+        // Closed again, the countdown still waits.
+        tap(shop->getChildByName("onButtonBackClicked"));
+        frames(6.f);
+        EXPECT_EQ(barScale(), scaleAtTap);
+        EXPECT_TRUE(offer->isActive());
         return;
     }
     EXPECT_LT(barScale(), scaleAtTap);

@@ -20,6 +20,7 @@
 #include "dialogs/DialogFactory.h"
 #include "dialogs/InfoDialog.h"
 #include "dialogs/StageStartDialog.h"
+#include "dialogs/shops/ShopDialog.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/scene/Sprite.h"
 #include "engine/ui/Button.h"
@@ -66,6 +67,8 @@ public:
             events_.push_back("iap " + b.getDataByKey(Key::Category) + " " + b.getDataByKey(Key::Result) + " " +
                               b.getDataByKey(Key::SinkType) + " [" + b.getDataByKey(Key::SourceType) + "] " +
                               b.getDataByKey(Key::IapName) + " " + std::to_string(static_cast<int>(b.getValue())));
+        } else if (action == "track_open" && b.getDataByKey(Key::Label) == "dialog_shop_coin") {
+            events_.push_back("open " + b.getDataByKey(Key::Category) + " " + b.getDataByKey(Key::Label));
         } else if (action == "track_booster") {
             events_.push_back("booster " + b.getDataByKey(Key::Category) + " " + b.getDataByKey(Key::Result) +
                               " " + b.getDataByKey(Key::SinkType) + " " + b.getDataByKey(Key::BoosterName) +
@@ -460,9 +463,10 @@ TEST_F(BoosterTest, CoinsShortOrARefusedPurchaseGiveNoBooster) {
         std::int32_t coins;
         bool steal;
         std::int32_t coinsAfter;
+        bool shop;  // the shop at its coin tab
     } cases[] = {
-        {"4 coins", 4, false, 4},
-        {"a refused purchase", 10, true, 5},
+        {"4 coins", 4, false, 4, true},
+        {"a refused purchase", 10, true, 5, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.how);
@@ -479,8 +483,20 @@ TEST_F(BoosterTest, CoinsShortOrARefusedPurchaseGiveNoBooster) {
         EXPECT_TRUE(records().empty());
         EXPECT_EQ(balance(kHelmet), 0);
         EXPECT_EQ(balance(kCoin), c.coinsAfter);
-        EXPECT_EQ(boosterEvents_,
-                  (Calls{"booster dialog_stage_start booster_buy_error sink_coin bonus_helmet_id_key 7"}));
+        Calls expected;
+        if (c.shop) {
+            expected.push_back("open dialog_stage_start dialog_shop_coin");
+        }
+        expected.push_back("booster dialog_stage_start booster_buy_error sink_coin bonus_helmet_id_key 7");
+        EXPECT_EQ(boosterEvents_, expected);
+        const auto manager = qv::stagekit::LegacyDialogManager::getInstance();
+        auto* shop = manager ? dynamic_cast<fortara::ShopDialog*>(manager->getTopDialog()) : nullptr;
+        ASSERT_EQ(shop != nullptr, c.shop);
+        if (shop) {
+            EXPECT_EQ(shop->getCurrentTab(), fortara::ShopDialog::kTabCoin);
+            shop->hide();
+            step(0.5f);
+        }
         item->removeFromParent();
     }
 }

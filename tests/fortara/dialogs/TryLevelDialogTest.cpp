@@ -7,6 +7,7 @@
 #include <string>
 
 #include "dialogs/DialogFactory.h"
+#include "dialogs/IAPDialog.h"
 #include "dialogs/InfoDialog.h"
 #include "fortara/dialogs/DialogFixture.h"
 #include "iap/IAPManager.h"
@@ -50,6 +51,8 @@ protected:
             return;
         }
         fortara::IAPManager::getInstance().initialize();
+        // The get-coins dialog's file is found as the game finds it.
+        engine::FileUtils::getInstance()->addSearchPath("interfaces");
     }
     static void setBalance(const char* item, std::int32_t amount) {
         fortara::IAPManager& wallet = fortara::IAPManager::getInstance();
@@ -122,7 +125,9 @@ TEST_P(TryLevelDialogTest, EachWayOutPaysAndRunsAtMostOnce) {
     EXPECT_EQ(yes->getKey().value_or(""), "exit_dialog_yes_key");
     tapNode(yes);
     frames(kHideFrames + kShowFrames);
-    EXPECT_EQ(topDialog(), nullptr) << "the get-coins dialog is not there yet";
+    auto* coins = dynamic_cast<fortara::IAPDialog*>(topDialog());
+    ASSERT_NE(coins, nullptr) << "the get-coins dialog, once the message has hidden";
+    EXPECT_TRUE(coins->isActive());
     EXPECT_EQ(coinRuns, 0);
 }
 

@@ -14,6 +14,7 @@
 #include "dialogs/StageStartDialog.h"
 #include "dialogs/TankCollectionDialog.h"
 #include "dialogs/TryLevelDialog.h"
+#include "dialogs/shops/ShopDialog.h"
 #include "fortara/dialogs/DialogFixture.h"
 #include "fortara/scenes/MapFixture.h"
 #include "scenes/LayoutLoaders.h"
@@ -348,18 +349,33 @@ TEST_F(MapLayerTest, TheCollectionDetourStoresThePickAndReopensTheDialog) {
     EXPECT_EQ(again.front()->getTank(), 2);
 }
 
-TEST_F(MapLayerTest, TheBuyButtonLeavesTheMapIdleUntilTheShopExists) {
+TEST_F(MapLayerTest, TheBuyButtonOpensTheTankShopWhoseBackButtonBringsAFreshStageStartDialog) {
     MapLayer* map = pushIdle(1);
     ASSERT_NE(map, nullptr);
     map->onMapClicked(1);
     run(0.5f);
     ASSERT_EQ(shown<StageStartDialog>().size(), 1u);
-    shown<StageStartDialog>().front()->onBuyClicked();
+    StageStartDialog* first = shown<StageStartDialog>().front();
+    opens_.clear();
+    first->onBuyClicked();
     run(0.8f);
     EXPECT_TRUE(shown<StageStartDialog>().empty());
-    EXPECT_TRUE(mapRunning(map));
-    EXPECT_EQ(gate(map), fortara::GateLayer::Open);
-    EXPECT_EQ(map->getOpenDialogCount(), 0u);
+    const auto shops = shown<fortara::ShopDialog>();
+    ASSERT_EQ(shops.size(), 1u);
+    fortara::ShopDialog* shop = shops.front();
+    EXPECT_EQ(shop->getCurrentTab(), fortara::ShopDialog::kTabTank);
+    EXPECT_EQ(shop->getMapLayer(), map);
+    EXPECT_EQ(shop->getResultLayer(), nullptr);
+    EXPECT_FALSE(shop->getCancellable());
+    EXPECT_EQ(opens_, (Calls{"scene_map -> dialog_shop_tank"}));
+
+    shop->onButtonBackClicked();
+    run(0.8f);
+    EXPECT_TRUE(shown<fortara::ShopDialog>().empty());
+    const auto again = shown<StageStartDialog>();
+    ASSERT_EQ(again.size(), 1u);
+    EXPECT_EQ(again.front()->getLevel(), 1);
+    EXPECT_EQ(map->getOpenDialogCount(), 1u) << "the shop's count went with it";
 }
 
 TEST_F(MapLayerTest, TheTryOfferRunsTheActionOnlyWhenTheVideoWasEarned) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "dialogs/shops/ShopDialog.h"
 #include "engine/platform/UrlOpener.h"
 #include "engine/scene/Sprite.h"
 #include "engine/ui/Button.h"
@@ -95,6 +96,16 @@ TEST_P(MenuScreenTest, EveryPartStandsInsideTheFrameAndEveryButtonAnswersAFinger
             run(0.5f);
         }
     };
+    // The shop shown on that tab with its open event; closed again by its back button.
+    const auto shopOn = [&](int tab, const char* screen) {
+        auto* shop = top<fortara::ShopDialog>();
+        const bool ok = shop != nullptr && shop->isActive() && shop->getCurrentTab() == tab && opened(screen) == 1;
+        if (shop) {
+            shop->onButtonBackClicked();
+            run(0.5f);
+        }
+        return ok && topDialog() == nullptr;
+    };
     const std::vector<Tap> taps = {
         {"onExitClicked", [&] { bool ok = opened("dialog_exit") == 1 && topDialog(); closeTop(); return ok; }},
         {"onLeaderboardClicked", [&] { return count("track_click / scene_menu / Leaderboard button", events_) == 1; }},
@@ -116,8 +127,8 @@ TEST_P(MenuScreenTest, EveryPartStandsInsideTheFrameAndEveryButtonAnswersAFinger
              }
              return pushed && director_->getRunningScene() == menuScene_.get();
          }},
-        {"onCoinShopClicked", [] { return true; }},
-        {"onDollarShopClicked", [] { return true; }},
+        {"onCoinShopClicked", [&] { return shopOn(fortara::ShopDialog::kTabCoin, "dialog_shop_coin"); }},
+        {"onDollarShopClicked", [&] { return shopOn(fortara::ShopDialog::kTabDollar, "dialog_shop_dollar"); }},
         {"onHelpClicked", [] { return true; }},
         {"onSettingClicked",
          [&] {

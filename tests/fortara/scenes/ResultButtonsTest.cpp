@@ -12,6 +12,7 @@
 #include "dialogs/StageStartDialog.h"
 #include "dialogs/TankCollectionDialog.h"
 #include "dialogs/TryLevelDialog.h"
+#include "dialogs/shops/ShopDialog.h"
 #include "fixtures/ads/ScriptedAds.h"
 #include "fortara/scenes/ResultSceneFixture.h"
 #include "services/NullConfig.h"
@@ -293,7 +294,7 @@ TEST_F(ResultButtonsTest, ATapOutsideTheDialogPopsEverySceneAboveTheRoot) {
     EXPECT_EQ(depth(), 1u);
 }
 
-TEST_F(ResultButtonsTest, BuyWithoutAShopAndTheCollectionLeadBackToANewDialogForTheCurrentStage) {
+TEST_F(ResultButtonsTest, BuyAndTheCollectionLeadBackToANewDialogForTheCurrentStage) {
     ResultLayer* result = reach(12, true);
     ASSERT_NE(result, nullptr);
     skipAndOpen(result);
@@ -303,8 +304,17 @@ TEST_F(ResultButtonsTest, BuyWithoutAShopAndTheCollectionLeadBackToANewDialogFor
     ASSERT_NE(first, nullptr);
     first->onNextStageClicked(nullptr);  // what it shows is not what comes back
 
-    // Buy: no shop yet, so a new dialog over the closed gate rather than nothing.
+    // Buy: the shop at its tank tab; its back button brings a new dialog over the closed gate.
     first->onBuyClicked();
+    run(0.5f);
+    auto* shop = findIn<fortara::ShopDialog>(director_->getRunningScene());
+    ASSERT_NE(shop, nullptr);
+    ASSERT_TRUE(shop->isActive());
+    EXPECT_EQ(shop->getCurrentTab(), fortara::ShopDialog::kTabTank);
+    EXPECT_EQ(shop->getResultLayer(), result);
+    EXPECT_EQ(shop->getMapLayer(), nullptr);
+    EXPECT_TRUE(dialogs().empty());
+    shop->onButtonBackClicked();
     run(0.5f);
     StageStartDialog* again = dialog();
     ASSERT_NE(again, nullptr) << "never a closed gate with nothing on it";
