@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "dialogs/AchievementDialog.h"
 #include "dialogs/ConfirmExitMatchDialog.h"
 #include "dialogs/FeedbackDialog.h"
 #include "dialogs/RateDialog.h"
@@ -256,7 +257,14 @@ TankUpgradeDialog* DialogFactory::createTankUpgradeDialog() {
     return dialog;
 }
 
-AchievementDialog* DialogFactory::createAchievementDialog() { return nullptr; }
+AchievementDialog* DialogFactory::createAchievementDialog() {
+    AchievementDialog* dialog = AchievementDialog::openNode();
+    if (!dialog) {
+        return nullptr;
+    }
+    dialog->setCancellable(true);
+    return dialog;
+}
 
 UserInfoDialog* DialogFactory::createUserInfoDialog() { return nullptr; }
 

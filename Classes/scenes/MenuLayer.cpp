@@ -3,6 +3,7 @@
 #include <new>
 #include <utility>
 
+#include "dialogs/AchievementDialog.h"
 #include "dialogs/DialogFactory.h"
 #include "dialogs/InfoDialog.h"
 #include "dialogs/PrivacyDialog.h"
@@ -554,6 +555,12 @@ void MenuLayer::onSettingClicked() {
 void MenuLayer::onAchievementClicked() {
     FORTARA_BREADCRUMB();
     playClick();
+    TrackHelper::getInstance().trackEventClick(kTrackScreen, "Achievement button");
+    if (AchievementDialog* dialog = DialogFactory::createAchievementDialog()) {
+        dialog->setMenuLayer(this);
+        dialog->show(qv::stagekit::Dialog::TopLevel);
+        trackOpen("dialog_achievement");
+    }
 }
 
 void MenuLayer::onTankUpgradeClicked() {

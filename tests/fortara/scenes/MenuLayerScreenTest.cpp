@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "dialogs/shops/ShopDialog.h"
+#include "dialogs/AchievementDialog.h"
 #include "engine/platform/UrlOpener.h"
 #include "engine/scene/Sprite.h"
 #include "engine/ui/Button.h"
@@ -138,7 +139,12 @@ TEST_P(MenuScreenTest, EveryPartStandsInsideTheFrameAndEveryButtonAnswersAFinger
              run(1.f);
              return ok;
          }},
-        {"onAchievementClicked", [] { return true; }},
+        {"onAchievementClicked",
+         [&] {
+             const bool ok = opened("dialog_achievement") == 1 && top<fortara::AchievementDialog>() != nullptr;
+             closeTop();
+             return ok;
+         }},
         {"onTankUpgradeClicked",
          [&] {
              const bool ok = opened("dialog_tank_upgrade") == 1 && top<fortara::TankUpgradeDialog>();
