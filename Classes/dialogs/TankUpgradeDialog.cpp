@@ -15,6 +15,7 @@
 #include "dialogs/DialogFactory.h"
 #include "dialogs/InfoDialog.h"
 #include "dialogs/TankCollectionDialog.h"
+#include "dialogs/shops/ShopDialog.h"
 #include "engine/base/RefPtr.h"
 #include "engine/layout/NodeLoaderLibrary.h"
 #include "engine/scene/Sprite.h"
@@ -96,13 +97,21 @@ void setShown(engine::Node* node, bool shown) {
     }
 }
 
-// The shop over everything, on one tab, with its open event from this dialog. Until the shop
-// exists the factory gives none and the message's OK only closes the message.
-void openShopTab(const char* screen) {
-    if (DialogFactory::createShopDialog() == nullptr) {
-        logger().warn("TankUpgradeDialog: no shop to open for %s", screen);
+// The shop over everything on the tab of the currency that ran short, with its open event.
+enum class ShopTab { Coin, Dollar };
+void openShopTab(ShopTab tab) {
+    ShopDialog* shop = DialogFactory::createShopDialog();
+    if (!shop) {
         return;
     }
+    if (tab == ShopTab::Coin) {
+        shop->showTabCoin();
+    } else {
+        shop->showTabDollar();
+    }
+    shop->show(Top);
+    TrackHelper::getInstance().trackEventOpen(TankUpgradeDialog::kTrackScreen,
+                                              tab == ShopTab::Coin ? "dialog_shop_coin" : "dialog_shop_dollar");
 }
 
 }  // namespace
@@ -371,7 +380,7 @@ void TankUpgradeDialog::onButtonTankSelected() {
 void TankUpgradeDialog::showNotEnoughCoin() {
     InfoDialog* message = DialogFactory::createDialogNotEnoughCoin([](InfoDialog* shown) {
         shown->hide();
-        openShopTab("dialog_shop_coin");
+        openShopTab(ShopTab::Coin);
     });
     if (message) {
         message->show(Top);
@@ -381,7 +390,7 @@ void TankUpgradeDialog::showNotEnoughCoin() {
 void TankUpgradeDialog::showNotEnoughDollar() {
     InfoDialog* message = DialogFactory::createDialogNotEnoughDollar([](InfoDialog* shown) {
         shown->hide();
-        openShopTab("dialog_shop_dollar");
+        openShopTab(ShopTab::Dollar);
     });
     if (message) {
         message->show(Top);

@@ -12,6 +12,8 @@
 #include "dialogs/InfoDialog.h"
 #include "dialogs/TankCollectionDialog.h"
 #include "dialogs/TankUpgradeDialog.h"
+#include "dialogs/shops/ShopDialog.h"
+#include "engine/platform/FileUtils.h"
 #include "engine/scene/SpriteFrameCache.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
@@ -89,7 +91,7 @@ engine::Node* findNamed(engine::Node* node, const std::string& name) {
 class TankUpgradeShownTest : public DialogTest {
 protected:
     std::vector<std::string> sheets() const override {
-        return {"button-sheet", "dialog-sheet", "loading-sheet", "tank-0-sheet", "tank-1-sheet"};
+        return {"button-sheet", "dialog-sheet", "loading-sheet", "tank-0-sheet", "tank-1-sheet", "shop-sheet"};
     }
 
     void SetUp() override {
@@ -99,6 +101,12 @@ protected:
         }
         fortara::ServiceLocator::deregisterAnalytics();  // the fixture's recorder drops the fields read here
         fortara::ServiceLocator::registerAnalytics(std::make_unique<UpgradeEvents>(events_));
+        // The shop reads its tabs' files by their bare names.
+        auto* files = engine::FileUtils::getInstance();
+        std::vector<std::string> paths = files->getSearchPaths();
+        paths.insert(paths.begin(), "interfaces");
+        files->setSearchPaths(paths);
+        files->purgeCachedEntries();
         fortara::IAPManager::getInstance().initialize();
         setBalances(0, 0);
         TankUpgradeDialog::setLastPickedTank(0);
@@ -157,6 +165,16 @@ protected:
         ASSERT_NE(message->getButtonRow(), nullptr);
         ASSERT_FALSE(message->getButtonRow()->getChildren().empty());
         press(message->getButtonRow()->getChildren().front());
+        step(0.5f);
+    }
+    // The message gone and the shop on top at that tab, opened with that event; then closed.
+    void expectShopOn(int tab, const std::string& openEvent) {
+        auto* shop = dynamic_cast<fortara::ShopDialog*>(topDialog());
+        ASSERT_NE(shop, nullptr) << "the shop on top";
+        EXPECT_EQ(shop->getCurrentTab(), tab);
+        EXPECT_EQ(seen(openEvent), 1u);
+        EXPECT_EQ(qv::stagekit::LegacyDialogManager::getInstance()->getLevel(), 2u) << "the message hid, the upgrade dialog stays under the shop";
+        shop->onButtonBackClicked();
         step(0.5f);
     }
     static bool displays(engine::Sprite* sprite, const std::string& frame) {
@@ -338,7 +356,7 @@ TEST_F(TankUpgradeShownTest, BuyingATankTakesItsPriceOrOpensTheCoinMessage) {
             ASSERT_NE(message, nullptr) << "the not-enough-coins message";
             EXPECT_EQ(message->getContentText()->getKey(), std::optional<std::string>("revive_not_enough_coin_key"));
             pressMessageOk();
-            EXPECT_EQ(topDialog(), dialog.get()) << "the message hides";
+            expectShopOn(fortara::ShopDialog::kTabCoin, "track_open dialog_tank_upgrade dialog_shop_coin");
             EXPECT_EQ(owners()[tank]["IsUnlock"], false);
         }
         dialog->hide();
@@ -407,7 +425,7 @@ TEST_F(TankUpgradeShownTest, ADollarShortageChangesNothingAndOpensItsMessage) {
     // The label is the one analytics has always had for this message.
     EXPECT_EQ(events_, Calls{"track_open dialog_tank_upgrade dialog_not_enough_coin"});
     pressMessageOk();
-    EXPECT_EQ(topDialog(), dialog.get());
+    expectShopOn(fortara::ShopDialog::kTabDollar, "track_open dialog_tank_upgrade dialog_shop_dollar");
 }
 
 TEST_F(TankUpgradeShownTest, ATankUnlockedElsewhereWhileOpenSurvivesAnUpgradeHere) {

@@ -9,6 +9,7 @@
 
 #include "dialogs/TankUpgradeDialog.h"
 #include "engine/ui/Button.h"
+#include "iap/IAPManager.h"
 #include "fortara/scenes/MenuFixture.h"
 
 namespace fortara_test {
@@ -28,6 +29,8 @@ engine::Node* findNamed(engine::Node* node, const std::string& name) {
     }
     return nullptr;
 }
+
+constexpr const char* kDollarItem = "dollar_currency_item_id_key";
 
 std::size_t assertionLines(const android::ScopedLogCapture& log) {
     std::size_t count = 0;
@@ -75,6 +78,38 @@ TEST_F(MenuTest, TheUpgradeButtonShowsTheDialogOnTopWithEveryMemberAndReportsThe
     run(0.5f);
     EXPECT_EQ(topDialog(), nullptr);
     EXPECT_FALSE(menu->areWidgetsOut());
+}
+
+TEST_F(MenuTest, TheUpgradeBadgeFollowsTheCheapestUpgradeAndALevelBoughtInTheDialog) {
+    fortara::IAPManager& wallet = fortara::IAPManager::getInstance();
+    wallet.initialize();
+    const auto setDollars = [&](std::int32_t dollars) {
+        wallet.takeItemBalance(kDollarItem, wallet.getItemBalance(kDollarItem));
+        wallet.giveItemBalance(kDollarItem, dollars);
+    };
+    setDollars(0);
+    fortara::MenuLayer* menu = openMenu();
+    ASSERT_NE(menu, nullptr);
+    runEntry();
+    ASSERT_NE(menu->getUpgradeNotification(), nullptr);
+    // A fresh install: the cheapest next level is 800 dollars.
+    for (const auto& [dollars, shown] : {std::pair{799, false}, std::pair{800, true}}) {
+        SCOPED_TRACE(dollars);
+        setDollars(dollars);
+        menu->updateNotification();
+        EXPECT_EQ(menu->getUpgradeNotification()->isVisible(), shown);
+    }
+    // Spent on hit points in the dialog, the 800 are gone, and the level's count in the
+    // achievements redraws the badges.
+    tapNode(findNamed(menu, "onTankUpgradeClicked"));
+    run(0.5f);
+    auto* dialog = top<TankUpgradeDialog>();
+    ASSERT_NE(dialog, nullptr);
+    tapNode(dialog->getUpgradeButton(UpgradeType::HitPoint));
+    frames(1);
+    EXPECT_EQ(wallet.getItemBalance(kDollarItem), 0);
+    EXPECT_FALSE(menu->getUpgradeNotification()->isVisible());
+    setDollars(0);
 }
 
 }  // namespace
