@@ -9,16 +9,21 @@ function(fortara_add_subdirectories dir)
     endforeach()
 endfunction()
 
-# fortara_library(NAME DIR [DEPS ...]): a static library of every .cpp under DIR,
-# with the folder above DIR on the include path so headers read as <room/File.h>.
+# fortara_library(NAME DIR [DEPS ...]): a library of every .cpp under DIR (static, or shared in
+# the sanitizer build), with the folder above DIR on the include path so headers read as
+# <room/File.h>. EXCLUDE names a pattern of files kept out of it.
 function(fortara_library name dir)
-    cmake_parse_arguments(ARG "" "INCLUDE_ROOT" "DEPS" ${ARGN})
+    cmake_parse_arguments(ARG "" "INCLUDE_ROOT;EXCLUDE" "DEPS" ${ARGN})
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${dir}/*.cpp")
+    if(ARG_EXCLUDE)
+        list(FILTER sources EXCLUDE REGEX "${ARG_EXCLUDE}")
+    endif()
     if(NOT ARG_INCLUDE_ROOT)
         get_filename_component(ARG_INCLUDE_ROOT "${dir}" DIRECTORY)
     endif()
     if(sources)
-        add_library(${name} STATIC ${sources})
+        add_library(${name} ${FORTARA_LIBRARY_TYPE} ${sources})
+        set_target_properties(${name} PROPERTIES DEFINE_SYMBOL "")
         target_include_directories(${name} PUBLIC "${ARG_INCLUDE_ROOT}")
         target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE fortara_warnings)
     else()
