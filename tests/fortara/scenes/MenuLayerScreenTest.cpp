@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "dialogs/AchievementDialog.h"
+#include "dialogs/TankUpgradeDialog.h"
 #include "dialogs/UserInfoDialog.h"
 #include "dialogs/shops/ShopDialog.h"
 #include "engine/platform/UrlOpener.h"
@@ -15,6 +16,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Widget.h"
 #include "fortara/scenes/MenuFixture.h"
+#include "dialogs/TankUpgradeDialog.h"
 #include "managers/PopupManager.h"
 #include "scenes/AboutLayer.h"
 
@@ -152,7 +154,12 @@ TEST_P(MenuScreenTest, EveryPartStandsInsideTheFrameAndEveryButtonAnswersAFinger
              closeTop();
              return ok;
          }},
-        {"onTankUpgradeClicked", [] { return true; }},
+        {"onTankUpgradeClicked",
+         [&] {
+             const bool ok = opened("dialog_tank_upgrade") == 1 && top<fortara::TankUpgradeDialog>();
+             closeTop();
+             return ok;
+         }},
         {"onUserInfoClicked",
          [&] {
              auto* profile = top<fortara::UserInfoDialog>();
