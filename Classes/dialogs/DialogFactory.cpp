@@ -7,6 +7,7 @@
 #include "dialogs/FeedbackDialog.h"
 #include "dialogs/RankUpDialog.h"
 #include "dialogs/RateDialog.h"
+#include "dialogs/ResultOpenCrateDialog.h"
 #include "dialogs/ReviveDialog.h"
 #include "dialogs/StageStartDialog.h"
 #include "dialogs/TankCollectionDialog.h"
@@ -327,6 +328,8 @@ FeedbackDialog* DialogFactory::createFeedbackDialog() { return FeedbackDialog::o
 
 RateDialog* DialogFactory::createRateDialog() { return RateDialog::openNode(); }
 
-ResultOpenCrateDialog* DialogFactory::createResultOpenCrateDialog(CrateType) { return nullptr; }
+ResultOpenCrateDialog* DialogFactory::createResultOpenCrateDialog(CrateType crateType) {
+    return ResultOpenCrateDialog::openNode(crateType);
+}
 
 }  // namespace fortara
