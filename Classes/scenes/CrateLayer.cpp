@@ -251,6 +251,12 @@ void CrateLayer::onNodeLoaded(engine::Node*, engine::NodeLoader*) {
         crate->setCrateCategory(CrateCategory::ForSale);
         crate->setSelectedCrateCallback([this](CrateItem* picked) { onCrateSelected(picked); });
         crate->updateUI();
+        // A crate for sale has no slot state: its status line would read as a locked slot's.
+        for (engine::Node* child : crate->getChildren()) {
+            if (auto* status = dynamic_cast<MultilingualText*>(child)) {
+                status->setVisible(false);
+            }
+        }
     }
     for (int j = 0; j < 5; ++j) {
         auto* crate = rightContent_ ? dynamic_cast<CrateItem*>(rightContent_->getChildByTag(kFirstSlotTag + j)) : nullptr;

@@ -55,6 +55,16 @@ TEST_F(CrateSceneTest, TheCrateButtonSlidesTheMenuOutAndTheScreenEntersOnBronze)
     EXPECT_FLOAT_EQ(crates->getDollarCoinSprite()->getPositionX(), 0.63f * line);
     EXPECT_FLOAT_EQ(crates->getDollarCoinText()->getPositionX(), 0.55f * line);
     EXPECT_EQ(buttons(crates), "buy");
+
+    drawFrame();
+    saveShot("crate-entry");
+    std::vector<engine::Node*> shown(crates->getSaleCrates().begin(), crates->getSaleCrates().end());
+    shown.insert(shown.end(), crates->getSlotCrates().begin(), crates->getSlotCrates().end());
+    shown.push_back(crates->getBuyButton());
+    shown.push_back(crates->getSelectedCrateSprite());
+    for (engine::Node* node : shown) {
+        EXPECT_TRUE(insideVisibleArea(worldRect(node))) << node->getTag();
+    }
 }
 
 TEST_F(CrateSceneTest, EachOfTheTenCratesTappedDescribesItsKindAndTakesTheArrow) {
