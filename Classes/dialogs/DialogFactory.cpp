@@ -6,9 +6,11 @@
 #include "dialogs/ConfirmExitMatchDialog.h"
 #include "dialogs/FeedbackDialog.h"
 #include "dialogs/RateDialog.h"
+#include "dialogs/ResultOpenCrateDialog.h"
 #include "dialogs/ReviveDialog.h"
 #include "dialogs/StageStartDialog.h"
 #include "dialogs/TankCollectionDialog.h"
+#include "dialogs/TankUpgradeDialog.h"
 #include "dialogs/TryLevelDialog.h"
 #include "dialogs/shops/ShopDialog.h"
 #include "managers/PlatformAgent.h"
@@ -247,7 +249,14 @@ ShopDialog* DialogFactory::createShopDialog() {
     return dialog;
 }
 
-TankUpgradeDialog* DialogFactory::createTankUpgradeDialog() { return nullptr; }
+TankUpgradeDialog* DialogFactory::createTankUpgradeDialog() {
+    TankUpgradeDialog* dialog = TankUpgradeDialog::openNode();
+    if (!dialog) {
+        return nullptr;
+    }
+    dialog->setCancellable(true);
+    return dialog;
+}
 
 AchievementDialog* DialogFactory::createAchievementDialog() {
     AchievementDialog* dialog = AchievementDialog::openNode();
@@ -279,6 +288,8 @@ FeedbackDialog* DialogFactory::createFeedbackDialog() { return FeedbackDialog::o
 
 RateDialog* DialogFactory::createRateDialog() { return RateDialog::openNode(); }
 
-ResultOpenCrateDialog* DialogFactory::createResultOpenCrateDialog(CrateType) { return nullptr; }
+ResultOpenCrateDialog* DialogFactory::createResultOpenCrateDialog(CrateType crateType) {
+    return ResultOpenCrateDialog::openNode(crateType);
+}
 
 }  // namespace fortara
