@@ -10,9 +10,7 @@
 #include "constants/Crates.h"
 #include "dialogs/DialogFactory.h"
 #include "dialogs/InfoDialog.h"
-#if __has_include("dialogs/ResultOpenCrateDialog.h")
 #include "dialogs/ResultOpenCrateDialog.h"
-#endif
 #include "dialogs/shops/ShopDialog.h"
 #include "engine/actions/CompositeActions.h"
 #include "engine/actions/InstantActions.h"
@@ -78,12 +76,6 @@ constexpr float kFreeIconX = 0.75f;
 constexpr float kFreeTextX = 0.65f;
 
 qv::core::Logger& logger() { return qv::core::Logger::getSystemLogger(); }
-
-#if __has_include("dialogs/ResultOpenCrateDialog.h")
-void showRewardDialog(ResultOpenCrateDialog* dialog) { dialog->show(qv::stagekit::Dialog::TopLevel); }
-#else
-void showRewardDialog(ResultOpenCrateDialog*) {}
-#endif
 
 engine::FiniteTimeAction* call(std::function<void()> action) { return engine::CallFunc::create(std::move(action)); }
 
@@ -590,7 +582,7 @@ void CrateLayer::onOpenClicked() {
         return;
     }
     crate->unlock();
-    showRewardDialog(dialog);
+    dialog->show(qv::stagekit::Dialog::TopLevel);
     TrackHelper::getInstance().trackEventOpen(kTrackScreen, "dialog_result_open_crate");
     if (kind == CrateType::Free) {
         crate->setCrateType(CrateType::Free);

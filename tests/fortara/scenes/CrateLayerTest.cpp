@@ -6,6 +6,11 @@
 #include <android/log.h>
 #include <android/log/LogCapture.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "dialogs/ResultOpenCrateDialog.h"
 #include "dialogs/shops/ShopDialog.h"
 #include "fortara/scenes/CrateSceneFixture.h"
 
@@ -329,6 +334,57 @@ TEST_F(CrateSceneTest, GetNowUsesAKeyOrCoinsAndAShortBalanceKeepsTheCrateUnlocki
     }
 }
 
+TEST_F(CrateSceneTest, OpeningShowsTheRewardDialogEmptiesTheSlotAndSelectsBronzeAgain) {
+    struct Case {
+        const char* name;
+        std::size_t slot;
+        CrateType kind;
+        const char* tableAfter;
+    };
+    const Case cases[] = {
+        {"silver", 0, CrateType::Silver, "[6,6,6,6,5]"},
+        {"free", 4, CrateType::Free, "[6,6,6,6,5]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Slot> slots{empty(), empty(), empty(), empty(), locked(CrateType::Free)};
+        slots[c.slot] = ready(c.kind);
+        setSlots(slots);
+        CrateLayer* crates = openCrates();
+        ASSERT_NE(crates, nullptr);
+        CrateItem* slot = crates->getSlotCrates()[c.slot];
+        tap(slot);
+        ASSERT_EQ(buttons(crates), "open");
+        tap(crates->getOpenButton());
+        EXPECT_NE(top<fortara::ResultOpenCrateDialog>(), nullptr);
+        const std::int32_t coins = balance(kCoins);
+        const std::int32_t dollars = balance(kDollars);
+        EXPECT_GT(coins + dollars, 0) << "the dialog paid";
+        EXPECT_EQ(count("track_open / dialog_crate / dialog_result_open_crate", events_), 1u);
+        CrateItem* bronze = crates->getSaleCrates().front();
+        EXPECT_EQ(crates->getSelectedCrate(), bronze);
+        EXPECT_EQ(crates->getArrow()->getParent(), bronze);
+        EXPECT_EQ(buttons(crates), "buy");
+        EXPECT_EQ(slotTable(), c.tableAfter);
+        if (c.kind == CrateType::Free) {
+            EXPECT_TRUE(slot->getIsCollected()) << "the free crate is back";
+            EXPECT_EQ(slot->getUnlockState(), UnlockState::Locked);
+        } else {
+            EXPECT_FALSE(slot->getIsCollected());
+            EXPECT_FALSE(slot->isEnabled());
+            tap(slot);
+            EXPECT_EQ(crates->getSelectedCrate(), bronze) << "an empty slot does not react to taps";
+        }
+        // A second open on the same selection pays nothing more.
+        crates->onOpenClicked();
+        frames(kDialogFrames);
+        EXPECT_EQ(balance(kCoins), coins);
+        EXPECT_EQ(balance(kDollars), dollars);
+        setBalance(kCoins, 0);
+        setBalance(kDollars, 0);
+    }
+}
+
 TEST_F(CrateSceneTest, ACrateWhoseDialogCannotBeBuiltStaysReadyAndNothingIsPaid) {
     setSlots({ready(CrateType::Silver), empty(), empty(), empty(), locked(CrateType::Free)});
     CrateLayer* crates = openCrates();
@@ -336,8 +392,23 @@ TEST_F(CrateSceneTest, ACrateWhoseDialogCannotBeBuiltStaysReadyAndNothingIsPaid)
     CrateItem* slot = crates->getSlotCrates()[0];
     tap(slot);
     ASSERT_EQ(buttons(crates), "open");
-    // The reward dialog's file is not found: the layouts' folder is off the search paths.
-    engine::FileUtils::getInstance()->setSearchPaths({"fonts", "configs", "map"});
+    // From here on the resources come from a folder without the reward dialog's layout.
+    namespace fs = std::filesystem;
+    const fs::path root(FORTARA_TEST_RESOURCES);
+    const fs::path folder = fs::temp_directory_path() / ("crate-scene-resources-" + std::to_string(::getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder / "interfaces");
+    for (const fs::directory_entry& entry : fs::directory_iterator(root)) {
+        if (entry.path().filename() != "interfaces") {
+            fs::create_directory_symlink(entry.path(), folder / entry.path().filename());
+        }
+    }
+    for (const fs::directory_entry& entry : fs::directory_iterator(root / "interfaces")) {
+        if (entry.path().filename() != "ResultOpenCrateDialog.ccbi") {
+            fs::create_symlink(entry.path(), folder / "interfaces" / entry.path().filename());
+        }
+    }
+    engine::FileUtils::getInstance()->setDefaultResourceRootPath(folder.string() + "/");
     engine::FileUtils::getInstance()->purgeCachedEntries();
     const std::string before = crateItems();
     android::ScopedLogCapture capture(false);
@@ -350,6 +421,7 @@ TEST_F(CrateSceneTest, ACrateWhoseDialogCannotBeBuiltStaysReadyAndNothingIsPaid)
     EXPECT_EQ(topDialog(), nullptr);
     EXPECT_EQ(capture.entries(ANDROID_LOG_ERROR).size(), 1u);
     EXPECT_TRUE(events_.empty());
+    fs::remove_all(folder);
 }
 
 TEST_F(CrateSceneTest, AClockSetBackSinceTheRefreshOnlyRefreshesTheButtons) {
