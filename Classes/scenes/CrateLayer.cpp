@@ -480,7 +480,6 @@ void showSlotsFull() {
 }  // namespace
 
 void CrateLayer::onBuyClicked() {
-    FORTARA_BREADCRUMB();
     playClick();
     CrateItem* crate = selectedCrate_;
     if (!crate || crate->getCrateCategory() != CrateCategory::ForSale) {
@@ -523,7 +522,6 @@ void CrateLayer::onBuyClicked() {
 }
 
 void CrateLayer::onBeginUnlockClicked() {
-    FORTARA_BREADCRUMB();
     playClick();
     // Only a slot holds a record; a sale crate started would write over slot 0.
     if (isSlotCrate(selectedCrate_)) {
@@ -532,7 +530,6 @@ void CrateLayer::onBeginUnlockClicked() {
 }
 
 void CrateLayer::onGetNowClicked() {
-    FORTARA_BREADCRUMB();
     playClick();
     CrateItem* crate = selectedCrate_;
     if (!isSlotCrate(crate)) {
@@ -562,7 +559,6 @@ void CrateLayer::onGetNowClicked() {
 }
 
 void CrateLayer::onOpenClicked() {
-    FORTARA_BREADCRUMB();
     playClick();
     CrateItem* crate = selectedCrate_;
     if (!isSlotCrate(crate)) {
