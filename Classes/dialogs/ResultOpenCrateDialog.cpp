@@ -92,6 +92,12 @@ void tintBlack(engine::Sprite* icon) {
     }
 }
 
+// The content tables hold the five kinds for sale and the free crate; an empty slot has nothing.
+bool isOpenable(CrateType type) {
+    const auto kind = static_cast<std::int32_t>(type);
+    return kind >= static_cast<std::int32_t>(CrateType::Bronze) && kind <= static_cast<std::int32_t>(CrateType::Free);
+}
+
 // Runs one reward so that a fault in it leaves the others paid and nothing leaves the layout read.
 template <class F>
 void guarded(const char* what, F&& pay) {
@@ -122,6 +128,10 @@ ResultOpenCrateDialog* ResultOpenCrateDialog::create(CrateType type) {
 }
 
 bool ResultOpenCrateDialog::initWithParams(CrateType type) {
+    if (!isOpenable(type)) {
+        logger().error("%s: no crate of kind %d to open", __PRETTY_FUNCTION__, static_cast<int>(type));
+        return false;
+    }
     if (!DialogBase::init()) {
         return false;
     }
@@ -130,6 +140,11 @@ bool ResultOpenCrateDialog::initWithParams(CrateType type) {
 }
 
 ResultOpenCrateDialog* ResultOpenCrateDialog::openNode(CrateType type) {
+    // Refused before the file is read: the reader would be handed no root to build on.
+    if (!isOpenable(type)) {
+        logger().error("%s: no crate of kind %d to open", __PRETTY_FUNCTION__, static_cast<int>(type));
+        return nullptr;
+    }
     engine::NodeLoaderLibrary* library = newScreenLoaderLibrary(ToolkitLoaders::WithWidget);
     library->registerNodeLoader(kClassName, Loader::create([type] { return ResultOpenCrateDialog::create(type); }));
     return readLayoutRoot<ResultOpenCrateDialog>(library, kLayoutFile);

@@ -61,8 +61,8 @@ public:
 
     // building
 
-    // The dialog read from the layout file, its rewards paid; none when the file gives no such
-    // root (then nothing was paid).
+    // The dialog read from the layout file, its rewards paid; none, with nothing paid, when the
+    // file gives no such root or the kind is not one of 0 to 5 (an error line then).
     static ResultOpenCrateDialog* openNode(CrateType type);
     static ResultOpenCrateDialog* create(CrateType type);
     virtual bool initWithParams(CrateType type);

@@ -617,6 +617,18 @@ TEST_F(BrokenLayoutTest, AMissingRowOrChildIsNotShownAndItsRewardIsStillPaid) {
     EXPECT_EQ(textOf(dialog->getRowValue(0)), std::to_string(d.amount)) << "the other rows still show";
 }
 
+TEST_F(CrateRewardTest, AnEmptySlotOrAnUnknownKindOpensNothing) {
+    for (const int kind : {6, -1, 7}) {
+        SCOPED_TRACE(kind);
+        const auto keysBefore = keyCounts();
+        android::ScopedLogCapture log(false);
+        EXPECT_EQ(DialogFactory::createResultOpenCrateDialog(static_cast<CrateType>(kind)), nullptr);
+        EXPECT_EQ(linesWith(log.entries(), "no crate of kind " + std::to_string(kind)), 1u);
+        EXPECT_EQ(balance(kCoinId) + balance(kDollarId), 0);
+        EXPECT_EQ(keyCounts(), keysBefore);
+    }
+}
+
 TEST_F(CrateRewardTest, ShownAtTopLevelAndClosedByAnOutsideTapOrTheBackKey) {
     for (const bool backKey : {false, true}) {
         SCOPED_TRACE(backKey ? "back key" : "outside tap");
