@@ -43,6 +43,7 @@
 #include "scenes/GameLayer.h"
 #include "scenes/AboutLayer.h"
 #include "scenes/HelpLayer.h"
+#include "scenes/CrateLayer.h"
 #include "scenes/GateLayer.h"
 #include "scenes/LayoutLoaders.h"
 #include "scenes/LayoutMember.h"
@@ -588,6 +589,7 @@ void MenuLayer::onUserInfoClicked() {
 void MenuLayer::onCrateClicked() {
     FORTARA_BREADCRUMB();
     playClick();
+    moveForward([] { return CrateLayer::scene(); }, "scene_crate");
 }
 
 }  // namespace fortara

@@ -167,7 +167,14 @@ TEST_P(MenuScreenTest, EveryPartStandsInsideTheFrameAndEveryButtonAnswersAFinger
              closeTop();
              return ok;
          }},
-        {"onCrateClicked", [] { return true; }},
+        {"onCrateClicked",
+         [&] {
+             // The crate screen pushed over the menu; popping it brings the menu's widgets back.
+             const bool ok = opened("scene_crate") == 1 && director_->getRunningScene() != menuScene_.get();
+             director_->popScene();
+             run(1.f);
+             return ok;
+         }},
         {"onStageClicked", [&] { return opened("scene_map") == 1; }},
     };
     for (const Tap& tap : taps) {
