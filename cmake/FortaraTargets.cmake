@@ -40,5 +40,12 @@ function(fortara_test name)
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock fortara_warnings)
     target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/tests")
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "${ARG_ENV}")
+    # The leak checker of GCC 12 crashes at exit on this glibc when it walks the dynamic
+    # thread-local blocks it tracked (those of the GL driver, say); without that tracking it
+    # still scans every thread's stack and static thread-local block.
+    set(env "${ARG_ENV}")
+    if(FORTARA_SANITIZE AND NOT env MATCHES "ASAN_OPTIONS=")
+        list(APPEND env "ASAN_OPTIONS=intercept_tls_get_addr=0")
+    endif()
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "${env}")
 endfunction()
