@@ -9,6 +9,7 @@
 #include "dialogs/ReviveDialog.h"
 #include "dialogs/StageStartDialog.h"
 #include "dialogs/TankCollectionDialog.h"
+#include "dialogs/TankUpgradeDialog.h"
 #include "dialogs/TryLevelDialog.h"
 #include "dialogs/shops/ShopDialog.h"
 #include "managers/PlatformAgent.h"
@@ -247,7 +248,14 @@ ShopDialog* DialogFactory::createShopDialog() {
     return dialog;
 }
 
-TankUpgradeDialog* DialogFactory::createTankUpgradeDialog() { return nullptr; }
+TankUpgradeDialog* DialogFactory::createTankUpgradeDialog() {
+    TankUpgradeDialog* dialog = TankUpgradeDialog::openNode();
+    if (!dialog) {
+        return nullptr;
+    }
+    dialog->setCancellable(true);
+    return dialog;
+}
 
 AchievementDialog* DialogFactory::createAchievementDialog() {
     AchievementDialog* dialog = AchievementDialog::openNode();

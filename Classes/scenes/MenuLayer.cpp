@@ -8,6 +8,7 @@
 #include "dialogs/InfoDialog.h"
 #include "dialogs/PrivacyDialog.h"
 #include "dialogs/RateDialog.h"
+#include "dialogs/TankUpgradeDialog.h"
 #include "dialogs/shops/ShopDialog.h"
 #include "engine/actions/CompositeActions.h"
 #include "engine/actions/InstantActions.h"
@@ -567,6 +568,10 @@ void MenuLayer::onAchievementClicked() {
 void MenuLayer::onTankUpgradeClicked() {
     FORTARA_BREADCRUMB();
     playClick();
+    if (TankUpgradeDialog* dialog = DialogFactory::createTankUpgradeDialog()) {
+        dialog->show(qv::stagekit::Dialog::TopLevel);
+        trackOpen(TankUpgradeDialog::kTrackScreen);
+    }
 }
 
 void MenuLayer::onUserInfoClicked() {

@@ -71,9 +71,10 @@ TEST_F(TankUpgradeDialogTest, OnlyAnOwnedTankBelowItsMaximumCounts) {
         table[5]["HitPoint"] = 1;
         return table;
     };
-    const auto negativeLevel = [] {
+    // A hand-edited level is read clamped to the tank's start to maximum range.
+    const auto editedLevel = [](std::int64_t level) {
         Table table = maxedExcept(nullptr);
-        table[1]["HitPoint"] = -3;  // a hand-edited file; has no price
+        table[1]["HitPoint"] = level;
         return table;
     };
     const struct {
@@ -93,7 +94,10 @@ TEST_F(TankUpgradeDialogTest, OnlyAnOwnedTankBelowItsMaximumCounts) {
         {"a stat above 3 answers as hit points: open", maxedExcept("HitPoint"), 4, true},
         {"a stat above 3 answers as hit points: shut", maxedExcept("Power"), 4, false},
         {"a negative stat answers as hit points", maxedExcept("HitPoint"), -1, true},
-        {"a negative level", negativeLevel(), 0, false},
+        {"a level of -3 reads as the start level", editedLevel(-3), 0, true},
+        {"a level of 0 reads as the start level", editedLevel(0), 0, true},
+        {"a level past the maximum reads as the maximum", editedLevel(fortara::TankMaxHitPoint[1] + 5), 0, false},
+        {"a level of a billion reads as the maximum", editedLevel(1000000000), 0, false},
         {"a table that is not an array", Table::object(), 0, false},
     };
     setDollars(1000000);

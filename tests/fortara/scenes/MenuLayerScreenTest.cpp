@@ -14,6 +14,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Widget.h"
 #include "fortara/scenes/MenuFixture.h"
+#include "dialogs/TankUpgradeDialog.h"
 #include "managers/PopupManager.h"
 #include "scenes/AboutLayer.h"
 
@@ -151,7 +152,12 @@ TEST_P(MenuScreenTest, EveryPartStandsInsideTheFrameAndEveryButtonAnswersAFinger
              closeTop();
              return ok;
          }},
-        {"onTankUpgradeClicked", [] { return true; }},
+        {"onTankUpgradeClicked",
+         [&] {
+             const bool ok = opened("dialog_tank_upgrade") == 1 && top<fortara::TankUpgradeDialog>();
+             closeTop();
+             return ok;
+         }},
         {"onUserInfoClicked", [] { return true; }},
         {"onCrateClicked", [] { return true; }},
         {"onStageClicked", [&] { return opened("scene_map") == 1; }},
