@@ -69,19 +69,6 @@ engine::ui::Button* StagekitUtils::createButton(const std::string& key, const st
     return button;
 }
 
-engine::Rect StagekitUtils::getIntersection(const engine::Rect& a, const engine::Rect& b) {
-    const float left = std::max(a.getMinX(), b.getMinX());
-    const float bottom = std::max(a.getMinY(), b.getMinY());
-    const float right = std::min(a.getMaxX(), b.getMaxX());
-    const float top = std::min(a.getMaxY(), b.getMaxY());
-    return engine::Rect(left, bottom, right - left, top - bottom);
-}
-
-bool StagekitUtils::isStrictIntersect(const engine::Rect& a, const engine::Rect& b) {
-    const engine::Rect overlap = getIntersection(a, b);
-    return overlap.size.width > 0.f && overlap.size.height > 0.f;
-}
-
 bool StagekitUtils::isStrictIntersect(const engine::Rect& a, const std::vector<engine::Rect>& list) {
     return std::any_of(list.begin(), list.end(),
                        [&a](const engine::Rect& b) { return isStrictIntersect(a, b); });

@@ -2,6 +2,7 @@
 // overlap, frame animations, a random float and a node-tree walk. Engine thread only.
 #pragma once
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -37,9 +38,19 @@ public:
 
     // From the larger left and bottom edges to the smaller right and top ones; the size may
     // come out zero or negative.
-    static engine::Rect getIntersection(const engine::Rect& a, const engine::Rect& b);
+    // Here, not out of line: the battlefield asks for hundreds of overlaps a step.
+    static engine::Rect getIntersection(const engine::Rect& a, const engine::Rect& b) {
+        const float left = std::max(a.getMinX(), b.getMinX());
+        const float bottom = std::max(a.getMinY(), b.getMinY());
+        const float right = std::min(a.getMaxX(), b.getMaxX());
+        const float top = std::min(a.getMaxY(), b.getMaxY());
+        return engine::Rect(left, bottom, right - left, top - bottom);
+    }
     // Overlap with a positive width and height: rectangles that only touch do not count.
-    static bool isStrictIntersect(const engine::Rect& a, const engine::Rect& b);
+    static bool isStrictIntersect(const engine::Rect& a, const engine::Rect& b) {
+        const engine::Rect overlap = getIntersection(a, b);
+        return overlap.size.width > 0.f && overlap.size.height > 0.f;
+    }
     static bool isStrictIntersect(const engine::Rect& a, const std::vector<engine::Rect>& list);
 
     // Frames format(1) .. format(count) from the cache, the duration spread evenly.

@@ -5,21 +5,46 @@
 #include "dialogs/AchievementDialog.h"
 #include "dialogs/ConfirmExitMatchDialog.h"
 #include "dialogs/FeedbackDialog.h"
+#include "dialogs/RankUpDialog.h"
 #include "dialogs/RateDialog.h"
+#include "dialogs/ResultOpenCrateDialog.h"
 #include "dialogs/ReviveDialog.h"
 #include "dialogs/StageStartDialog.h"
 #include "dialogs/TankCollectionDialog.h"
 #include "dialogs/TankUpgradeDialog.h"
 #include "dialogs/TryLevelDialog.h"
+#include "dialogs/UserInfoDialog.h"
 #include "dialogs/shops/ShopDialog.h"
+#include "engine/base/RefPtr.h"
 #include "managers/PlatformAgent.h"
 #include "sprites/Game.h"
+#include "sprites/level/Level.h"
 
 namespace fortara {
 
 namespace {
 
 void hideDialog(InfoDialog* dialog) { dialog->hide(); }
+
+// The battle stands still while a revive offer shows; every way out resumes it first.
+void pauseWhileShown(qv::stagekit::Dialog* dialog, Game* game) {
+    constexpr int kBattlePriority = 0;
+    const engine::RefPtr<Game> held(game);
+    dialog->addDialogWillShowCallback(
+        [held](qv::stagekit::Dialog*) {
+            if (held) {
+                held->pauseGame();
+            }
+        },
+        kBattlePriority);
+    dialog->addDialogDidHideCallback(
+        [held](qv::stagekit::Dialog*) {
+            if (held) {
+                held->resumeGame();
+            }
+        },
+        kBattlePriority);
+}
 
 }  // namespace
 
@@ -36,8 +61,27 @@ InfoDialog* DialogFactory::createInstantAsking4DownloadDialog() {
     return dialog;
 }
 
-InfoDialog* DialogFactory::createInstantAsking4ReviveDialog(Game*) {
-    return nullptr;  // needs the battle screen and its level, which come with the instant-app edition
+InfoDialog* DialogFactory::createInstantAsking4ReviveDialog(Game* game) {
+    InfoDialog* dialog = InfoDialog::openNode();
+    if (!dialog) {
+        return nullptr;
+    }
+    // Only a revive closes it: the edition has no game over to fall back to from here.
+    dialog->setCancellable(false);
+    dialog->setContentWithKey("dialog_invitation_content_key");
+    // The battle screen is held: the offer's buttons may outlive the scene that showed it.
+    const engine::RefPtr<Game> held(game);
+    constexpr int kInstantLives = 1;
+    dialog->addButton("button_revive_key", [held](InfoDialog* shown) {
+        if (Level* level = held ? held->getLevel() : nullptr) {
+            level->reviveWithLives(kInstantLives);
+        }
+        shown->hide();
+    });
+    // The prompt is the platform's; the offer stays up under it.
+    dialog->addButton("button_download_key", [](InfoDialog*) { PlatformAgent::showInstallPrompt(); });
+    pauseWhileShown(dialog, game);
+    return dialog;
 }
 
 InfoDialog* DialogFactory::createExitDialog() {
@@ -195,22 +239,7 @@ ReviveDialog* DialogFactory::createAskingReviveDialog(Game* game) {
     if (!dialog) {
         return nullptr;
     }
-    // The battle stands still while the offer shows; every way out resumes it first.
-    constexpr int kBattlePriority = 0;
-    dialog->addDialogWillShowCallback(
-        [game](qv::stagekit::Dialog*) {
-            if (game) {
-                game->pauseGame();
-            }
-        },
-        kBattlePriority);
-    dialog->addDialogDidHideCallback(
-        [game](qv::stagekit::Dialog*) {
-            if (game) {
-                game->resumeGame();
-            }
-        },
-        kBattlePriority);
+    pauseWhileShown(dialog, game);
     return dialog;
 }
 
@@ -266,7 +295,13 @@ AchievementDialog* DialogFactory::createAchievementDialog() {
     return dialog;
 }
 
-UserInfoDialog* DialogFactory::createUserInfoDialog() { return nullptr; }
+UserInfoDialog* DialogFactory::createUserInfoDialog() {
+    UserInfoDialog* dialog = UserInfoDialog::openNode();
+    if (dialog) {
+        dialog->setCancellable(true);
+    }
+    return dialog;
+}
 
 TankCollectionDialog* DialogFactory::createTankCollectionDialog(ModeCollection mode) {
     TankCollectionDialog* dialog = TankCollectionDialog::openNode(mode);
@@ -277,7 +312,13 @@ TankCollectionDialog* DialogFactory::createTankCollectionDialog(ModeCollection m
     return dialog;
 }
 
-RankUpDialog* DialogFactory::createRankUpDialog() { return nullptr; }
+RankUpDialog* DialogFactory::createRankUpDialog() {
+    RankUpDialog* dialog = RankUpDialog::openNode();
+    if (dialog) {
+        dialog->setCancellable(false);  // the player has to claim
+    }
+    return dialog;
+}
 
 SelectOnlineModeDialog* DialogFactory::createSelectOnlineModeDilalog() { return nullptr; }
 
@@ -287,6 +328,8 @@ FeedbackDialog* DialogFactory::createFeedbackDialog() { return FeedbackDialog::o
 
 RateDialog* DialogFactory::createRateDialog() { return RateDialog::openNode(); }
 
-ResultOpenCrateDialog* DialogFactory::createResultOpenCrateDialog(CrateType) { return nullptr; }
+ResultOpenCrateDialog* DialogFactory::createResultOpenCrateDialog(CrateType crateType) {
+    return ResultOpenCrateDialog::openNode(crateType);
+}
 
 }  // namespace fortara

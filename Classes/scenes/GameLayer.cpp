@@ -15,6 +15,7 @@
 #include "engine/actions/InstantActions.h"
 #include "engine/actions/IntervalActions.h"
 #include "engine/base/Random.h"
+#include "engine/base/RefPtr.h"
 #include "engine/director/Director.h"
 #include "engine/layout/NodeLoaderLibrary.h"
 #include "engine/scene/Scale9Sprite.h"
@@ -135,11 +136,15 @@ engine::Scene* GameLayer::scene(GameMode mode, int stage) {
 }
 
 GameLayer* GameLayer::openNode(GameMode mode, int stage) {
+    return readScene(mode, stage, [mode](HUDLayer* hud) { return GameLayer::create(hud, mode); });
+}
+
+GameLayer* GameLayer::readScene(GameMode mode, int stage, const SceneMaker& makeScene) {
     engine::NodeLoaderLibrary* library = newScreenLoaderLibrary(ToolkitLoaders::WithLayoutAndWidget);
     // A failed initialisation leaves the battle without controls.
     HUDLayer* hud = HUDLayer::create();
     Game::registerLayoutLoaders(library);
-    library->registerNodeLoader(kClassName, Loader::create([hud, mode] { return GameLayer::create(hud, mode); }));
+    library->registerNodeLoader(kClassName, Loader::create([hud, makeScene] { return makeScene(hud); }));
     library->registerNodeLoader(Game::kClassName,
                                 Game::Loader::create([hud, mode, stage] { return readBattleScreen(hud, mode, stage); }));
     library->registerNodeLoader(PauseLayer::kClassName, PauseLayer::Loader::create([] { return readPausePanel(); }));
@@ -282,6 +287,9 @@ void GameLayer::layOutPanels() {
     engine::Node* field = widgetGame_ ? widgetGame_->getWidgetBattleField() : nullptr;
     if (field && gateSize.height > 0.f) {
         field->setScale((gateSize.height - banner.height) / gateSize.height);
+        // Scaled about its centre the field would still reach under the banner by half the
+        // banner's height: it moves down by that much and fills the room below the banner.
+        field->setPositionY(field->getPositionY() - banner.height * 0.5f);
     }
 
     getTransitionBuilder()
@@ -692,10 +700,7 @@ void GameLayer::showRevive(Game* game) {
         return;
     }
     if (PlatformAgent::isInstantApp()) {
-        // Until the instant-app edition brings its offer there is none to show.
-        if (InfoDialog* offer = DialogFactory::createInstantAsking4ReviveDialog(game)) {
-            offer->show(qv::stagekit::Dialog::TopLevel);
-        }
+        showInstantRevive(game);
         return;
     }
     if (game->getGameMode() == GameMode::Companion) {
@@ -723,6 +728,27 @@ void GameLayer::showRevive(Game* game) {
         kHidePriority);
     offer->show(qv::stagekit::Dialog::TopLevel);
     TrackHelper::getInstance().trackEventOpen(kTrackScreen, kReviveScreen);
+}
+
+void GameLayer::showInstantRevive(Game* game) {
+    InfoDialog* offer = DialogFactory::createInstantAsking4ReviveDialog(game);
+    if (!offer) {
+        qv::core::Logger::getSystemLogger().error("%s: no revive offer could be made; game over", __PRETTY_FUNCTION__);
+        game->endGame();
+        return;
+    }
+    // The offer closes only through its revive: the stage goes on and its next outcome acts.
+    // The offer holds the scene: its hide may come while the scene is being taken down.
+    constexpr int kHidePriority = 0;
+    const engine::RefPtr<GameLayer> self(this);
+    offer->addDialogDidHideCallback(
+        [self](qv::stagekit::Dialog*) {
+            if (self->outcome_ == Outcome::Reviving) {
+                self->outcome_ = Outcome::None;
+            }
+        },
+        kHidePriority);
+    offer->show(qv::stagekit::Dialog::TopLevel);
 }
 
 bool GameLayer::shouldShowRateDialog() {

@@ -207,6 +207,11 @@ public:
 protected:
     GameLayer() = default;
 
+    // The scene's layout file read with `makeScene` building its root and the battle screen in
+    // `mode` for the stage; none when the file's root is not a battle scene.
+    using SceneMaker = std::function<GameLayer*(HUDLayer*)>;
+    static GameLayer* readScene(GameMode mode, int stage, const SceneMaker& makeScene);
+
 private:
     // The back key: resume when the battle screen reports itself paused, pause otherwise.
     void onBackKey();
@@ -255,6 +260,8 @@ private:
     // Whether the battle's own mode is an online one: the shared settings may still say
     // online after an earlier online attempt.
     bool isOnlineBattle(const Game* game) const;
+    // The instant-app edition's offer; without one the stage ends as game over.
+    void showInstantRevive(Game* game);
     void setOutcomeCallbacks();
     // A new stage starts here: outcomes act again, a stale wait goes.
     void resetOutcome();

@@ -341,6 +341,9 @@ void GameSplashLayer::openNextScene() {
         wrapInTransition(instant ? InstantGameLayer::scene(kInstantStage) : MenuLayer::scene());
     if (next) {
         engine::Director::getInstance()->replaceScene(next);
+    } else {
+        logger().error("%s: no %s scene to open; the loading scene stays", __PRETTY_FUNCTION__,
+                       instant ? "battle" : "menu");
     }
     if (!instant) {
         TrackHelper::getInstance().trackEventOpen("scene_splash", "scene_menu");

@@ -2,43 +2,44 @@
 
 #include <new>
 
+#include "qv/core/Logger.h"
 // The screen base holds its console by reference count: its constructor needs the whole class.
 #include "qv/stagekit/Console.h"
 
-#include "scenes/InterimTitle.h"
-
 namespace fortara {
 
-InstantGameLayer* InstantGameLayer::create(int stage) {
+engine::Scene* InstantGameLayer::scene(int stage) {
+    InstantGameLayer* layer = openNode(stage);
+    if (!layer) {
+        return nullptr;
+    }
+    layer->setTag(kRootTag);
+    engine::Scene* scene = engine::Scene::create();
+    scene->addChild(layer);
+    return scene;
+}
+
+InstantGameLayer* InstantGameLayer::openNode(int stage) {
+    GameLayer* root = readScene(kMode, stage, [](HUDLayer* hud) { return InstantGameLayer::create(hud, kMode); });
+    auto* layer = dynamic_cast<InstantGameLayer*>(root);
+    if (root && !layer) {
+        qv::core::Logger::getSystemLogger().error("%s: \"%s\" gave a battle scene of another kind", __PRETTY_FUNCTION__,
+                                                  kLayoutFile);
+    }
+    return layer;
+}
+
+InstantGameLayer* InstantGameLayer::create(HUDLayer* hud, GameMode mode) {
     auto* layer = new (std::nothrow) InstantGameLayer();
     if (!layer) {
         return nullptr;
     }
-    layer->stage_ = stage;
-    if (!layer->init()) {
+    if (!layer->initWithParams(hud, mode)) {
         delete layer;
         return nullptr;
     }
     layer->autorelease();
     return layer;
-}
-
-engine::Scene* InstantGameLayer::scene(int stage) {
-    engine::Scene* scene = engine::Scene::create();
-    if (InstantGameLayer* layer = create(stage)) {
-        layer->setTag(kRootTag);
-        scene->addChild(layer);
-    }
-    return scene;
-}
-
-bool InstantGameLayer::init() {
-    if (!SceneBase::init()) {
-        return false;
-    }
-    renderBackground(this);
-    addInterimTitle(this, kTitleKey);
-    return true;
 }
 
 }  // namespace fortara

@@ -9,6 +9,7 @@
 #include "dialogs/PrivacyDialog.h"
 #include "dialogs/RateDialog.h"
 #include "dialogs/TankUpgradeDialog.h"
+#include "dialogs/UserInfoDialog.h"
 #include "dialogs/shops/ShopDialog.h"
 #include "engine/actions/CompositeActions.h"
 #include "engine/actions/InstantActions.h"
@@ -18,8 +19,6 @@
 #include "engine/director/Event.h"
 #include "engine/director/EventDispatcher.h"
 #include "engine/director/EventListener.h"
-#include "iap/StoreEventListener.h"
-#include "qv/stagekit/QVDataHandler.h"
 #include "engine/layout/NodeLoaderLibrary.h"
 #include "engine/platform/UrlOpener.h"
 #include "engine/scene/Scene.h"
@@ -28,6 +27,7 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/Widget.h"
 #include "fortara/BuildSettings.h"
+#include "iap/StoreEventListener.h"
 #include "managers/Breadcrumb.h"
 #include "managers/FacebookManager.h"
 #include "managers/GameServices.h"
@@ -39,6 +39,7 @@
 #include "online/SmartfoxLayer.h"
 #include "qv/core/Logger.h"
 #include "qv/stagekit/Console.h"
+#include "qv/stagekit/QVDataHandler.h"
 #include "scenes/GameLayer.h"
 #include "scenes/AboutLayer.h"
 #include "scenes/HelpLayer.h"
@@ -577,6 +578,11 @@ void MenuLayer::onTankUpgradeClicked() {
 void MenuLayer::onUserInfoClicked() {
     FORTARA_BREADCRUMB();
     playClick();
+    if (UserInfoDialog* profile = DialogFactory::createUserInfoDialog()) {
+        profile->setMenuLayer(this);
+        profile->show(qv::stagekit::Dialog::TopLevel);
+        trackOpen("dialog_user_info");
+    }
 }
 
 void MenuLayer::onCrateClicked() {

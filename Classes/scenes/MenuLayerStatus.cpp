@@ -13,6 +13,7 @@
 #include "constants/MilitaryRanks.h"
 #include "dialogs/AchievementDialog.h"
 #include "dialogs/TankUpgradeDialog.h"
+#include "dialogs/UserInfoDialog.h"
 #include "engine/render/Texture2D.h"
 #include "engine/scene/Sprite.h"
 #include "engine/ui/Button.h"
@@ -221,9 +222,7 @@ bool MenuLayer::canUpgradeTank() {
 void MenuLayer::updateNotification() {
     FORTARA_BREADCRUMB();
     showBadge(_upgradeNotification, canUpgradeTank());
-    // The user-info badge still to come, at its place in this order with the dialog that answers it:
-    //   showBadge(_userNotification, UserInfoDialog::isDailyRankRewardAvailable());
-    // Until then it stays hidden, as the layout's reading left it.
+    showBadge(_userNotification, UserInfoDialog::isDailyRankRewardAvailable());
     showBadge(_achievementNotification, AchievementDialog::isAchievementAvailable());
     showBadge(_crateNotification, CrateItem::countCollectedBox() > 1 ||
                                       CrateItem::countBoxState(UnlockState::Ready) != 0);

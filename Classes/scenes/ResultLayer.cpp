@@ -12,6 +12,7 @@
 #include "constants/StageCrateRewards.h"
 #include "dialogs/DialogFactory.h"
 #include "dialogs/InfoDialog.h"
+#include "dialogs/RankUpDialog.h"
 #include "dialogs/StageStartDialog.h"
 #include "dialogs/TankCollectionDialog.h"
 #include "dialogs/TryLevelDialog.h"
@@ -41,6 +42,7 @@
 #include "scenes/LayoutLoaders.h"
 #include "scenes/LayoutMember.h"
 #include "scenes/LayoutSelector.h"
+#include "scenes/MapLayer.h"
 #include "services/AudioInterface.h"
 #include "services/ClickSound.h"
 #include "services/RewardedVideoAdComponent.h"
@@ -597,9 +599,10 @@ void ResultLayer::showButtonsEnd(float) {
     ended_ = true;
     unschedule(kEndStepKey);
     if (isPromotionDue(qv::get<saved::MilitaryRank>(), savedStars())) {
-        // The promotion dialog's show and its open event come with the ranks and the profile;
-        // until then its creator answers none.
-        qv::core::Logger::getSystemLogger().info("ResultLayer: a rank promotion is due");
+        if (RankUpDialog* promotion = DialogFactory::createRankUpDialog()) {
+            promotion->show(qv::stagekit::Dialog::TopLevel);
+            TrackHelper::getInstance().trackEventOpen("dialog_result", "dialog_rankup");
+        }
     }
     showNode(buttonReplay_, true);
     if (won_) {
@@ -616,7 +619,8 @@ void ResultLayer::showButtonsEnd(float) {
             buttonReplay_->setAnchorPoint(kCentre);
         }
     }
-    showNode(buttonBack_, true);
+    // Hidden in the instant-app edition, as the stage map hides its home: see onBackClicked.
+    showNode(buttonBack_, !PlatformAgent::isInstantApp());
     showNode(buttonDoubleReward_, !doubleRewardPaid_);
     showNode(buttonSkip_, false);
 }
@@ -679,20 +683,31 @@ void ResultLayer::onDoubleRewardResult(bool earned) {
     track.trackEventReward(kTrackScreen, "reward_claim", "reward_dollar", totalDollars_);
 }
 
-// The instant-app edition's road to the stage map comes with that edition; every edition takes
-// the full game's road meanwhile.
 void ResultLayer::onContinueClicked() {
     FORTARA_BREADCRUMB();
+    if (PlatformAgent::isInstantApp()) {
+        openStageMap();
+        return;
+    }
     goNext();
 }
 
 void ResultLayer::onReplayClicked() {
     FORTARA_BREADCRUMB();
+    if (PlatformAgent::isInstantApp()) {
+        openStageMap();
+        return;
+    }
     replay();
 }
 
 void ResultLayer::onBackClicked() {
     FORTARA_BREADCRUMB();
+    // After a stage of the edition the root is its first battle scene, whose stage has ended:
+    // popping to it would start that stage again. Its way on is the stage map.
+    if (game_ && PlatformAgent::isInstantApp()) {
+        return;
+    }
     if (!isGateOpen() || leaving_) {
         return;
     }
@@ -746,6 +761,27 @@ void ResultLayer::replay() {
     setEnabledNode(buttonContinue_, false);
     setEnabledNode(buttonReplay_, false);
     closeGateToStageStart();
+}
+
+void ResultLayer::openStageMap() {
+    FORTARA_BREADCRUMB();
+    if (!isGateOpen() || leaving_) {
+        return;
+    }
+    leaving_ = true;
+    closeGateThen(engine::Sequence::create(engine::DelayTime::create(kDialogDelaySeconds), engine::CallFunc::create([this] {
+        TrackHelper::getInstance().trackEventOpen(kTrackScreen, kMapScreen);
+        if (engine::Scene* map = MapLayer::scene(kInstantMapStage)) {
+            engine::Director::getInstance()->pushScene(map);
+            return;
+        }
+        // Without a map the buttons are offered again behind the open gate.
+        qv::core::Logger::getSystemLogger().error("ResultLayer: no stage map to go on to");
+        leaving_ = false;
+        if (layerGate_) {
+            layerGate_->openGate(kGateSeconds, nullptr);
+        }
+    })));
 }
 
 void ResultLayer::showStageStartDialog() {

@@ -78,6 +78,9 @@ public:
     static constexpr const char* kEndStepKey = "result_end_step";
     // After the gate has closed, the stage-start dialog waits this long.
     static constexpr float kDialogDelaySeconds = 0.1f;
+    // The instant-app edition's continue and replay lead to the stage map, focused here.
+    static constexpr int kInstantMapStage = 1;
+    static constexpr const char* kMapScreen = "scene_map";
 
     // building
 
@@ -127,6 +130,9 @@ public:
     void goNext();
     // As goNext, on the same stage.
     void replay();
+    // The instant-app edition's continue and replay: the gate closed, 0.1 s, then the stage map
+    // pushed over this scene, which stays under it; once.
+    void openStageMap();
     // The stage-start dialog for the battle screen's mode and stage; its fight opens that stage
     // (as it was now) and pops this scene, a tap outside it pops to the root.
     void showStageStartDialog();
@@ -214,7 +220,8 @@ private:
     bool tallied_ = false;
     bool ended_ = false;
     bool doubleRewardPaid_ = false;
-    // Set once this scene pops itself: a second pop would take the battle scene under it too.
+    // Set once this scene pops itself (a second pop would take the battle scene under it too)
+    // or starts its way to the stage map (a second map would be pushed over the first).
     bool leaving_ = false;
 };
 

@@ -21,6 +21,32 @@ std::string frameName(int number) {
     return "explosion-" + std::to_string(number) + ".png";
 }
 
+// The animation over exactly these frames at this delay, made once and shared: every bullet
+// that meets something explodes, many a step. The cached animation holds its frames, so a
+// frame that leaves the sprite-frame cache and a new one at the same address cannot be taken
+// for each other. Never freed, like the engine's own caches.
+engine::Animation* sharedAnimation(const std::vector<engine::SpriteFrame*>& frames, float delay) {
+    struct Made {
+        std::vector<engine::SpriteFrame*> frames;
+        float delay;
+        engine::RefPtr<engine::Animation> animation;
+    };
+    static auto* made = new std::vector<Made>();
+    for (const Made& entry : *made) {
+        if (entry.delay == delay && entry.frames == frames) {
+            return entry.animation.get();
+        }
+    }
+    engine::Animation* animation = engine::Animation::createWithSpriteFrames(frames, delay);
+    // A few types and intervals at most; a run that keeps making new ones starts over.
+    constexpr std::size_t kMostShared = 16;
+    if (made->size() >= kMostShared) {
+        made->clear();
+    }
+    made->push_back(Made{frames, delay, engine::RefPtr<engine::Animation>(animation)});
+    return animation;
+}
+
 }  // namespace
 
 Explosion* Explosion::create(const engine::Vec2& position, ExplosionType type, float intervalSeconds,
@@ -56,7 +82,7 @@ void Explosion::explode(bool removeWhenDone) {
         qv::core::Logger::getSystemLogger().error("Explosion::explode: no explosion frames");
         play = engine::DelayTime::create(interval_);
     } else {
-        play = engine::Animate::create(engine::Animation::createWithSpriteFrames(frames, delay));
+        play = engine::Animate::create(sharedAnimation(frames, delay));
     }
     runAction(engine::Sequence::create(
         play, engine::CallFunc::create([this, removeWhenDone] { finish(removeWhenDone); })));

@@ -1,6 +1,8 @@
 #include "sprites/bullets/Bullet.h"
 
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <new>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -359,9 +361,18 @@ void Bullet::move(float dt) {
     // The engine's own mixed precision: the distance in floats, its share along each axis in
     // doubles rounded back to floats, added in floats, y first.
     const float distance = speed_ * dt;
-    const double radians = static_cast<double>(getRotation()) * M_PI / 180.0;
-    const float dy = static_cast<float>(static_cast<double>(distance) * std::cos(radians));
-    const float dx = static_cast<float>(static_cast<double>(distance) * std::sin(radians));
+    const float rotation = getRotation();
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &rotation, sizeof bits);
+    if (!turnTaken_ || bits != turnsAt_) {
+        turnTaken_ = true;
+        turnsAt_ = bits;
+        const double radians = static_cast<double>(rotation) * M_PI / 180.0;
+        cosine_ = std::cos(radians);
+        sine_ = std::sin(radians);
+    }
+    const float dy = static_cast<float>(static_cast<double>(distance) * cosine_);
+    const float dx = static_cast<float>(static_cast<double>(distance) * sine_);
     setPositionY(getPositionY() + dy);
     setPositionX(getPositionX() + dx);
 }
@@ -381,23 +392,28 @@ Bullet::FrontTiles Bullet::getFrontTiles() const {
     const GameCell at = map->tilePosFromLocation(getPosition());
     const float c = at.column;
     const float r = at.row;
-    std::vector<GameCell> cells;
+    // At most four cells, in a fixed array: the scan runs for every bullet every step.
+    std::array<GameCell, 4> cells{};
+    std::size_t count = 4;
     if (getScale() == kSmallBulletScale) {
+        count = 2;
         switch (direction_) {
-            case Direction::Up: cells = {{c - 1, r}, {c, r}}; break;
-            case Direction::Right: cells = {{c, r - 1}, {c, r}}; break;
-            case Direction::Down: cells = {{c - 1, r - 1}, {c, r - 1}}; break;
-            default: cells = {{c - 1, r - 1}, {c - 1, r}}; break;
+            case Direction::Up: cells = {{{c - 1, r}, {c, r}}}; break;
+            case Direction::Right: cells = {{{c, r - 1}, {c, r}}}; break;
+            case Direction::Down: cells = {{{c - 1, r - 1}, {c, r - 1}}}; break;
+            default: cells = {{{c - 1, r - 1}, {c - 1, r}}}; break;
         }
     } else {
         switch (direction_) {
-            case Direction::Up: cells = {{c - 2, r}, {c - 1, r}, {c, r}, {c + 1, r}}; break;
-            case Direction::Right: cells = {{c, r - 2}, {c, r - 1}, {c, r}, {c, r + 1}}; break;
-            case Direction::Down: cells = {{c - 2, r - 1}, {c - 1, r - 1}, {c, r - 1}, {c + 1, r - 1}}; break;
-            default: cells = {{c - 1, r - 2}, {c - 1, r - 1}, {c - 1, r}, {c - 1, r + 1}}; break;
+            case Direction::Up: cells = {{{c - 2, r}, {c - 1, r}, {c, r}, {c + 1, r}}}; break;
+            case Direction::Right: cells = {{{c, r - 2}, {c, r - 1}, {c, r}, {c, r + 1}}}; break;
+            case Direction::Down: cells = {{{c - 2, r - 1}, {c - 1, r - 1}, {c, r - 1}, {c + 1, r - 1}}}; break;
+            default: cells = {{{c - 1, r - 2}, {c - 1, r - 1}, {c - 1, r}, {c - 1, r + 1}}}; break;
         }
     }
-    for (const GameCell& cell : cells) {
+    tiles.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const GameCell& cell = cells[i];
         if (!map->isInsideMap(cell)) {
             break;  // the tiles taken so far stay
         }
@@ -454,6 +470,9 @@ void Bullet::meetBullets(const engine::Rect& box) {
     const bool online = store.isModeOnline();
     const bool duel = store.getGameInfo()->mode == GameMode::PvP;
     std::vector<Bullet*>& bullets = level_->getBullets();
+    if (state_ != BulletState::Flying) {
+        return;  // one that left the field this step meets nothing; the walk below would skip all
+    }
     // By index: nothing here adds to the list, and a stale iterator is never held.
     for (std::size_t i = 0; i < bullets.size(); ++i) {
         Bullet* other = bullets[i];

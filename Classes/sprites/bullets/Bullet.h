@@ -167,6 +167,12 @@ private:
     bool collideWithBullet_ = false;
     int idOwner_ = 0;
     Explosion* explosion_ = nullptr;
+    // The heading's cosine and sine for the rotation they were taken at (its bits, so that -0
+    // and 0 stay apart): a bullet keeps its rotation, so the step takes them once.
+    bool turnTaken_ = false;
+    std::uint32_t turnsAt_ = 0;
+    double cosine_ = 1.0;
+    double sine_ = 0.0;
 };
 
 }  // namespace fortara

@@ -24,6 +24,9 @@ public:
     static LevelRandom& spawner();
     // Both seeded again from the installed clock's random-device seed.
     static void reseedFromClock();
+    // A generator of the caller's own, seeded now from the installed clock's random-device seed
+    // (other screens' shuffles draw by the same rule).
+    static LevelRandom seededFromClock() { return LevelRandom(); }
 
     // Reduced modulo 2147483647; 0 becomes 1 (the generator's one fixed point).
     void seed(std::uint64_t value);

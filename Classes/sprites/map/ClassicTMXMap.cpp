@@ -46,8 +46,15 @@ qv::core::Logger& logger() {
     return qv::core::Logger::getSystemLogger();
 }
 
+// Past 2^53 every double is whole; below it the cast to an integer is floor for values >= 0,
+// and cheaper than the library's floor in scans that ask every step.
+constexpr double kAllWhole = 9007199254740992.0;
+
 bool isWholeNumberIn(double value, double end) {
-    return value >= 0.0 && value < end && std::floor(value) == value;
+    if (!(value >= 0.0 && value < end)) {
+        return false;
+    }
+    return value >= kAllWhole || static_cast<double>(static_cast<std::int64_t>(value)) == value;
 }
 
 }  // namespace
@@ -210,6 +217,31 @@ TileType ClassicTMXMap::whatTileIs(const GameCell& cell) const {
         refuseCell("whatTileIs", cell);
         return TileType::Empty;
     }
+    const auto columns = static_cast<std::size_t>(getMapSize().width);
+    const auto rows = static_cast<std::size_t>(getMapSize().height);
+    const std::uint64_t version = kindLayersVersion();
+    if (kinds_.size() != columns * rows || version != kindsVersion_) {
+        kinds_.assign(columns * rows, 0);
+        kindsVersion_ = version;
+    }
+    std::uint8_t& known = kinds_[static_cast<std::size_t>(cell.row) * columns + static_cast<std::size_t>(cell.column)];
+    if (known == 0) {
+        known = static_cast<std::uint8_t>(static_cast<std::uint8_t>(readTileKind(cell)) + 1);
+    }
+    return static_cast<TileType>(known - 1);
+}
+
+std::uint64_t ClassicTMXMap::kindLayersVersion() const {
+    std::uint64_t sum = 0;
+    for (Terrain terrain : {Ground, Walls, SecondWalls, Cover}) {
+        if (const engine::TileMapLayer* layer = terrain_[terrain].get()) {
+            sum += layer->getTilesVersion();
+        }
+    }
+    return sum;
+}
+
+TileType ClassicTMXMap::readTileKind(const GameCell& cell) const {
     const LayerCell at = toLayerCell(cell, getMapSize().height);
     // Cover wins over everything under it, except that cover over ice is still slippery.
     if (gidAt(Cover, at) > 0) {

@@ -7,6 +7,7 @@
 #include <limits>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "StagekitUtils.h"
 #include "constants/Difficulty.h"
@@ -33,6 +34,32 @@ namespace {
 
 // The map's drawing order of tanks.
 constexpr int kTankZOrder = 9;
+
+// The two track pictures a tank drives with (its track frame flips between them each step).
+constexpr int kTrackPictures = 2;
+constexpr int kHeadings = 4;
+
+// A tank frame's name, formatted once for each kind, heading and track picture: an enemy
+// shows the other track picture on every step it drives.
+const std::string& tankFrameName(std::size_t kind, int heading, int track) {
+    const auto format = [&] {
+        char name[64];
+        std::snprintf(name, sizeof name, TankFrameFormats[kind].data(), heading, track);
+        return std::string(name);
+    };
+    if (kind >= TankCount || heading < 0 || heading >= kHeadings || track < 1 || track > kTrackPictures) {
+        static auto* scratch = new std::string();
+        *scratch = format();
+        return *scratch;
+    }
+    static auto* names = new std::vector<std::string>(TankCount * kHeadings * kTrackPictures);
+    std::string& name = (*names)[(kind * kHeadings + static_cast<std::size_t>(heading)) * kTrackPictures +
+                                 static_cast<std::size_t>(track - 1)];
+    if (name.empty()) {
+        name = format();
+    }
+    return name;
+}
 // The stats: speed, power, hit points and shoot-rate levels.
 constexpr const char* kSpeedKey = "Speed";
 constexpr const char* kPowerKey = "Power";
@@ -424,9 +451,8 @@ void Enemy::setupSprite() {
     if (!isHeading(direction_)) {
         return;
     }
-    char name[64];
-    std::snprintf(name, sizeof name, TankFrameFormats[static_cast<std::size_t>(indexConfig_)].data(),
-                  static_cast<int>(direction_), trackFrame_);
+    const std::string& name =
+        tankFrameName(static_cast<std::size_t>(indexConfig_), static_cast<int>(direction_), trackFrame_);
     if (engine::SpriteFrame* frame = engine::SpriteFrameCache::getInstance()->getSpriteFrameByName(name)) {
         setSpriteFrame(frame);
     }

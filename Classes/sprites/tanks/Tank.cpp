@@ -1,6 +1,7 @@
 #include "sprites/tanks/Tank.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <exception>
@@ -124,25 +125,30 @@ Tank::FrontTiles Tank::getFrontTilesAtPosition(const ClassicTMXMap* map, const e
     const GameCell centre = map->tilePosFromLocation(position);
     const float tx = centre.column;
     const float ty = centre.row;
-    std::vector<GameCell> cells;
+    // At most four cells, in a fixed array: the scan runs for every tank every step.
+    std::array<GameCell, 4> cells{};
+    std::size_t count = 0;
     if (isPlayerTank() && shrink_) {
+        count = 2;
         switch (heading) {
-            case Direction::Up: cells = {{tx - 1, ty + 1}, {tx, ty + 1}}; break;
-            case Direction::Right: cells = {{tx + 1, ty - 1}, {tx + 1, ty}}; break;
-            case Direction::Down: cells = {{tx - 1, ty - 2}, {tx, ty - 2}}; break;
-            default: cells = {{tx - 2, ty - 1}, {tx - 2, ty}}; break;
+            case Direction::Up: cells = {{{tx - 1, ty + 1}, {tx, ty + 1}}}; break;
+            case Direction::Right: cells = {{{tx + 1, ty - 1}, {tx + 1, ty}}}; break;
+            case Direction::Down: cells = {{{tx - 1, ty - 2}, {tx, ty - 2}}}; break;
+            default: cells = {{{tx - 2, ty - 1}, {tx - 2, ty}}}; break;
         }
     } else {
         for (float i = 0.f; i < 4.f; i += 1.f) {
             switch (heading) {
-                case Direction::Up: cells.push_back({tx - 2 + i, ty + 2}); break;
-                case Direction::Right: cells.push_back({tx + 2, ty - 2 + i}); break;
-                case Direction::Down: cells.push_back({tx - 2 + i, ty - 3}); break;
-                default: cells.push_back({tx - 3, ty - 2 + i}); break;
+                case Direction::Up: cells[count++] = {tx - 2 + i, ty + 2}; break;
+                case Direction::Right: cells[count++] = {tx + 2, ty - 2 + i}; break;
+                case Direction::Down: cells[count++] = {tx - 2 + i, ty - 3}; break;
+                default: cells[count++] = {tx - 3, ty - 2 + i}; break;
             }
         }
     }
-    for (const GameCell& cell : cells) {
+    tiles.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const GameCell& cell = cells[i];
         if (!isInsideMapCell(cell.column, cell.row)) {
             break;
         }

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine/base/Log.h"
+#include "engine/render/GLContext.h"
 #include "engine/render/GLProgramState.h"
 
 namespace engine {
@@ -137,11 +138,19 @@ GLProgram* GLProgramCache::getGLProgram(const std::string& key) {
     if (!builtInSources(key, vertex, fragment)) {
         return nullptr;
     }
+    const bool context = GLContext::isCurrent();
+    if (!context && refusedWithoutContext_.count(key) != 0) {
+        return nullptr;
+    }
     GLProgram* program = GLProgram::createWithByteArrays(vertex, fragment);
     if (!program) {
         logError("GLProgramCache: cannot build the built-in program '%s'", key.c_str());
+        if (!context) {
+            refusedWithoutContext_.insert(key);
+        }
         return nullptr;
     }
+    refusedWithoutContext_.erase(key);
     programs_[key] = program;
     return program;
 }

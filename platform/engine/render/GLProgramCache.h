@@ -3,6 +3,7 @@
 
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "engine/base/RefPtr.h"
 #include "engine/render/GLProgram.h"
@@ -36,6 +37,9 @@ public:
 private:
     GLProgramCache() = default;
     std::unordered_map<std::string, RefPtr<GLProgram>> programs_;
+    // Built-ins already refused for want of a current context: a headless run asks for them
+    // every frame, and one error line each is enough until a context is current.
+    std::unordered_set<std::string> refusedWithoutContext_;
 };
 
 }  // namespace engine

@@ -339,6 +339,7 @@ AffineTransform Node::getNodeToParentTransform() const {
                         .scaled(scaleX_, scaleY_)
                         .translated(-anchor.x, -anchor.y);
     nodeToParentDirty_ = false;
+    boundingBoxDirty_ = true;
     return nodeToParent_;
 }
 
@@ -362,8 +363,9 @@ Vec2 Node::convertToWorldSpaceAR(const Vec2& nodePoint) const {
     return convertToWorldSpace(nodePoint + getAnchorPointInPoints());
 }
 
-Rect Node::getBoundingBox() const {
-    return getNodeToParentTransform().applyToRect(Rect(0, 0, contentSize_.width, contentSize_.height));
+void Node::refreshBoundingBox() const {
+    boundingBox_ = getNodeToParentTransform().applyToRect(Rect(0, 0, contentSize_.width, contentSize_.height));
+    boundingBoxDirty_ = false;
 }
 
 // appearance

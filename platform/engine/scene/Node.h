@@ -131,7 +131,12 @@ public:
     Vec2 convertToNodeSpaceAR(const Vec2& worldPoint) const;
     Vec2 convertToWorldSpaceAR(const Vec2& nodePoint) const;
     // The content rectangle in the parent's space, after anchor, scale and rotation.
-    Rect getBoundingBox() const;
+    Rect getBoundingBox() const {
+        if (nodeToParentDirty_ || boundingBoxDirty_) {
+            refreshBoundingBox();
+        }
+        return boundingBox_;
+    }
 
     // appearance
 
@@ -263,6 +268,10 @@ private:
     // battlefield asks each tank and bullet for its box many times a step.
     mutable AffineTransform nodeToParent_;
     mutable bool nodeToParentDirty_ = true;
+    // The box in the parent's space, made again only after the transform was.
+    mutable Rect boundingBox_;
+    mutable bool boundingBoxDirty_ = true;
+    void refreshBoundingBox() const;
 
     bool visible_ = true;
     std::uint8_t realOpacity_ = 255;

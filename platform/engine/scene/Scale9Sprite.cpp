@@ -185,7 +185,15 @@ void Scale9Sprite::texCoord(float px, float py, float& u, float& v) const {
     v = ay * scale / h;
 }
 
-void Scale9Sprite::rebuild() {
+const std::vector<V3F_C4B_T2F_Quad>& Scale9Sprite::getSliceQuads() const {
+    if (slicesDirty_) {
+        buildSlices();
+    }
+    return slices_;
+}
+
+void Scale9Sprite::buildSlices() const {
+    slicesDirty_ = false;
     slices_.clear();
     if (!ready_ || !texture_ || texture_->getPixelsWide() <= 0 || rect_.size.width <= 0.f ||
         rect_.size.height <= 0.f) {
@@ -239,7 +247,7 @@ void Scale9Sprite::rebuild() {
 }
 
 void Scale9Sprite::draw(Renderer* renderer, const Mat4& transform, std::uint32_t) {
-    if (!texture_ || slices_.empty()) {
+    if (!texture_ || getSliceQuads().empty()) {
         return;
     }
     ensureProgramState();

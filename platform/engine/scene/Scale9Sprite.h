@@ -60,20 +60,24 @@ public:
     void updateDisplayedColor(const Color3B& parentColor) override;
     void draw(Renderer* renderer, const Mat4& transform, std::uint32_t flags) override;
     // The quads drawn (one when simple, up to nine when sliced).
-    const std::vector<V3F_C4B_T2F_Quad>& getSliceQuads() const { return slices_; }
+    const std::vector<V3F_C4B_T2F_Quad>& getSliceQuads() const;
 
 protected:
     Scale9Sprite();
 
 private:
-    void rebuild();
+    // Marks the quads for making again; they are made when next drawn or asked for, so a
+    // sprite whose picture changes every step (a tank's tracks) pays once per drawing.
+    void rebuild() { slicesDirty_ = true; }
+    void buildSlices() const;
     void texCoord(float px, float py, float& u, float& v) const;
 
     Rect capInsets_;
     Size originalSize_;
     RenderingType renderingType_ = RenderingType::SLICE;
     State state_ = State::NORMAL;
-    std::vector<V3F_C4B_T2F_Quad> slices_;
+    mutable std::vector<V3F_C4B_T2F_Quad> slices_;
+    mutable bool slicesDirty_ = true;
     bool ready_ = false;
 };
 

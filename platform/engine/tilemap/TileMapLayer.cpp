@@ -62,6 +62,7 @@ bool TileMapLayer::initWithLayer(const TileSetInfo* tileset, const TileLayerInfo
     mapTileSize_ = mapTileSize;
     properties_ = layer.properties;
     gids_ = layer.gids;
+    ++tilesVersion_;
     setName(layer.name);
     setVisible(layer.visible);
     setOpacity(layer.opacity);
@@ -93,13 +94,9 @@ bool TileMapLayer::cellIndex(const Vec2& cell, const char* caller, std::size_t& 
     return true;
 }
 
-std::uint32_t TileMapLayer::getTileGIDWithFlagsAt(const Vec2& cell) const {
+std::uint32_t TileMapLayer::refuseGIDAt(const Vec2& cell) const {
     std::size_t index = 0;
     return cellIndex(cell, "getTileGIDAt", index) ? gids_[index] : 0u;
-}
-
-std::uint32_t TileMapLayer::getTileGIDAt(const Vec2& cell) const {
-    return getTileGIDWithFlagsAt(cell) & ~kTileFlagsMask;
 }
 
 void TileMapLayer::setTileGID(std::uint32_t gid, const Vec2& cell) {
@@ -112,6 +109,7 @@ void TileMapLayer::setTileGID(std::uint32_t gid, const Vec2& cell) {
         return;
     }
     gids_[index] = gid;
+    ++tilesVersion_;
     auto it = tileSprites_.find(index);
     if (it != tileSprites_.end()) {
         setupTileSprite(it->second.get(), index, gid);
@@ -125,6 +123,7 @@ void TileMapLayer::removeTileAt(const Vec2& cell) {
         return;
     }
     gids_[index] = 0;
+    ++tilesVersion_;
     auto it = tileSprites_.find(index);
     if (it != tileSprites_.end()) {
         RefPtr<Sprite> sprite = std::move(it->second);

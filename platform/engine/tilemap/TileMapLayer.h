@@ -48,9 +48,19 @@ public:
     // tiles (a cell outside the layer changes nothing and logs one error line)
 
     // The tile number without flip bits; 0 for an empty cell or one outside the layer.
-    std::uint32_t getTileGIDAt(const Vec2& cell) const;
-    // With the flip bits as stored.
-    std::uint32_t getTileGIDWithFlagsAt(const Vec2& cell) const;
+    std::uint32_t getTileGIDAt(const Vec2& cell) const { return getTileGIDWithFlagsAt(cell) & ~kTileFlagsMask; }
+    // With the flip bits as stored. A cell inside is read here, inline: the battlefield reads
+    // several a tank and a bullet every step.
+    std::uint32_t getTileGIDWithFlagsAt(const Vec2& cell) const {
+        if (cell.x >= 0.f && cell.x < layerSize_.width && cell.y >= 0.f && cell.y < layerSize_.height) {
+            return gids_[static_cast<std::size_t>(cell.y) * static_cast<std::size_t>(layerSize_.width) +
+                         static_cast<std::size_t>(cell.x)];
+        }
+        return refuseGIDAt(cell);
+    }
+    // Counts the changes to the layer's tiles, so a reader can keep what it derived from them
+    // until the next change.
+    std::uint64_t getTilesVersion() const { return tilesVersion_; }
     // Gid 0 clears the cell (as `removeTileAt`).
     void setTileGID(std::uint32_t gid, const Vec2& cell);
     void removeTileAt(const Vec2& cell);
@@ -77,6 +87,8 @@ protected:
 private:
     // The index of a cell inside the layer; false (with an error line naming `caller`) outside.
     bool cellIndex(const Vec2& cell, const char* caller, std::size_t& index) const;
+    // A cell outside the layer (or not a number): one error line, no tile.
+    std::uint32_t refuseGIDAt(const Vec2& cell) const;
     bool hasPicture(std::uint32_t gid) const;
     // The tile's rectangle in texture pixels.
     Rect pixelRectFor(std::uint32_t gid) const;
@@ -85,6 +97,7 @@ private:
     void recolourQuads();
 
     std::string layerName_;
+    std::uint64_t tilesVersion_ = 0;
     Size layerSize_;
     Size mapTileSize_;
     TileSetInfo tileset_;

@@ -269,5 +269,27 @@ TEST_F(HttpClientTest, AThrowingCallbackIsLoggedAndTheFrameGoesOn) {
     EXPECT_NE(errors[0].find("'boom' threw: bad handler"), std::string::npos) << errors[0];
 }
 
+TEST_F(HttpClientTest, TestOriginAnswersAddressesOfAnotherHostUntilItIsCleared) {
+    std::string elsewhere;
+    {
+        LoopbackHttpServer gone;
+        elsewhere = "http://127.0.0.1:" + std::to_string(gone.port());
+    }
+    server_->route("/7/picture", {200, "picture"});
+    client()->setOriginForTesting(elsewhere, server_->url(""));
+    Seen redirected;
+    send(elsewhere + "/7/picture", redirected);
+    ASSERT_TRUE(waitFor(redirected));
+    EXPECT_EQ(redirected.body, "picture");
+    EXPECT_EQ(server_->requestedPaths(), std::vector<std::string>{"/7/picture"});
+
+    client()->setOriginForTesting("", "");
+    Seen direct;
+    send(elsewhere + "/7/picture", direct);
+    ASSERT_TRUE(waitFor(direct));
+    EXPECT_FALSE(direct.succeeded) << "sent to the closed port again";
+    EXPECT_EQ(server_->requestedPaths().size(), 1u);
+}
+
 }  // namespace
 }  // namespace engine::testing

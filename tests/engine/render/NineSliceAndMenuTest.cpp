@@ -87,6 +87,32 @@ TEST_F(NineSliceTest, SlicedCornersKeepTheirSizeWhileEdgesAndCentreStretch) {
     EXPECT_TRUE(near(pixel(14, 12), kCorner)) << "the whole picture stretches";
 }
 
+// The quads are made when next asked for; each change after a drawing must reach them.
+TEST_F(NineSliceTest, TheQuadsFollowEachChangeMadeAfterTheyWereDrawn) {
+    Scale9Sprite* sprite =
+        Scale9Sprite::createWithSpriteFrame(SpriteFrame::createWithTexture(nineTexture(), Rect(0, 0, 9, 9)), Rect(3, 3, 3, 3));
+    ASSERT_NE(sprite, nullptr);
+    sprite->setAnchorPoint(Vec2::ANCHOR_BOTTOM_LEFT);
+    sprite->setPosition(10, 10);
+    sprite->setPreferredSize(Size(60, 30));
+    scene_->addChild(sprite);
+    drawFrame();
+    ASSERT_EQ(sprite->getSliceQuads().size(), 9u);
+    EXPECT_FLOAT_EQ(sprite->getSliceQuads().back().tr.x, 60.f);
+
+    sprite->setPreferredSize(Size(30, 60));
+    EXPECT_FLOAT_EQ(sprite->getSliceQuads().back().tr.x, 30.f) << "read before the next drawing";
+    EXPECT_FLOAT_EQ(sprite->getSliceQuads().front().tl.y, 60.f);
+    drawFrame();
+    EXPECT_TRUE(near(pixel(38, 68), kCorner)) << "the new top-right corner";
+    EXPECT_FALSE(near(pixel(68, 38), kCorner)) << "nothing left at the old one";
+
+    sprite->setOpacity(128);
+    EXPECT_EQ(sprite->getSliceQuads().front().bl.color.a, 128);
+    sprite->setSpriteFrame(SpriteFrame::createWithTexture(nineTexture(), Rect(0, 0, 9, 9)), Rect(0, 0, 9, 9));
+    EXPECT_EQ(sprite->getSliceQuads().size(), 1u) << "insets over the whole picture leave the centre alone";
+}
+
 TEST_F(NineSliceTest, GreyStateDesaturatesUnlessTheSpriteKeepsItsOwnProgram) {
     RefPtr<SpriteFrame> frame = SpriteFrame::createWithTexture(solidTexture(9, 9, Color4B(255, 0, 0, 255)), Rect(0, 0, 9, 9));
     Scale9Sprite* plain = Scale9Sprite::createWithSpriteFrame(frame.get());

@@ -4,6 +4,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/director/EventDispatcher.h"
+#include "engine/render/GLContext.h"
 #include "engine/render/GLProgramCache.h"
 #include "engine/render/GLProgramState.h"
 #include "engine/render/Renderer.h"
@@ -98,6 +99,38 @@ TEST_F(ProgramTest, CacheBuildsTheBuiltInsOnceAndKnowsNoOtherKeys) {
     EXPECT_EQ(cache->getGLProgram("mine"), mine);
     cache->addGLProgram(nullptr, "mine");
     EXPECT_FALSE(cache->hasGLProgram("mine"));
+}
+
+// A headless run asks for the grey program every step: one error line, not one a call, and
+// the program is built as soon as a context is current again.
+TEST_F(ProgramTest, ABuiltInRefusedWithoutAContextIsLoggedOnceAndBuiltOnceOneIsCurrent) {
+    GLProgramCache* cache = GLProgramCache::getInstance();
+    const char* key = GLProgram::SHADER_NAME_POSITION_GRAYSCALE;
+    cache->removeGLProgram(key);
+    int errors = 0;
+    setLogSink([&](bool isError, const std::string& line) {
+        if (isError && line.find("cannot build the built-in program") != std::string::npos) {
+            ++errors;
+        }
+    });
+    GLContext::setCurrent(false);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(cache->getGLProgram(key), nullptr);
+    }
+    GLContext::setCurrent(true);
+    EXPECT_EQ(errors, 1);
+    GLProgram* built = cache->getGLProgram(key);
+    ASSERT_NE(built, nullptr);
+    EXPECT_TRUE(built->isLinked());
+
+    // Refused again after a context was current once: logged again, once.
+    cache->removeGLProgram(key);
+    GLContext::setCurrent(false);
+    EXPECT_EQ(cache->getGLProgram(key), nullptr);
+    EXPECT_EQ(cache->getGLProgram(key), nullptr);
+    GLContext::setCurrent(true);
+    EXPECT_EQ(errors, 2);
+    EXPECT_NE(cache->getGLProgram(key), nullptr);
 }
 
 TEST_F(ProgramTest, RendererRecreatedEventReachesListenersAfterTheBuiltInsAreRebuiltInPlace) {

@@ -1,4 +1,7 @@
 // Node geometry: normalized positions, bounding boxes and space conversions.
+#include <functional>
+#include <string>
+
 #include "engine/base/RefPtr.h"
 #include "engine/scene/Node.h"
 #include "fixtures/engine/EngineFixture.h"
@@ -61,6 +64,49 @@ TEST_F(NodeTransformTest, BoundingBoxes) {
         node->setIgnoreAnchorPointForPosition(c.ignoreAnchor);
         expectRectNear(node->getBoundingBox(), c.expected);
     }
+}
+
+// The box is kept between reads; each change that moves it must be seen by the next read.
+TEST_F(NodeTransformTest, TheBoxFollowsEveryChangeMadeAfterItWasRead) {
+    struct Case {
+        const char* name;
+        std::function<void(Node&)> change;
+        Rect expected;
+    };
+    // A 40 x 20 node centred at (100, 50): the box (80, 40, 40, 20) before the change.
+    const Case cases[] = {
+        {"position", [](Node& n) { n.setPosition(10, 10); }, {-10, 0, 40, 20}},
+        {"content size", [](Node& n) { n.setContentSize(Size(10, 10)); }, {95, 45, 10, 10}},
+        {"scale", [](Node& n) { n.setScale(2.f); }, {60, 30, 80, 40}},
+        {"rotation", [](Node& n) { n.setRotation(90.f); }, {90, 30, 20, 40}},
+        {"anchor", [](Node& n) { n.setAnchorPoint(Vec2(0, 0)); }, {100, 50, 40, 20}},
+        {"anchor ignored", [](Node& n) { n.setIgnoreAnchorPointForPosition(true); }, {100, 50, 40, 20}},
+        {"normalized position", [](Node& n) { n.setNormalizedPosition(Vec2(0.5f, 0.5f)); }, {80, 90, 40, 20}},
+    };
+    RefPtr<Node> parent = Node::create();
+    parent->setContentSize(Size(200, 200));
+    for (const Case& c : cases) {
+        // Either read straight after the change, or after something (a drawing, a conversion)
+        // took the new transform first.
+        for (const bool transformFirst : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (transformFirst ? ", the transform taken first" : ""));
+            Node* node = Node::create();
+            parent->addChild(node);
+            node->setContentSize(Size(40, 20));
+            node->setAnchorPoint(Vec2(0.5f, 0.5f));
+            node->setPosition(100, 50);
+            expectRectNear(node->getBoundingBox(), {80, 40, 40, 20});
+            c.change(*node);
+            if (transformFirst) {
+                node->convertToWorldSpace(Vec2::ZERO);
+            }
+            expectRectNear(node->getBoundingBox(), c.expected);
+        }
+    }
+    // A normalized position follows the parent's size, and the box with it.
+    Node* follower = parent->getChildren().back();
+    parent->setContentSize(Size(100, 100));
+    expectRectNear(follower->getBoundingBox(), {30, 40, 40, 20});
 }
 
 TEST_F(NodeTransformTest, WorldAndNodeSpaceRoundTrip) {

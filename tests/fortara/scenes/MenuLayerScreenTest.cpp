@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "dialogs/AchievementDialog.h"
+#include "dialogs/TankUpgradeDialog.h"
+#include "dialogs/UserInfoDialog.h"
 #include "dialogs/shops/ShopDialog.h"
 #include "engine/platform/UrlOpener.h"
 #include "engine/scene/Sprite.h"
@@ -158,7 +160,13 @@ TEST_P(MenuScreenTest, EveryPartStandsInsideTheFrameAndEveryButtonAnswersAFinger
              closeTop();
              return ok;
          }},
-        {"onUserInfoClicked", [] { return true; }},
+        {"onUserInfoClicked",
+         [&] {
+             auto* profile = top<fortara::UserInfoDialog>();
+             const bool ok = opened("dialog_user_info") == 1 && profile && profile->getMenuLayer() == menu;
+             closeTop();
+             return ok;
+         }},
         {"onCrateClicked", [] { return true; }},
         {"onStageClicked", [&] { return opened("scene_map") == 1; }},
     };

@@ -267,7 +267,6 @@ TEST_F(MenuStatusTest, UpgradeBadgeFollowsTheDollarsWhileTheBadgesStillToComeSta
         EXPECT_EQ(MenuLayer::canUpgradeTank(), shown);
         menu->updateNotification();
         EXPECT_EQ(menu->getUpgradeNotification()->isVisible(), shown);
-        EXPECT_FALSE(menu->getUserNotification()->isVisible());
         EXPECT_FALSE(menu->getAchievementNotification()->isVisible());
     }
 }

@@ -19,6 +19,7 @@
 #include "fortara/scenes/FrameScenesFixture.h"
 #include "scenes/GameSplashLayer.h"
 #include "scenes/InstantGameLayer.h"
+#include "sprites/Game.h"
 #include "scenes/MenuLayer.h"
 #include "services/MultiAnalytics.h"
 
@@ -285,7 +286,9 @@ TEST_F(SplashScenesTest, TheInstantAppEditionSkipsAnalyticsAdsAndMessageAndOpens
     ASSERT_NE(transition, nullptr);
     auto* battle = dynamic_cast<fortara::InstantGameLayer*>(transition->getInScene()->getChildByTag(255));
     ASSERT_NE(battle, nullptr);
-    EXPECT_EQ(battle->getStage(), 1);
+    ASSERT_NE(battle->getGameWidget(), nullptr);
+    EXPECT_EQ(battle->getGameWidget()->getLevelNo(), 1);
+    EXPECT_EQ(battle->getGameWidget()->getGameMode(), fortara::GameMode::InstantApp);
 }
 
 TEST_F(SplashScenesTest, TheLayoutGivesLogoAndBuildText) {

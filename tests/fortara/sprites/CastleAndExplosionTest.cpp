@@ -128,6 +128,24 @@ TEST_F(SpritesTest, EachKindShowsItsFramesInOrderForAnEqualShareOfTheInterval) {
     }
 }
 
+// Explosions share what they play; one that starts after a picture was replaced in the cache
+// (a sheet read again) must play the new picture, and one already playing keeps its own.
+TEST_F(SpritesTest, AnExplosionPlaysThePicturesTheCacheHoldsWhenItStarts) {
+    engine::RefPtr<Explosion> first(onStage(Explosion::create({}, ExplosionType::Small, 0.4f, 1.f)));
+    first->explode(false);
+    const engine::RefPtr<engine::SpriteFrame> was(frameNamed("explosion-2.png"));
+    engine::SpriteFrame* other = frameNamed("explosion-6.png");
+    ASSERT_TRUE(was && other);
+    engine::SpriteFrame* replacement =
+        engine::SpriteFrame::createWithTexture(other->getTexture(), other->getRect());
+    engine::SpriteFrameCache::getInstance()->addSpriteFrame(replacement, "explosion-2.png");
+    engine::RefPtr<Explosion> second(onStage(Explosion::create({}, ExplosionType::Small, 0.4f, 1.f)));
+    second->explode(false);
+    frames(5);  // 0.083 s: the second of seven shares of 0.4 s
+    EXPECT_TRUE(second->isFrameDisplayed(replacement));
+    EXPECT_TRUE(first->isFrameDisplayed(was.get()));
+}
+
 TEST_F(SpritesTest, AStayingExplosionReportsExplodedOnlyOnceItHasPlayed) {
     engine::RefPtr<Explosion> explosion(onStage(Explosion::create({}, ExplosionType::Small, 0.4f, 1.f)));
     bool called = false;

@@ -66,6 +66,23 @@ TEST_F(BulletStepTest, ABulletMovesInTheEnginesMixedPrecision) {
     EXPECT_EQ(angled->getPositionY(), 99.2832642f);
 }
 
+// The step keeps the heading's share along each axis; a bullet turned afterwards (a record
+// read back, a rotation set) must fly its new way.
+TEST_F(BulletStepTest, ABulletTurnedBetweenStepsFliesItsNewHeading) {
+    Bullet* bullet = tankBullet(enemyOwner(), {200, 100}, Direction::Up);
+    bullet->update(kStep);
+    EXPECT_FLOAT_EQ(bullet->getPositionX(), 200.f);
+    EXPECT_FLOAT_EQ(bullet->getPositionY(), 103.1666667f);
+    bullet->setRotation(90.f);
+    bullet->update(kStep);
+    EXPECT_FLOAT_EQ(bullet->getPositionX(), 203.1666667f);
+    EXPECT_FLOAT_EQ(bullet->getPositionY(), 103.1666667f);
+    bullet->setRotation(180.f);
+    bullet->update(kStep);
+    EXPECT_FLOAT_EQ(bullet->getPositionX(), 203.1666667f);
+    EXPECT_FLOAT_EQ(bullet->getPositionY(), 100.f);
+}
+
 TEST_F(BulletStepTest, LeavingTheFieldExplodesItAndABaseItOverlapsStillFalls) {
     const struct {
         engine::Vec2 from;

@@ -85,6 +85,32 @@ TEST_F(TileKindsAndGeometryTest, KindOfEachLayerMixture) {
     }
 }
 
+// The map keeps the kinds it has read; every way a tile changes must reach the next answer.
+TEST_F(TileKindsAndGeometryTest, AKindAlreadyReadFollowsEveryLaterChangeOfTheCell) {
+    engine::TileMapLayer* walls = map_->getWallsLayer();
+    ASSERT_NE(walls, nullptr);
+    const GameCell brick{5, 51};
+    const GameCell beside{6, 51};
+    EXPECT_EQ(map_->whatTileIs(brick), TileType::Brick);
+    EXPECT_EQ(map_->whatTileIs(beside), TileType::Empty);
+    map_->removeTileAt(brick, walls);
+    EXPECT_EQ(map_->whatTileIs(brick), TileType::Empty) << "a shot took the wall";
+    map_->changeTileGid(brick, 130, walls);
+    EXPECT_EQ(map_->whatTileIs(brick), TileType::Steel) << "a pickup armoured it";
+    put(map_.get(), "Terrain-0", beside, 200);
+    EXPECT_EQ(map_->whatTileIs(beside), TileType::Water) << "straight through the engine layer";
+    map_->changeTileGid(beside, 0, map_->getLayer("Terrain-0"));
+    EXPECT_EQ(map_->whatTileIs(beside), TileType::Empty) << "the water animation's layer";
+    EXPECT_EQ(map_->whatTileIs(brick), TileType::Steel);
+
+    // A saved edit log replayed into a fresh map of the same file.
+    engine::RefPtr<ClassicTMXMap> again = ClassicTMXMap::create("maps/1.tmx");
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->whatTileIs(brick), TileType::Brick);
+    ASSERT_TRUE(again->load(map_->save()));
+    EXPECT_EQ(again->whatTileIs(brick), TileType::Steel);
+}
+
 TEST_F(TileKindsAndGeometryTest, MissingLayersHoldNoTiles) {
     engine::RefPtr<ClassicTMXMap> bare = ClassicTMXMap::create("maps/2.tmx");
     ASSERT_NE(bare, nullptr);
