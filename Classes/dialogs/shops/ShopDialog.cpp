@@ -8,6 +8,7 @@
 #include "dialogs/shops/ShopBonusLayer.h"
 #include "dialogs/shops/ShopCoinLayer.h"
 #include "dialogs/shops/ShopDollarLayer.h"
+#include "dialogs/shops/ShopTankLayer.h"
 #include "engine/base/RefPtr.h"
 #include "engine/layout/NodeLoaderLibrary.h"
 #include "engine/ui/Button.h"
@@ -122,9 +123,14 @@ void ShopDialog::replaceContent(int tag) {
             }
             break;
         }
-        default:
-            // The tank tab's content comes with the tank shop; any other tag shows nothing.
+        case kTabTank:
+            if (ShopTankLayer* tanks = ShopTankLayer::openNode()) {
+                tanks->setDialog(this);
+                contentItems_->addChild(getScrollView(contentItems_, tanks));
+            }
             break;
+        default:
+            break;  // any other tag shows nothing
     }
 }
 

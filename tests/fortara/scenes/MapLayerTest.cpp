@@ -12,6 +12,8 @@
 
 #include "dialogs/InfoDialog.h"
 #include "dialogs/StageStartDialog.h"
+#include "dialogs/shops/ShopTankLayer.h"
+#include "engine/ui/ScrollView.h"
 #include "dialogs/TankCollectionDialog.h"
 #include "dialogs/TryLevelDialog.h"
 #include "dialogs/shops/ShopDialog.h"
@@ -368,6 +370,15 @@ TEST_F(MapLayerTest, TheBuyButtonOpensTheTankShopWhoseBackButtonBringsAFreshStag
     EXPECT_EQ(shop->getResultLayer(), nullptr);
     EXPECT_FALSE(shop->getCancellable());
     EXPECT_EQ(opens_, (Calls{"scene_map -> dialog_shop_tank"}));
+    // The tanks for sale, in the scroll view of the shop's content area.
+    ASSERT_EQ(shop->getContentItems()->getChildrenCount(), 1u);
+    auto* view = dynamic_cast<engine::ui::ScrollView*>(shop->getContentItems()->getChildren().front());
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view->getInnerContainer()->getChildrenCount(), 1u);
+    auto* tanks = dynamic_cast<fortara::ShopTankLayer*>(view->getInnerContainer()->getChildren().front());
+    ASSERT_NE(tanks, nullptr);
+    ASSERT_NE(tanks->getWidgetContent(), nullptr);
+    EXPECT_EQ(tanks->getWidgetContent()->getChildrenCount(), 21u);
 
     shop->onButtonBackClicked();
     run(0.8f);

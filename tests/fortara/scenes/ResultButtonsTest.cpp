@@ -13,6 +13,8 @@
 #include "dialogs/TankCollectionDialog.h"
 #include "dialogs/TryLevelDialog.h"
 #include "dialogs/shops/ShopDialog.h"
+#include "dialogs/shops/ShopTankLayer.h"
+#include "engine/ui/ScrollView.h"
 #include "fixtures/ads/ScriptedAds.h"
 #include "fortara/scenes/ResultSceneFixture.h"
 #include "services/NullConfig.h"
@@ -312,6 +314,14 @@ TEST_F(ResultButtonsTest, BuyAndTheCollectionLeadBackToANewDialogForTheCurrentSt
     ASSERT_TRUE(shop->isActive());
     EXPECT_EQ(shop->getCurrentTab(), fortara::ShopDialog::kTabTank);
     EXPECT_EQ(shop->getResultLayer(), result);
+    {
+        // The tanks for sale, in the scroll view of the shop's content area.
+        ASSERT_EQ(shop->getContentItems()->getChildrenCount(), 1u);
+        auto* view = dynamic_cast<engine::ui::ScrollView*>(shop->getContentItems()->getChildren().front());
+        ASSERT_NE(view, nullptr);
+        ASSERT_EQ(view->getInnerContainer()->getChildrenCount(), 1u);
+        EXPECT_NE(dynamic_cast<fortara::ShopTankLayer*>(view->getInnerContainer()->getChildren().front()), nullptr);
+    }
     EXPECT_EQ(shop->getMapLayer(), nullptr);
     EXPECT_TRUE(dialogs().empty());
     shop->onButtonBackClicked();

@@ -9,6 +9,7 @@
 #include "dialogs/shops/ShopBonusLayer.h"
 #include "dialogs/shops/ShopCoinLayer.h"
 #include "dialogs/shops/ShopDollarLayer.h"
+#include "dialogs/shops/ShopTankLayer.h"
 #include "engine/ui/ScrollView.h"
 #include "fortara/dialogs/shops/ShopFixture.h"
 #include "managers/PopupManager.h"
@@ -63,7 +64,7 @@ TEST_F(ShopTest, EachTabButtonSelectsItsContent) {
         int tag;
         const char* content;  // "" for an empty content area
     };
-    const Row rows[] = {{21, "ShopDollarLayer"}, {22, "ShopBonusLayer"}, {23, ""},
+    const Row rows[] = {{21, "ShopDollarLayer"}, {22, "ShopBonusLayer"}, {23, "ShopTankLayer"},
                         {20, "ShopCoinLayer"},   {22, "ShopBonusLayer"}, {21, "ShopDollarLayer"}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.tag);
@@ -77,6 +78,7 @@ TEST_F(ShopTest, EachTabButtonSelectsItsContent) {
                                   : tab<ShopCoinLayer>(shop.get())             ? "ShopCoinLayer"
                                   : tab<ShopDollarLayer>(shop.get())           ? "ShopDollarLayer"
                                   : tab<ShopBonusLayer>(shop.get())            ? "ShopBonusLayer"
+                                  : tab<fortara::ShopTankLayer>(shop.get())    ? "ShopTankLayer"
                                                                                : "something else";
         EXPECT_EQ(shown, row.content);
         for (int tag = 20; tag <= 23; ++tag) {

@@ -1,5 +1,5 @@
 // The shop and the get-coins dialog over a plain running scene: the build's dialog, button,
-// loading and shop sheets, the layout files (the bare get-coins file found through the
+// loading, shop and tank sheets, the layout files (the bare get-coins file found through the
 // "interfaces" search path), English strings, the wallet in the test's folder, a scripted ads
 // back-end, and an analytics recorder that writes each event as one line:
 //   "open FROM > TO", "conversion NAME", or "ACTION CATEGORY RESULT [SINK] [SOURCE] NAME VALUE".
@@ -62,7 +62,7 @@ protected:
     static constexpr int kHideFrames = 12;
 
     std::vector<std::string> sheets() const override {
-        return {"button-sheet", "dialog-sheet", "loading-sheet", "shop-sheet"};
+        return {"button-sheet", "dialog-sheet", "loading-sheet", "shop-sheet", "tank-0-sheet", "tank-1-sheet"};
     }
 
     void SetUp() override {
