@@ -9,8 +9,8 @@ function(fortara_add_subdirectories dir)
     endforeach()
 endfunction()
 
-# fortara_library(NAME DIR [DEPS ...]): a library of every .cpp under DIR (static, or shared in
-# the sanitizer build), with the folder above DIR on the include path so headers read as
+# fortara_library(NAME DIR [DEPS ...]): a library of every .cpp under DIR (static, or shared with
+# FORTARA_SHARED_LIBS), with the folder above DIR on the include path so headers read as
 # <room/File.h>. EXCLUDE names a pattern of files kept out of it.
 function(fortara_library name dir)
     cmake_parse_arguments(ARG "" "INCLUDE_ROOT;EXCLUDE" "DEPS" ${ARGN})
