@@ -34,8 +34,6 @@ constexpr LayoutSelector<AboutLayer> kSelectors[] = {
     {"AboutLayer::onFacebookClicked", &AboutLayer::onFacebookClicked},
 };
 
-engine::FiniteTimeAction* call(std::function<void()> action) { return engine::CallFunc::create(std::move(action)); }
-
 }  // namespace
 
 engine::Scene* AboutLayer::scene() {
@@ -126,17 +124,7 @@ void AboutLayer::layOutSides() {
 void AboutLayer::onHomeClicked() {
     FORTARA_BREADCRUMB();
     playClick();
-    auto leave = call([this] {
-        runAction(getTransitionBuilder().buildExit(call([] { engine::Director::getInstance()->popScene(); })));
-    });
-    if (layerGate_) {
-        // The gate drops the request while it is closed or moving, and the pop with it.
-        layerGate_->closeGate(kGateSeconds, leave);
-    } else if (!leaving_) {
-        // Without a gate only this flag keeps a second tap from popping the menu too.
-        leaving_ = true;
-        runAction(leave);
-    }
+    closeGateThenSlideOut(layerGate_, kGateSeconds, leaving_, [] { engine::Director::getInstance()->popScene(); });
 }
 
 void AboutLayer::onEmailClicked() {
@@ -168,11 +156,7 @@ void AboutLayer::onFacebookClicked() {
 void AboutLayer::onEnterTransitionDidFinish() {
     FORTARA_BREADCRUMB();
     SceneBase::onEnterTransitionDidFinish();
-    runAction(getTransitionBuilder().buildEnter(call([this] {
-        if (layerGate_) {
-            layerGate_->openGate(kGateSeconds, nullptr);
-        }
-    })));
+    slideInThenOpenGate(layerGate_, kGateSeconds);
 }
 
 void AboutLayer::resume() {

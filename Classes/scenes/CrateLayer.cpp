@@ -77,8 +77,6 @@ constexpr float kFreeTextX = 0.65f;
 
 qv::core::Logger& logger() { return qv::core::Logger::getSystemLogger(); }
 
-engine::FiniteTimeAction* call(std::function<void()> action) { return engine::CallFunc::create(std::move(action)); }
-
 std::string kindNumber(CrateType type) { return std::to_string(static_cast<int>(type)); }
 
 void showButton(engine::ui::Button* button, bool enabled) {
@@ -595,17 +593,7 @@ void CrateLayer::onOpenClicked() {
 void CrateLayer::onHomeClicked() {
     FORTARA_BREADCRUMB();
     playClick();
-    auto leave = call([this] {
-        runAction(getTransitionBuilder().buildExit(call([] { engine::Director::getInstance()->popScene(); })));
-    });
-    if (layerGate_) {
-        // The gate drops the request while it is closed or moving, and the pop with it.
-        layerGate_->closeGate(kGateSeconds, leave);
-    } else if (!leaving_) {
-        // Without a gate only this flag keeps a second tap from popping the menu too.
-        leaving_ = true;
-        runAction(leave);
-    }
+    closeGateThenSlideOut(layerGate_, kGateSeconds, leaving_, [] { engine::Director::getInstance()->popScene(); });
 }
 
 // ---- engine hooks
@@ -613,11 +601,7 @@ void CrateLayer::onHomeClicked() {
 void CrateLayer::onEnterTransitionDidFinish() {
     FORTARA_BREADCRUMB();
     SceneBase::onEnterTransitionDidFinish();
-    runAction(getTransitionBuilder().buildEnter(call([this] {
-        if (layerGate_) {
-            layerGate_->openGate(kGateSeconds, nullptr);
-        }
-    })));
+    slideInThenOpenGate(layerGate_, kGateSeconds);
 }
 
 void CrateLayer::resume() {

@@ -30,8 +30,6 @@ constexpr LayoutSelector<HighScoresLayer> kSelectors[] = {
     {"HighScoresLayer::onHomeClicked", &HighScoresLayer::onHomeClicked},
 };
 
-engine::FiniteTimeAction* call(std::function<void()> action) { return engine::CallFunc::create(std::move(action)); }
-
 engine::ui::Text* rowLabel(const std::string& text) {
     return engine::ui::Text::create(text, HighScoresLayer::kFont, HighScoresLayer::kFontSize);
 }
@@ -173,15 +171,7 @@ void HighScoresLayer::drawRecord(const engine::Vec2& position, const HiscoreRow&
 void HighScoresLayer::onHomeClicked() {
     FORTARA_BREADCRUMB();
     playClick();
-    auto leave = call([this] { runAction(getTransitionBuilder().buildExit(call([] { leaveScreen(); }))); });
-    if (layerGate_) {
-        // The gate drops the request while it is closed or moving, and the pop with it.
-        layerGate_->closeGate(kGateSeconds, leave);
-    } else if (!leaving_) {
-        // Without a gate only this flag keeps a second tap from popping the scene below too.
-        leaving_ = true;
-        runAction(leave);
-    }
+    closeGateThenSlideOut(layerGate_, kGateSeconds, leaving_, [] { leaveScreen(); });
 }
 
 // ---- engine hooks
@@ -189,11 +179,7 @@ void HighScoresLayer::onHomeClicked() {
 void HighScoresLayer::onEnterTransitionDidFinish() {
     FORTARA_BREADCRUMB();
     SceneBase::onEnterTransitionDidFinish();
-    runAction(getTransitionBuilder().buildEnter(call([this] {
-        if (layerGate_) {
-            layerGate_->openGate(kGateSeconds, nullptr);
-        }
-    })));
+    slideInThenOpenGate(layerGate_, kGateSeconds);
 }
 
 void HighScoresLayer::resume() {

@@ -392,4 +392,24 @@ void SceneBase::placeSidePanel(engine::Node* panel, float x, float width, const 
     panel->setPosition(engine::Vec2(x, (getContentSize().height - gate.height) * 0.5f));
 }
 
+void SceneBase::slideInThenOpenGate(GateLayer* gate, float seconds) {
+    runAction(transitionBuilder_.buildEnter(engine::CallFunc::create([gate, seconds] {
+        if (gate) {
+            gate->openGate(seconds, nullptr);
+        }
+    })));
+}
+
+void SceneBase::closeGateThenSlideOut(GateLayer* gate, float seconds, bool& leaving, std::function<void()> done) {
+    auto* leave = engine::CallFunc::create([this, done = std::move(done)] {
+        runAction(transitionBuilder_.buildExit(engine::CallFunc::create(done)));
+    });
+    if (gate) {
+        gate->closeGate(seconds, leave);
+    } else if (!leaving) {
+        leaving = true;
+        runAction(leave);
+    }
+}
+
 }  // namespace fortara

@@ -16,6 +16,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -132,6 +133,13 @@ protected:
     // the gate's inner area. Placed in code rather than by percent: a percent place would undo
     // the slide's offset when the panel enters.
     void placeSidePanel(engine::Node* panel, float x, float width, const engine::Size& gate) const;
+    // How a screen behind a gate is entered: its side panels slide in, then the gate (may be
+    // null) opens over SECONDS.
+    void slideInThenOpenGate(GateLayer* gate, float seconds);
+    // How such a screen is left: the gate closes over SECONDS, the side panels slide out, then
+    // DONE runs. The gate drops the request while it is closed or moving, and DONE with it;
+    // without a gate only LEAVING keeps a second tap from running DONE twice.
+    void closeGateThenSlideOut(GateLayer* gate, float seconds, bool& leaving, std::function<void()> done);
 
 private:
     // The tap check: the end of a touch either advances the access sequence or restarts it.

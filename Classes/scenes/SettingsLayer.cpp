@@ -490,11 +490,7 @@ void SettingsLayer::onBackThemeClicked(engine::Ref*) { FORTARA_BREADCRUMB(); }
 void SettingsLayer::onEnterTransitionDidFinish() {
     FORTARA_BREADCRUMB();
     SceneBase::onEnterTransitionDidFinish();
-    runAction(getTransitionBuilder().buildEnter(call([this] {
-        if (layerGate_) {
-            layerGate_->openGate(kGateSeconds, nullptr);
-        }
-    })));
+    slideInThenOpenGate(layerGate_, kGateSeconds);
 }
 
 void SettingsLayer::resume() {
