@@ -1,6 +1,7 @@
 #include "dialogs/TankUpgradeDialog.h"
 
 #include <cstddef>
+#include <limits>
 #include <new>
 #include <optional>
 #include <string>
@@ -404,7 +405,9 @@ void TankUpgradeDialog::countUpgradeAchievement() {
     }
     nlohmann::json& row = achievements[kUpgradeAchievementRow];
     const std::string key(KeyProcessPresent);
-    row[key] = row.value(key, 0) + 1;
+    // The read clamps a hand-edited count into 32 bits; at the top it stays, rather than wrap.
+    const std::int32_t count = row.value(key, 0);
+    row[key] = count < std::numeric_limits<std::int32_t>::max() ? count + 1 : count;
     qv::set<saved::Achievements>(SavedTables::store(achievements));
 }
 

@@ -406,6 +406,20 @@ TEST_F(TankUpgradeShownTest, EachLevelBoughtCostsItsLadderPriceAndCountsOnce) {
     EXPECT_EQ(seen("track_upgrade dialog_tank_upgrade upgrade_done sink_dollar upgrade_speed 6 tank_index_1"), 1u);
 }
 
+TEST_F(TankUpgradeShownTest, AnUpgradeCounterSavedAtItsLargestStaysThere) {
+    fortara::Preferences::getInstance().createDataTankOwners();
+    // A hand-edited counter reads clamped to the largest 32-bit value; one more must not wrap.
+    json achievements = fortara::Preferences::getInstance().getDataAchievements();
+    achievements[2]["ProcessPresent"] = 2147483647;
+    qv::set<saved::Achievements>(fortara::SavedTables::store(achievements));
+    engine::RefPtr<TankUpgradeDialog> dialog = open(0);
+    ASSERT_NE(dialog.get(), nullptr);
+    setBalances(0, 800);
+    pressUpgrade(dialog.get(), UpgradeType::HitPoint);
+    EXPECT_EQ(owners()[0]["HitPoint"], 2);
+    EXPECT_EQ(upgradeProgress(), 2147483647);
+}
+
 TEST_F(TankUpgradeShownTest, ADollarShortageChangesNothingAndOpensItsMessage) {
     fortara::Preferences::getInstance().createDataTankOwners();
     const std::string before = qv::get<saved::TankOwners>();
