@@ -4,6 +4,7 @@
 // bullet, a bullet's hit hands the level a pickup. Each entry is held while it steps, and a
 // dropped node leaves its list before it leaves its parent (which frees it).
 #include <algorithm>
+#include <limits>
 #include <string>
 
 #include "constants/Achievements.h"
@@ -142,7 +143,10 @@ void Level::endGame(bool won) {
         }
         if (nlohmann::json* row = achievementRow(achievements_, kCollectStarsAchievement);
             row != nullptr && mode_ == GameMode::Campaign) {
-            (*row)[kProgressKey] = progressOf(*row) + starsFor(qv::get<saved::ChosenDifficulty>());
+            // A hand-edited count at the 32-bit top stays there rather than overflow.
+            const std::int64_t stars = std::int64_t{progressOf(*row)} + starsFor(qv::get<saved::ChosenDifficulty>());
+            (*row)[kProgressKey] = static_cast<std::int32_t>(
+                std::min<std::int64_t>(stars, std::numeric_limits<std::int32_t>::max()));
             storeAchievements();
         }
     }

@@ -2,6 +2,7 @@
 // resume and end; the end's achievements, boosters and online enemy lists; respawning players;
 // the revive; the duel's remaining time.
 #include <memory>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -190,6 +191,18 @@ TEST_F(LevelStateTest, EndGameAdvancesTheAchievementsByResultModeAndDifficulty) 
         EXPECT_TRUE(DataManager::getInstance().isDataEmpty());
         EXPECT_EQ(qv::get<saved::SuperPowerLevel>(), c.won ? 3u : 0u) << "a loss takes the boosters";
     }
+}
+
+// A hand-edited star count at the 32-bit top stays there when a won stage adds its stars,
+// rather than overflow into a negative count.
+TEST_F(LevelStateTest, AStarCountSavedAtItsLargestStaysThereAfterAWin) {
+    qv::set<saved::ChosenDifficulty>(Difficulty::Hard);
+    setProgress(3, std::numeric_limits<std::int32_t>::max());
+    remake(GameMode::Campaign);
+    alivePlayer({40, 40});
+    level_->putState(Level::Playing);
+    level_->endGame(true);
+    EXPECT_EQ(progress(3), std::numeric_limits<std::int32_t>::max());
 }
 
 TEST_F(LevelStateTest, RespawnTakesALifeAndPutsEveryWaitingPlayerAtTheStart) {
