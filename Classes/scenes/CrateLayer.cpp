@@ -521,10 +521,21 @@ void CrateLayer::onBuyClicked() {
 
 void CrateLayer::onBeginUnlockClicked() {
     playClick();
+    CrateItem* crate = selectedCrate_;
     // Only a slot holds a record; a sale crate started would write over slot 0.
-    if (isSlotCrate(selectedCrate_)) {
-        selectedCrate_->startUnlocking();
+    if (!isSlotCrate(crate)) {
+        return;
     }
+    // One sold crate at a time, checked at the tap: a clock set back since the last refresh can
+    // have made a ready crate unlocking again.
+    if (crate->getCrateType() != CrateType::Free) {
+        const std::vector<CrateType> unlocking = CrateItem::getUnlockingBoxes();
+        if (std::any_of(unlocking.begin(), unlocking.end(), [](CrateType type) { return type != CrateType::Free; })) {
+            updateButtonState(crate);
+            return;
+        }
+    }
+    crate->startUnlocking();
 }
 
 void CrateLayer::onGetNowClicked() {

@@ -443,6 +443,23 @@ TEST_F(CrateSceneTest, AClockSetBackSinceTheRefreshOnlyRefreshesTheButtons) {
     EXPECT_EQ(buttons(crates), "get-now");
 }
 
+TEST_F(CrateSceneTest, AClockSetBackKeepsASecondCrateFromStartingBesideTheUnlockingOne) {
+    // The bronze crate is ready by the clock, so the silver one may start; then the clock goes back.
+    setSlots({unlocking(CrateType::Bronze, 3600), locked(CrateType::Silver), empty(), empty(), locked(CrateType::Free)});
+    CrateLayer* crates = openCrates();
+    ASSERT_NE(crates, nullptr);
+    CrateItem* silver = crates->getSlotCrates()[1];
+    tap(silver);
+    ASSERT_EQ(buttons(crates), "begin");
+    setNow(now() - 600);
+    const std::string before = crateItems();
+    tap(crates->getBeginUnlockButton());
+    EXPECT_EQ(crateItems(), before) << "one sold crate unlocks at a time";
+    EXPECT_EQ(silver->getUnlockState(), UnlockState::Locked);
+    EXPECT_EQ(buttons(crates), "begin(off)");
+    EXPECT_EQ(keyOf(crates->getNoticeText()), "crate_scene_unlock_1_at_a_time_key");
+}
+
 TEST_F(CrateSceneTest, ABuyIntoADamagedCrateListTakesNothing) {
     setSlots({empty(), empty(), empty(), empty(), locked(CrateType::Free)});
     // The slot table offers slot 0, but no record stands for it.
