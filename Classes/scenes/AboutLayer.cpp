@@ -37,14 +37,7 @@ constexpr LayoutSelector<AboutLayer> kSelectors[] = {
 }  // namespace
 
 engine::Scene* AboutLayer::scene() {
-    AboutLayer* layer = openNode();
-    if (!layer) {
-        return nullptr;
-    }
-    layer->setTag(kRootTag);
-    engine::Scene* scene = engine::Scene::create();
-    scene->addChild(layer);
-    return scene;
+    return sceneHolding(openNode(), kRootTag);
 }
 
 AboutLayer* AboutLayer::openNode() { return readLayoutRoot<AboutLayer>(createLoaderLibrary(), kLayoutFile); }

@@ -126,14 +126,7 @@ bool shortOf(const std::string& item, std::int64_t price) {
 }  // namespace
 
 engine::Scene* CrateLayer::scene() {
-    CrateLayer* layer = openNode();
-    if (!layer) {
-        return nullptr;
-    }
-    layer->setTag(kRootTag);
-    engine::Scene* scene = engine::Scene::create();
-    scene->addChild(layer);
-    return scene;
+    return sceneHolding(openNode(), kRootTag);
 }
 
 CrateLayer* CrateLayer::openNode() { return readLayoutRoot<CrateLayer>(createLoaderLibrary(), kLayoutFile); }

@@ -125,14 +125,7 @@ engine::Vec2 windowCentre() {
 // ---- building
 
 engine::Scene* GameLayer::scene(GameMode mode, int stage) {
-    GameLayer* layer = openNode(mode, stage);
-    if (!layer) {
-        return nullptr;
-    }
-    layer->setTag(kRootTag);
-    engine::Scene* scene = engine::Scene::create();
-    scene->addChild(layer);
-    return scene;
+    return sceneHolding(openNode(mode, stage), kRootTag);
 }
 
 GameLayer* GameLayer::openNode(GameMode mode, int stage) {

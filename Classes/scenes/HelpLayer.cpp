@@ -66,14 +66,7 @@ void setText(engine::Node* node, const std::string& text) {
 }  // namespace
 
 engine::Scene* HelpLayer::scene() {
-    HelpLayer* layer = openNode();
-    if (!layer) {
-        return nullptr;
-    }
-    layer->setTag(kRootTag);
-    engine::Scene* scene = engine::Scene::create();
-    scene->addChild(layer);
-    return scene;
+    return sceneHolding(openNode(), kRootTag);
 }
 
 HelpLayer* HelpLayer::openNode() { return readLayoutRoot<HelpLayer>(createLoaderLibrary(), kLayoutFile); }

@@ -48,14 +48,7 @@ void leaveScreen() {
 }  // namespace
 
 engine::Scene* HighScoresLayer::scene() {
-    HighScoresLayer* layer = openNode();
-    if (!layer) {
-        return nullptr;
-    }
-    layer->setTag(kRootTag);
-    engine::Scene* scene = engine::Scene::create();
-    scene->addChild(layer);
-    return scene;
+    return sceneHolding(openNode(), kRootTag);
 }
 
 HighScoresLayer* HighScoresLayer::openNode() {

@@ -9,14 +9,7 @@
 namespace fortara {
 
 engine::Scene* InstantGameLayer::scene(int stage) {
-    InstantGameLayer* layer = openNode(stage);
-    if (!layer) {
-        return nullptr;
-    }
-    layer->setTag(kRootTag);
-    engine::Scene* scene = engine::Scene::create();
-    scene->addChild(layer);
-    return scene;
+    return sceneHolding(openNode(stage), kRootTag);
 }
 
 InstantGameLayer* InstantGameLayer::openNode(int stage) {

@@ -78,14 +78,7 @@ engine::FiniteTimeAction* call(std::function<void()> action) { return engine::Ca
 // ---- building
 
 engine::Scene* MapLayer::scene(int level) {
-    MapLayer* layer = openNode(level);
-    if (!layer) {
-        return nullptr;
-    }
-    layer->setTag(kRootTag);
-    engine::Scene* scene = engine::Scene::create();
-    scene->addChild(layer);
-    return scene;
+    return sceneHolding(openNode(level), kRootTag);
 }
 
 MapLayer* MapLayer::openNode(int level) { return readLayoutRoot<MapLayer>(createLoaderLibrary(level), kLayoutFile); }

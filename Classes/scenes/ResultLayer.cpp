@@ -200,14 +200,7 @@ std::int64_t savedStars() {
 // ---- building
 
 engine::Scene* ResultLayer::scene(Game* game) {
-    ResultLayer* layer = openNode(game);
-    if (!layer) {
-        return nullptr;
-    }
-    layer->setTag(kRootTag);
-    engine::Scene* scene = engine::Scene::create();
-    scene->addChild(layer);
-    return scene;
+    return sceneHolding(openNode(game), kRootTag);
 }
 
 ResultLayer* ResultLayer::openNode(Game* game) {

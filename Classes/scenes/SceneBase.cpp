@@ -392,6 +392,16 @@ void SceneBase::placeSidePanel(engine::Node* panel, float x, float width, const 
     panel->setPosition(engine::Vec2(x, (getContentSize().height - gate.height) * 0.5f));
 }
 
+engine::Scene* SceneBase::sceneHolding(engine::Node* layer, int rootTag) {
+    if (!layer) {
+        return nullptr;
+    }
+    layer->setTag(rootTag);
+    engine::Scene* scene = engine::Scene::create();
+    scene->addChild(layer);
+    return scene;
+}
+
 void SceneBase::slideInThenOpenGate(GateLayer* gate, float seconds) {
     runAction(transitionBuilder_.buildEnter(engine::CallFunc::create([gate, seconds] {
         if (gate) {

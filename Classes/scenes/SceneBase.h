@@ -118,6 +118,10 @@ public:
     // Test control: sets the flag without a tap.
     static void setConsoleFlagForTesting(bool set);
 
+    // A new scene holding LAYER as its root, tagged ROOT_TAG; null for a null layer (its layout
+    // could not be read).
+    static engine::Scene* sceneHolding(engine::Node* layer, int rootTag);
+
     TransitionActionBuilder& getTransitionBuilder() { return transitionBuilder_; }
     engine::EventListenerTouchOneByOne* getTouchListener() const { return touchListener_.get(); }
     const std::vector<engine::Vec2>& getHotspots() const { return hotspots_; }

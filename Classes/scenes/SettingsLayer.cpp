@@ -126,14 +126,7 @@ engine::FiniteTimeAction* call(std::function<void()> action) { return engine::Ca
 // ---- building
 
 engine::Scene* SettingsLayer::scene() {
-    SettingsLayer* layer = openNode();
-    if (!layer) {
-        return nullptr;
-    }
-    layer->setTag(kRootTag);
-    engine::Scene* scene = engine::Scene::create();
-    scene->addChild(layer);
-    return scene;
+    return sceneHolding(openNode(), kRootTag);
 }
 
 SettingsLayer* SettingsLayer::openNode() {
