@@ -36,15 +36,15 @@ public final class AccountsFile {
         if (name == null || name.isEmpty()) {
             return null;
         }
-        Path path = Paths.get(name);
         String text;
         try {
+            Path path = Paths.get(name);
             if (Files.size(path) > MAX_BYTES) {
                 System.err.println("E/Facebook: accounts file " + name + " is over " + MAX_BYTES + " bytes; not read");
                 return null;
             }
             text = new String(Files.readAllBytes(path), StandardCharsets.UTF_8);
-        } catch (IOException | SecurityException e) {
+        } catch (IOException | RuntimeException e) {
             System.err.println("E/Facebook: cannot read accounts file " + name + ": " + e.getMessage());
             return null;
         }
@@ -52,6 +52,10 @@ public final class AccountsFile {
             return find(JsonParser.parseString(text), userId, name);
         } catch (JsonParseException e) {
             System.err.println("E/Facebook: accounts file " + name + " is not JSON");
+            return null;
+        } catch (RuntimeException e) {
+            // A log-in answers whatever the file holds: no failure of it may reach the bridge.
+            System.err.println("E/Facebook: accounts file " + name + " cannot be used: " + e.getClass().getSimpleName());
             return null;
         }
     }
