@@ -22,7 +22,8 @@ using qv::ads::MediationManager;
 enum class Op { StartI, FinishI, DoneI, DestroyI, StartR, FinishR, DestroyR };
 
 const char* nameOf(Op op) {
-    static const char* const kNames[] = {"startI", "finishI", "doneI", "destroyI", "startR", "finishR", "destroyR"};
+    static const char* const kNames[] = {"startI", "finishI", "doneI",   "destroyI",
+                                         "startR", "finishR", "destroyR"};
     return kNames[static_cast<int>(op)];
 }
 
@@ -189,7 +190,8 @@ TEST_F(MediationManagerTest, ACompletionMayStartTheNextAdOfItsKind) {
     EXPECT_EQ(runs_, std::vector<std::string>{"next"});
 
     ASSERT_TRUE(guard_.startRewardedVideo([&](bool) {
-        nextStarted = guard_.startRewardedVideo([this](bool earned) { runs_.push_back(earned ? "earned" : "not"); });
+        nextStarted =
+            guard_.startRewardedVideo([this](bool earned) { runs_.push_back(earned ? "earned" : "not"); });
     }));
     EXPECT_TRUE(guard_.destroyRewardedVideo());
     EXPECT_TRUE(nextStarted);

@@ -3,9 +3,13 @@
 namespace qv {
 namespace ads {
 
-void IAdView::setOnClickedCallback(const ClickedCallback& callback) { clickedCallback_ = callback; }
+void IAdView::setOnClickedCallback(const ClickedCallback& callback) {
+    clickedCallback_ = callback;
+}
 
-void IAdView::setLoadCallback(const LoadCallback& callback) { loadCallback_ = callback; }
+void IAdView::setLoadCallback(const LoadCallback& callback) {
+    loadCallback_ = callback;
+}
 
 // Each callback runs from a copy: it may replace itself while it runs.
 void IAdView::setLoadResult(bool loaded) {

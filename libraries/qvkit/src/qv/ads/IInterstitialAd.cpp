@@ -5,11 +5,17 @@
 namespace qv {
 namespace ads {
 
-IInterstitialAd::~IInterstitialAd() { MediationManager::getInstance().destroyInterstitialAd(); }
+IInterstitialAd::~IInterstitialAd() {
+    MediationManager::getInstance().destroyInterstitialAd();
+}
 
-void IInterstitialAd::setOnClickedCallback(const ClickedCallback& callback) { clickedCallback_ = callback; }
+void IInterstitialAd::setOnClickedCallback(const ClickedCallback& callback) {
+    clickedCallback_ = callback;
+}
 
-void IInterstitialAd::setResultCallback(const ResultCallback& callback) { resultCallback_ = callback; }
+void IInterstitialAd::setResultCallback(const ResultCallback& callback) {
+    resultCallback_ = callback;
+}
 
 // Each callback runs from a copy: a relay empties the callback that is running.
 void IInterstitialAd::setDone() {
@@ -19,7 +25,9 @@ void IInterstitialAd::setDone() {
     }
 }
 
-void IInterstitialAd::performClick() { doOnClicked(); }
+void IInterstitialAd::performClick() {
+    doOnClicked();
+}
 
 void IInterstitialAd::doOnClicked() {
     const ClickedCallback callback = clickedCallback_;

@@ -6,11 +6,17 @@
 namespace qv {
 namespace ads {
 
-IRewardedVideo::~IRewardedVideo() { MediationManager::getInstance().destroyRewardedVideo(); }
+IRewardedVideo::~IRewardedVideo() {
+    MediationManager::getInstance().destroyRewardedVideo();
+}
 
-void IRewardedVideo::setOnClickedCallback(const ClickedCallback& callback) { clickedCallback_ = callback; }
+void IRewardedVideo::setOnClickedCallback(const ClickedCallback& callback) {
+    clickedCallback_ = callback;
+}
 
-void IRewardedVideo::setResultCallback(const ResultCallback& callback) { resultCallback_ = callback; }
+void IRewardedVideo::setResultCallback(const ResultCallback& callback) {
+    resultCallback_ = callback;
+}
 
 // Each callback runs from a copy: a relay empties the callback that is running.
 void IRewardedVideo::setResult(bool result) {

@@ -36,7 +36,9 @@ void MultiAdView::addItem(const std::shared_ptr<IAdView>& item) {
     item->setLoadCallback(LoadRelay{loaded_, item});
 }
 
-bool MultiAdView::isLoaded() const { return !loaded_->empty(); }
+bool MultiAdView::isLoaded() const {
+    return !loaded_->empty();
+}
 
 void MultiAdView::load() {
     // A child may report its load inside load, or a callback add a child.

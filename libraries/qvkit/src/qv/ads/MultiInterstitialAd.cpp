@@ -15,11 +15,17 @@ MultiInterstitialAd::~MultiInterstitialAd() {
     MediationManager::getInstance().destroyInterstitialAd();
 }
 
-void MultiInterstitialAd::addItem(const std::shared_ptr<IInterstitialAd>& item) { fallback_->addItem(item); }
+void MultiInterstitialAd::addItem(const std::shared_ptr<IInterstitialAd>& item) {
+    fallback_->addItem(item);
+}
 
-bool MultiInterstitialAd::isLoaded() const { return fallback_->isLoaded(); }
+bool MultiInterstitialAd::isLoaded() const {
+    return fallback_->isLoaded();
+}
 
-void MultiInterstitialAd::load() { fallback_->load(); }
+void MultiInterstitialAd::load() {
+    fallback_->load();
+}
 
 bool MultiInterstitialAd::show() {
     return fallback_->show(MediationManager::getInstance().isShowingInterstitialAd());

@@ -19,13 +19,21 @@ MultiRewardedVideo::~MultiRewardedVideo() {
     MediationManager::getInstance().destroyRewardedVideo();
 }
 
-void MultiRewardedVideo::addItem(const std::shared_ptr<IRewardedVideo>& item) { fallback_->addItem(item); }
+void MultiRewardedVideo::addItem(const std::shared_ptr<IRewardedVideo>& item) {
+    fallback_->addItem(item);
+}
 
-bool MultiRewardedVideo::isLoaded() const { return fallback_->isLoaded(); }
+bool MultiRewardedVideo::isLoaded() const {
+    return fallback_->isLoaded();
+}
 
-void MultiRewardedVideo::load() { fallback_->load(); }
+void MultiRewardedVideo::load() {
+    fallback_->load();
+}
 
-bool MultiRewardedVideo::show() { return fallback_->show(MediationManager::getInstance().isShowingRewardedVideo()); }
+bool MultiRewardedVideo::show() {
+    return fallback_->show(MediationManager::getInstance().isShowingRewardedVideo());
+}
 
 void MultiRewardedVideo::setOnClickedCallback(const ClickedCallback& callback) {
     fallback_->setOnClickedCallback(callback);

@@ -6,11 +6,15 @@ namespace ads {
 namespace {
 
 // Float to int the way every view converts: toward zero.
-int truncated(float value) { return static_cast<int>(value); }
+int truncated(float value) {
+    return static_cast<int>(value);
+}
 
 }  // namespace
 
-void NullAdView::load() { setLoadResult(false); }
+void NullAdView::load() {
+    setLoadResult(false);
+}
 
 void NullAdView::setAnchor(float x, float y) {
     left_ -= truncated((x - anchorX_) * static_cast<float>(width_));
