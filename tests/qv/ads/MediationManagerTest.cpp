@@ -199,6 +199,19 @@ TEST_F(MediationManagerTest, ACompletionMayStartTheNextAdOfItsKind) {
     EXPECT_EQ(runs_, (std::vector<std::string>{"next", "earned"}));
 }
 
+// An empty completion still marks the kind as on screen until its end comes.
+TEST_F(MediationManagerTest, AStartWithAnEmptyCompletionStillHoldsTheKind) {
+    EXPECT_TRUE(guard_.startInterstitialAd(nullptr));
+    EXPECT_TRUE(guard_.startRewardedVideo(nullptr));
+    EXPECT_FALSE(apply(Op::StartI));
+    EXPECT_FALSE(apply(Op::StartR));
+    EXPECT_TRUE(guard_.finishInterstitialAd());
+    EXPECT_TRUE(guard_.finishRewardedVideo(true));
+    EXPECT_FALSE(guard_.isShowingInterstitialAd());
+    EXPECT_FALSE(guard_.isShowingRewardedVideo());
+    EXPECT_EQ(runs_, std::vector<std::string>{});
+}
+
 // The destroy operations run inside destructors: a throwing completion must not leave them.
 TEST_F(MediationManagerTest, ACompletionThatThrowsIsLoggedAndTheGuardGoesOn) {
     android::ScopedLogCapture capture(false);

@@ -1,5 +1,6 @@
 #include "qv/ads/MultiInterstitialAd.h"
 
+#include "qv/ads/FullScreenFallback.h"
 #include "qv/ads/MediationManager.h"
 
 namespace qv {

@@ -4,11 +4,15 @@
 
 #include <memory>
 
-#include "qv/ads/FullScreenFallback.h"
 #include "qv/ads/IInterstitialAd.h"
 
 namespace qv {
 namespace ads {
+
+namespace detail {
+template <typename Ad, typename... Result>
+class FullScreenFallback;
+}  // namespace detail
 
 class MultiInterstitialAd : public IInterstitialAd {
 public:

@@ -1,5 +1,6 @@
 #include "qv/ads/MultiRewardedVideo.h"
 
+#include "qv/ads/FullScreenFallback.h"
 #include "qv/ads/MediationManager.h"
 
 namespace qv {

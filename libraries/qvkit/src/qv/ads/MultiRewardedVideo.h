@@ -4,11 +4,15 @@
 
 #include <memory>
 
-#include "qv/ads/FullScreenFallback.h"
 #include "qv/ads/IRewardedVideo.h"
 
 namespace qv {
 namespace ads {
+
+namespace detail {
+template <typename Ad, typename... Result>
+class FullScreenFallback;
+}  // namespace detail
 
 class MultiRewardedVideo : public IRewardedVideo {
 public:
