@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <sstream>
 #include <unistd.h>
@@ -232,8 +233,10 @@ TEST_F(LobbyPlayersTest, APlayerListLargerThanOneFrameStillAnswersWithThePlayers
     Player asker;
     asker.peer = std::move(peers.front());
     send(asker, "cmd_u_idle");
-    const Object answer = expect(asker, "cmd_u_idle");
-    ASSERT_TRUE(answer);
+    // A list of thousands takes a while on a busy machine with the sanitizers.
+    const auto reply = asker.peer->receiveAs<P::ExtensionResponseMessage>(std::chrono::seconds(60));
+    ASSERT_TRUE(reply && reply->command == "cmd_u_idle");
+    const Object answer = reply->params;
     const std::vector<std::string> rows = listed(answer);
     ASSERT_GT(rows.size(), 4000u);
     EXPECT_LT(rows.size(), static_cast<std::size_t>(kPlayers - 1));
