@@ -250,6 +250,7 @@ TEST_F(ResultButtonsTest, TheDialogFollowsTheOutcomeAndFightOpensTheStageCapture
 TEST_F(ResultButtonsTest, TwoStagesInARowInOneBattleSceneTallyEachStageOnItsOwn) {
     ResultLayer* first = reach(12, true, 3);
     ASSERT_NE(first, nullptr);
+    const engine::RefPtr<ResultLayer> held = first;  // a new one cannot take its address
     skipAndOpen(first);
     EXPECT_EQ(countLabel(first, 0)->getString(), "3");
     tapNode(first->getContinueButton());
@@ -304,6 +305,7 @@ TEST_F(ResultButtonsTest, BuyAndTheCollectionLeadBackToANewDialogForTheCurrentSt
     run(ResultLayer::kGateSeconds + ResultLayer::kDialogDelaySeconds + 0.5f);
     StageStartDialog* first = dialog();
     ASSERT_NE(first, nullptr);
+    const engine::RefPtr<StageStartDialog> held = first;  // a new one cannot take its address
     first->onNextStageClicked(nullptr);  // what it shows is not what comes back
 
     // Buy: the shop at its tank tab; its back button brings a new dialog over the closed gate.
