@@ -300,6 +300,10 @@ void GameLayer::onEnterTransitionDidFinish() {
     FORTARA_BREADCRUMB();
     SceneBase::onEnterTransitionDidFinish();
     resetOutcome();
+    // Every entry, the next stage's after a result too, refuses pause and the back key until its
+    // slide-in is over: a pause then would slide the panels against the entry and leave the
+    // stage unstarted.
+    started_ = false;
     runAction(getTransitionBuilder().buildEnter(engine::CallFunc::create([this] {
         started_ = true;
         if (widgetGame_) {
