@@ -141,6 +141,18 @@ void IAPManager::takeItemBalance(const std::string& itemId, std::int32_t amount,
     announce(itemId, *balance, reported);
 }
 
+bool IAPManager::canReceive(const std::string& itemId, std::int32_t amount, std::string* error) const {
+    const std::int32_t* balance = findBalance(itemId, error);
+    if (balance == nullptr) {
+        return false;
+    }
+    if (amount < 0 || amount > kLargestBalance - *balance) {
+        fail(error, quoted(itemId) + " cannot take " + std::to_string(amount) + " more");
+        return false;
+    }
+    return true;
+}
+
 bool IAPManager::canAfford(const std::string& itemId, std::string* error) const {
     if (findBalance(itemId, error) == nullptr) {
         return false;

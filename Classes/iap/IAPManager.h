@@ -41,6 +41,9 @@ public:
     // the balance was too small. A negative amount is refused like a give's.
     void takeItemBalance(const std::string& itemId, std::int32_t amount, std::string* error = nullptr);
 
+    // True when `amount` can be added to the item's balance whole, without stopping at 2^31 - 1.
+    bool canReceive(const std::string& itemId, std::int32_t amount, std::string* error = nullptr) const;
+
     // purchases
 
     // True when the id is a good and the coins cover its price.
