@@ -251,10 +251,6 @@ TEST_F(ResultButtonsTest, TheDialogFollowsTheOutcomeAndFightOpensTheStageCapture
 // then the gate opening): refused or answered, the entry always ends in a running stage with
 // the side panels at home.
 TEST_F(ResultButtonsTest, TheBackKeyOrPauseDuringTheNextStagesEntryAlwaysEndsInARunningStage) {
-    battle_ = pushRunning(GameMode::Campaign, 12);
-    ASSERT_NE(battle_, nullptr);
-    const engine::Vec2 leftHome = battle_->getLeftWidget()->getPosition();
-    const engine::Vec2 rightHome = battle_->getRightWidget()->getPosition();
     constexpr int kEntryFrames = static_cast<int>((kSlideSeconds + kGateSeconds) * 60.f + 0.5f);
     const struct {
         const char* press;
@@ -266,6 +262,13 @@ TEST_F(ResultButtonsTest, TheBackKeyOrPauseDuringTheNextStagesEntryAlwaysEndsInA
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(std::string(row.press) + " at frame " + std::to_string(row.frame));
+        // A battle scene of its own each time, and the stars of the rows before forgotten: no
+        // end-of-stage ad or promotion comes between the result and its buttons.
+        fortara::Preferences::getInstance().createDataAchievements();
+        battle_ = pushRunning(GameMode::Campaign, 12);
+        ASSERT_NE(battle_, nullptr);
+        const engine::Vec2 leftHome = battle_->getLeftWidget()->getPosition();
+        const engine::Vec2 rightHome = battle_->getRightWidget()->getPosition();
         ResultLayer* result = endStage(battle_, true);
         ASSERT_NE(result, nullptr);
         skipAndOpen(result);
@@ -296,6 +299,8 @@ TEST_F(ResultButtonsTest, TheBackKeyOrPauseDuringTheNextStagesEntryAlwaysEndsInA
         EXPECT_TRUE(director_->getScheduler()->isUpdateScheduled(battle_->getGameWidget()));
         EXPECT_EQ(battle_->getLeftWidget()->getPosition(), leftHome);
         EXPECT_EQ(battle_->getRightWidget()->getPosition(), rightHome);
+        director_->popToRootScene();
+        frames(2);
     }
 }
 
