@@ -8,6 +8,7 @@
 #include "iap/GStoreAssets.h"
 #include "iap/StoreEventListener.h"
 #include "managers/Preferences.h"
+#include "managers/SaveJournal.h"
 #include "qv/core/Assert.h"
 #include "qv/core/Logger.h"
 #include "qv/stagekit/QVDataHandler.h"
@@ -16,7 +17,6 @@ namespace fortara {
 
 namespace {
 
-constexpr const char* kFileName = "tank_game_wallet.json";
 constexpr const char* kFrameStepKey = "wallet_update__";
 constexpr std::int32_t kLargestBalance = std::numeric_limits<std::int32_t>::max();
 
@@ -44,6 +44,9 @@ IAPManager::IAPManager() {
 IAPManager::~IAPManager() {
     engine::Director::getInstance()->getScheduler()->unschedule(kFrameStepKey, this);
     flush();
+    if (preferences_ != nullptr) {
+        preferences_->leaveWallet(this);
+    }
 }
 
 IAPManager& IAPManager::getInstance() {
@@ -52,6 +55,8 @@ IAPManager& IAPManager::getInstance() {
         engine::FileUtils::getInstance();
         qv::core::Logger::getSystemLogger();
         engine::Director::getInstance();
+        // The last write may commit with the saved data's.
+        Preferences::getInstance();
         return true;
     }();
     static_cast<void>(dependenciesFirst);
@@ -68,7 +73,11 @@ void IAPManager::initialize() {
     for (const StoreItem* good = GStoreAssets::goodsBegin(); good != GStoreAssets::goodsEnd(); ++good) {
         balances_[std::string(good->itemId)] = 0;
     }
-    file_ = std::make_unique<WalletFile>(engine::FileUtils::getInstance()->getWritablePath() + kFileName);
+    const std::string folder = engine::FileUtils::getInstance()->getWritablePath();
+    // A commit a kill stopped is completed before either file is read; the saved-data store,
+    // which opens first at launch, has done it already.
+    SaveJournal::recover(folder);
+    file_ = std::make_unique<WalletFile>(folder + WalletFile::kFileName);
     for (const auto& [id, balance] : file_->read()) {
         // Ids the catalogue no longer knows are dropped with the next write.
         if (auto found = balances_.find(id); found != balances_.end()) {
@@ -76,6 +85,25 @@ void IAPManager::initialize() {
         }
     }
     initialized_ = true;
+}
+
+void IAPManager::joinPreferences(Preferences* preferences) {
+    preferences_ = preferences;
+}
+
+void IAPManager::leavePreferences(const Preferences* preferences) {
+    if (preferences_ == preferences) {
+        preferences_ = nullptr;
+    }
+}
+
+std::string IAPManager::unwrittenText() const {
+    return WalletFile::serialize(balances_);
+}
+
+void IAPManager::markWritten() {
+    changed_ = false;
+    unwritten_ = false;
 }
 
 std::int32_t* IAPManager::findBalance(const std::string& itemId, std::string* error) {
@@ -139,6 +167,18 @@ void IAPManager::takeItemBalance(const std::string& itemId, std::int32_t amount,
         markChanged();
     }
     announce(itemId, *balance, reported);
+}
+
+bool IAPManager::canReceive(const std::string& itemId, std::int32_t amount, std::string* error) const {
+    const std::int32_t* balance = findBalance(itemId, error);
+    if (balance == nullptr) {
+        return false;
+    }
+    if (amount < 0 || amount > kLargestBalance - *balance) {
+        fail(error, quoted(itemId) + " cannot take " + std::to_string(amount) + " more");
+        return false;
+    }
+    return true;
 }
 
 bool IAPManager::canAfford(const std::string& itemId, std::string* error) const {
@@ -211,6 +251,14 @@ void IAPManager::flush() {
     changed_ = false;
     if (!initialized_ || !unwritten_) {
         return;
+    }
+    // A change of the saved data not written yet belongs to the same purchase or reward: the
+    // store's write commits both.
+    if (preferences_ != nullptr && preferences_->hasUnwritten()) {
+        preferences_->flush();
+        if (!unwritten_) {
+            return;
+        }
     }
     try {
         unwritten_ = !file_->write(balances_);

@@ -14,6 +14,8 @@
 
 namespace fortara {
 
+class Preferences;
+
 class IAPManager {
 public:
     // The game reaches the one wallet through getInstance(); tests build their own.
@@ -41,6 +43,9 @@ public:
     // the balance was too small. A negative amount is refused like a give's.
     void takeItemBalance(const std::string& itemId, std::int32_t amount, std::string* error = nullptr);
 
+    // True when `amount` can be added to the item's balance whole, without stopping at 2^31 - 1.
+    bool canReceive(const std::string& itemId, std::int32_t amount, std::string* error = nullptr) const;
+
     // purchases
 
     // True when the id is a good and the coins cover its price.
@@ -54,8 +59,23 @@ public:
     // Saved item 27.
     bool isAdFree() const;
 
-    // Writes the balances now when something is not written yet (the background handler).
+    // Writes the balances now when something is not written yet (the background handler),
+    // together with the saved data's unwritten saves when there are some.
     void flush();
+
+    // the commit with the saved data (managers/Preferences)
+
+    // A balance changed since the last write, or the last write failed.
+    bool hasUnwritten() const { return initialized_ && unwritten_; }
+    // The file's text for the balances now.
+    std::string unwrittenText() const;
+    // The saved-data store wrote the balances with its own content.
+    void markWritten();
+    const WalletFile* getFile() const { return file_.get(); }
+    // The saved-data store whose writes take these balances along (it joins when it opens);
+    // leaving, it takes no more. Not owned.
+    void joinPreferences(Preferences* preferences);
+    void leavePreferences(const Preferences* preferences);
 
 private:
     // Null and the error for an id that is not in the catalogue.
@@ -70,6 +90,8 @@ private:
     // One entry per catalogue item, the currency included.
     std::map<std::string, std::int32_t> balances_;
     std::unique_ptr<WalletFile> file_;
+    // The saved-data store this wallet commits with; not owned.
+    Preferences* preferences_ = nullptr;
     // A balance changed in this frame.
     bool changed_ = false;
     // The file is behind the balances (a change not written yet, or a failed write).

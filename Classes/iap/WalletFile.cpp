@@ -94,14 +94,17 @@ WalletFile::Balances WalletFile::read() const {
     return {};
 }
 
-bool WalletFile::write(const Balances& balances) const {
+std::string WalletFile::serialize(const Balances& balances) {
     nlohmann::json object = nlohmann::json::object();
     for (const auto& [id, balance] : balances) {
         object[id] = balance;
     }
+    return object.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+bool WalletFile::writeText(const std::string& text) const {
     keepBackup();
-    if (!engine::FileUtils::getInstance()->writeStringToFile(
-            object.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), path_)) {
+    if (!engine::FileUtils::getInstance()->writeStringToFile(text, path_)) {
         logger().error("%s: could not write %s", __PRETTY_FUNCTION__, path_.c_str());
         return false;
     }

@@ -14,6 +14,8 @@ namespace fortara {
 class WalletFile {
 public:
     using Balances = std::map<std::string, std::int32_t>;
+    // The wallet's file in the writable folder.
+    static constexpr const char* kFileName = "tank_game_wallet.json";
 
     // `fullPath`: the file in the writable folder.
     explicit WalletFile(std::string fullPath);
@@ -22,13 +24,17 @@ public:
     // to 0 .. 2^31 - 1; any other value reads as 0. Which ids count is the caller's business.
     Balances read() const;
     // False (one error line) when the write failed; the previous file is then left whole.
-    bool write(const Balances& balances) const;
+    bool write(const Balances& balances) const { return writeText(serialize(balances)); }
+    // The same for a text serialize made.
+    bool writeText(const std::string& text) const;
 
     const std::string& getPath() const { return path_; }
     std::string getBackupPath() const { return path_ + ".bak"; }
 
     // The balances of a wallet text; false for a text that is not one JSON object.
     static bool parse(const std::string& text, Balances& balances);
+    // The file's text for the balances.
+    static std::string serialize(const Balances& balances);
 
 private:
     bool readOne(const std::string& path, Balances& balances, bool& present) const;

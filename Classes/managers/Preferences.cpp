@@ -16,6 +16,7 @@
 #include "engine/platform/FileUtils.h"
 #include "iap/IAPManager.h"
 #include "managers/Breadcrumb.h"
+#include "managers/SaveJournal.h"
 #include "managers/SavedTables.h"
 #include "online/DataManager.h"
 #include "qv/core/Assert.h"
@@ -237,7 +238,40 @@ std::string encodeHiscoreRow(const HiscoreRow& row) {
 
 Preferences::Preferences() = default;
 
-Preferences::~Preferences() = default;
+Preferences::~Preferences() {
+    // The last saves still take the wallet along, which the base's own flush could not.
+    flush();
+    if (wallet_ != nullptr) {
+        wallet_->leavePreferences(this);
+        wallet_ = nullptr;
+    }
+}
+
+void Preferences::leaveWallet(const IAPManager* wallet) {
+    if (wallet_ == wallet) {
+        wallet_ = nullptr;
+    }
+}
+
+bool Preferences::writeContent(const std::string& content) {
+    const WalletFile* walletFile = wallet_ != nullptr ? wallet_->getFile() : nullptr;
+    const std::string folder = engine::FileUtils::getInstance()->getWritablePath();
+    // A wallet kept in another folder (only a test moves the writable folder) commits alone.
+    if (walletFile == nullptr || !wallet_->hasUnwritten() || getFilePath() != folder + kFileName ||
+        walletFile->getPath() != folder + WalletFile::kFileName) {
+        return writeOwnFile(content);
+    }
+    const std::vector<SaveJournal::File> files = {
+        {kFileName, content, [this](const std::string& text) { return writeOwnFile(text); }},
+        {WalletFile::kFileName, wallet_->unwrittenText(),
+         [walletFile](const std::string& text) { return walletFile->writeText(text); }},
+    };
+    if (!SaveJournal::commit(folder, files)) {
+        return false;
+    }
+    wallet_->markWritten();
+    return true;
+}
 
 Preferences& Preferences::getInstance() {
     // What the store touches when it writes its last saves at exit must outlive it, so it is
@@ -254,7 +288,14 @@ Preferences& Preferences::getInstance() {
 }
 
 void Preferences::initialize() {
+    if (!isInitialized()) {
+        SaveJournal::recover(engine::FileUtils::getInstance()->getWritablePath());
+    }
     initializeWithFilename(kFileName);
+    if (wallet_ == nullptr) {
+        wallet_ = &IAPManager::getInstance();
+        wallet_->joinPreferences(this);
+    }
     qv::set<saved::StageOpen>(true, 1u);
     if (qv::get<saved::TankOwners>() == "0") {
         createDataTankOwners();

@@ -19,6 +19,8 @@
 
 namespace fortara {
 
+class IAPManager;
+
 // Saved enumerations whose values belong to the screens that use them; the descriptors only
 // need their storage type.
 enum class AppRate : std::int32_t;     // the rate-prompt answer
@@ -106,9 +108,18 @@ public:
     // Made on first use, destroyed when the process ends (writing what is still pending).
     static Preferences& getInstance();
 
-    // Once, at launch: opens the file, opens stage 1, makes the tables still reading "0"
-    // (owned tanks, achievements, bots, in that order) and recomputes the rank.
+    // Once, at launch: completes a commit a kill stopped, opens the file, joins the wallet
+    // (below), opens stage 1, makes the tables still reading "0" (owned tanks, achievements,
+    // bots, in that order) and recomputes the rank.
     void initialize();
+
+    // the wallet's commits
+
+    // Every purchase or reward changes the wallet (IAPManager::getInstance) and this store in
+    // one frame: once joined, each write of this store takes the wallet's unwritten balances
+    // along in one commit (SaveJournal), so a kill never keeps one half.
+    // The wallet is going away; this store writes alone from now on.
+    void leaveWallet(const IAPManager* wallet);
     // Starts a fresh campaign run: lives, score and the tank's bonuses back to their start.
     void resetData();
 
@@ -157,6 +168,8 @@ protected:
     std::string getDefaultValue(qv::DataId id, const std::string& keySuffix) const override;
     // The integrity tag with the build's salts and seed.
     std::string calculateHash(const std::string& text) const override;
+    // This store's content, with the joined wallet's unwritten balances when there are some.
+    bool writeContent(const std::string& content) override;
 
 private:
     bool loadTagged(qv::DataId id, const std::string& keySuffix, std::string& value);
@@ -171,6 +184,8 @@ private:
 
     // The memory-only value of item 24.
     bool developerMode_ = false;
+    // The wallet whose balances commit with this store's writes; not owned.
+    IAPManager* wallet_ = nullptr;
     // Boosters bought for the next stage; never written to the file.
     std::vector<BoughtBonus> boughtBonuses_;
 };

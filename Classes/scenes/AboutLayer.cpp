@@ -101,9 +101,9 @@ void AboutLayer::onNodeLoaded(engine::Node*, engine::NodeLoader*) {
     if (textBuild_) {
         textBuild_->setString(versionText());
     }
-    if (widgetContent_) {
-        renderBackground(widgetContent_);
-    }
+    // Under the whole layer, not the content panel alone: a panel-sized picture leaves bands of
+    // black around the panel on every frame.
+    renderBackground(this);
 }
 
 void AboutLayer::layOutSides() {

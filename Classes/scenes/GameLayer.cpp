@@ -250,6 +250,16 @@ void GameLayer::onNodeLoaded(engine::Node*, engine::NodeLoader*) {
     showNode(buttonDownload_, PlatformAgent::isInstantApp());
 }
 
+void GameLayer::placeAtSceneX(engine::Node* panel, float sceneX) const {
+    engine::Node* parent = panel ? panel->getParent() : nullptr;
+    if (!parent) {
+        return;
+    }
+    const float leftEdge = sceneX + panel->getAnchorPoint().x * panel->getContentSize().width;
+    const engine::Vec2 at = parent->convertToNodeSpace(convertToWorldSpace(engine::Vec2(leftEdge, 0.f)));
+    panel->setPositionX(at.x);
+}
+
 void GameLayer::layOutPanels() {
     // The file is authored at the design size: the scene spans the window, and the members the
     // file placed by percent follow it.
@@ -270,6 +280,13 @@ void GameLayer::layOutPanels() {
     setSize(layerPause_ ? layerPause_->getLeftPanelWidget() : nullptr, panel);
     setSize(gameLeft, panel);
     setSize(gameRight, panel);
+    // The battle screen is laid out at the design width and centred: its side panels go to the
+    // frame's edges, whatever width the frame has, before their pieces are fitted into them.
+    placeAtSceneX(gameLeft, 0.f);
+    placeAtSceneX(gameRight, getContentSize().width - sideWidth_);
+    if (widgetGame_) {
+        widgetGame_->fitPanels();
+    }
 
     // The banner keeps its room only in the instant-app edition; the field gives it that height.
     engine::Size banner;
@@ -277,6 +294,9 @@ void GameLayer::layOutPanels() {
         banner = spriteTop_->getContentSize();
     }
     setSize(spriteTop_, banner);
+    if (widgetGame_) {
+        widgetGame_->setPanelTopInset(banner.height);
+    }
     engine::Node* field = widgetGame_ ? widgetGame_->getWidgetBattleField() : nullptr;
     if (field && gateSize.height > 0.f) {
         field->setScale((gateSize.height - banner.height) / gateSize.height);
@@ -300,6 +320,10 @@ void GameLayer::onEnterTransitionDidFinish() {
     FORTARA_BREADCRUMB();
     SceneBase::onEnterTransitionDidFinish();
     resetOutcome();
+    // Every entry, the next stage's after a result too, refuses pause and the back key until its
+    // slide-in is over: a pause then would slide the panels against the entry and leave the
+    // stage unstarted.
+    started_ = false;
     runAction(getTransitionBuilder().buildEnter(engine::CallFunc::create([this] {
         started_ = true;
         if (widgetGame_) {

@@ -215,6 +215,8 @@ protected:
 private:
     // The back key: resume when the battle screen reports itself paused, pause otherwise.
     void onBackKey();
+    // Puts the panel's left edge at that x of this scene (its parent keeps its own place).
+    void placeAtSceneX(engine::Node* panel, float sceneX) const;
     // Whether a pause or resume may act now: the battle has started, the scene is not leaving
     // and the gate is not moving.
     bool canTogglePause() const;

@@ -245,6 +245,20 @@ bool GameSplashLayer::init() {
     return true;
 }
 
+void GameSplashLayer::spanWindowKeepingAnchors() {
+    // The file is laid out at the design width; the frame may be wider or narrower. Each piece
+    // keeps its distance from the point its anchor names (the logo the centre, the build text
+    // the right edge), and the background, placed by fraction, re-centres with the size.
+    const engine::Size window = engine::Director::getInstance()->getWinSize();
+    const float widen = window.width - getContentSize().width;
+    for (engine::Node* child : getChildren()) {
+        if (child->getLocalZOrder() != kBackgroundZOrder) {
+            child->setPositionX(child->getPositionX() + widen * child->getAnchorPoint().x);
+        }
+    }
+    setContentSize(window);
+}
+
 bool GameSplashLayer::onAssignCCBMemberVariable(engine::Ref* target, const char* name, engine::Node* node) {
     if (target != this) {
         return false;
@@ -254,6 +268,7 @@ bool GameSplashLayer::onAssignCCBMemberVariable(engine::Ref* target, const char*
 }
 
 void GameSplashLayer::onNodeLoaded(engine::Node*, engine::NodeLoader*) {
+    spanWindowKeepingAnchors();
     if (textBuild_) {
         textBuild_->setString(PlatformAgent::getVersionName() + "." + PlatformAgent::getVersionCode());
     }

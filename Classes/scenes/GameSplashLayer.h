@@ -116,6 +116,8 @@ protected:
     GameSplashLayer() = default;
 
 private:
+    // Spans the window's width, every piece keeping its place relative to its anchor.
+    void spanWindowKeepingAnchors();
     std::deque<TextureEntry> textureQueue_;
     std::vector<Step> steps_;
     bool opened_ = false;

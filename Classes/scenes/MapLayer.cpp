@@ -355,9 +355,10 @@ void MapLayer::showStageStartDialog() {
 
 void MapLayer::startStage(int stage) {
     FORTARA_BREADCRUMB();
-    // The dialog's arrows reach closed stages too: a fight for one starts nothing, and the
-    // player the dialog reported in a match is idle again.
+    // The dialog's arrows reach closed stages too: a fight for one starts nothing, the boosters
+    // taken for it go back to the wallet, and the player the dialog reported in a match is idle again.
     if (!isStageOpen(stage)) {
+        Preferences::getInstance().resumeBoughtBonuses();
         reportIdle();
         showMapDialog(PlatformAgent::isInstantApp() ? DialogFactory::createInstantAsking4DownloadDialog()
                                                     : DialogFactory::createWarningMapLockedDialog());
@@ -365,12 +366,14 @@ void MapLayer::startStage(int stage) {
     }
     Preferences::getInstance().resetData();
     if (!isGateOpen()) {
+        Preferences::getInstance().resumeBoughtBonuses();
         return;  // the map is already on its way somewhere
     }
     leaveThen([this, stage] {
         engine::Scene* battle = GameLayer::scene(GameMode::Campaign, stage);
         if (!battle) {
             logger().error("%s: no battle scene for stage %d; the map opens again", __PRETTY_FUNCTION__, stage);
+            Preferences::getInstance().resumeBoughtBonuses();
             runAction(getTransitionBuilder().buildEnter(call([this] { openGateThen(nullptr); })));
             return;
         }

@@ -832,8 +832,10 @@ void ResultLayer::showCollectionTankDialog() {
 
 void ResultLayer::callBackClicked(GameMode, int stage) {
     FORTARA_BREADCRUMB();
-    // Once per scene: a second pop in the same frame would take the battle scene with it.
+    // Once per scene: a second pop in the same frame would take the battle scene with it. A
+    // fight refused here gives back the boosters taken for it.
     if (!game_ || leaving_) {
+        Preferences::getInstance().resumeBoughtBonuses();
         return;
     }
     leaving_ = true;

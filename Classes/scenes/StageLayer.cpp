@@ -1,5 +1,6 @@
 #include "scenes/StageLayer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 #include <string>
@@ -253,7 +254,11 @@ void StageLayer::addThumbnailPages() {
                 if (own.height <= 0.f) {
                     continue;
                 }
-                const float scale = h / own.height;
+                // The row's height decides, unless five thumbnails of that height would be wider
+                // than the page (a 3:2 frame): then the page's width does, and each keeps its cell's middle.
+                const float byWidth = (size.width - static_cast<float>(kThumbnailColumns - 1) * kThumbnailGap) /
+                                      (static_cast<float>(kThumbnailColumns) * own.width);
+                const float scale = std::min(h / own.height, byWidth);
                 const float w = scale * own.width;
                 thumbnail->setScale(scale);
                 thumbnail->setAnchorPoint(engine::Vec2(0.5f, 0.5f));

@@ -37,6 +37,7 @@
 #include "services/AudioInterface.h"
 #include "services/ServiceLocator.h"
 #include "services/TrackHelper.h"
+#include "sprites/PanelFitter.h"
 #include "sprites/RecordCheck.h"
 #include "sprites/level/Level.h"
 #include "sprites/tanks/Player.h"
@@ -71,10 +72,13 @@ const char* playEventName(GameMode mode) {
     }
 }
 
-void setText(engine::ui::Text* text, const std::string& value) {
-    if (text) {
-        text->setString(value);
+// True when the text changed.
+bool setText(engine::ui::Text* text, const std::string& value) {
+    if (!text || text->getString() == value) {
+        return false;
     }
+    text->setString(value);
+    return true;
 }
 
 void showNode(engine::Node* node, bool visible) {
@@ -210,6 +214,9 @@ void Game::onNodeLoaded(engine::Node*, engine::NodeLoader*) {
         showNode(nodeEnemyPoint_, true);
     }
     createMenuAuto();
+    leftFitter_.remember(widgetLeft_);
+    rightFitter_.remember(widgetRight_, true);
+    fitPanels();
 }
 
 void Game::createMenuAuto() {
@@ -257,7 +264,20 @@ void Game::updateTextDollar() {
     FORTARA_BREADCRUMB();
     const std::int32_t balance =
         IAPManager::getInstance().getItemBalance(std::string(GStoreAssets::DollarItemId));
-    setText(textScore_, Utils::convertNumberToText(balance, true));
+    if (setText(textScore_, Utils::convertNumberToText(balance, true))) {
+        fitPanels();
+    }
+}
+
+void Game::setPanelTopInset(float points) {
+    leftFitter_.setTopInset(points);
+    rightFitter_.setTopInset(points);
+    fitPanels();
+}
+
+void Game::fitPanels() {
+    leftFitter_.fit();
+    rightFitter_.fit();
 }
 
 Player* Game::firstPlayer() const {
@@ -272,23 +292,27 @@ void Game::updateGameInfo(Level* level) {
         return;
     }
     const auto& players = level->getPlayers();
+    bool changed = false;
     if (mode_ == GameMode::PvP) {
-        setText(textTime_, Utils::createTimeString(static_cast<int>(level->getRemainingTime())));
+        changed |= setText(textTime_, Utils::createTimeString(static_cast<int>(level->getRemainingTime())));
         if (!players.empty() && players[0]) {
-            setText(textMyPoint_, qv::core::format("%d", players[0]->getPoint()));
+            changed |= setText(textMyPoint_, qv::core::format("%d", players[0]->getPoint()));
         }
         if (players.size() >= 2 && players[1]) {
-            setText(textEnemyPoint_, qv::core::format("%d", players[1]->getPoint()));
+            changed |= setText(textEnemyPoint_, qv::core::format("%d", players[1]->getPoint()));
         }
     } else {
-        setText(textTime_, Utils::createTimeString(static_cast<int>(level->getDuration())));
+        changed |= setText(textTime_, Utils::createTimeString(static_cast<int>(level->getDuration())));
     }
-    setText(textEnemyLeft_, qv::core::format("%d/%d", static_cast<int>(level->getNumberOfEnemiesLeft()),
-                                             static_cast<int>(level->getTotalEnemies())));
+    changed |= setText(textEnemyLeft_, qv::core::format("%d/%d", static_cast<int>(level->getNumberOfEnemiesLeft()),
+                                                        static_cast<int>(level->getTotalEnemies())));
     if (!players.empty() && players[0]) {
-        setText(textPlayerLive_, std::to_string(players[0]->getLives()));
+        changed |= setText(textPlayerLive_, std::to_string(players[0]->getLives()));
     }
-    setText(textLevel_, std::to_string(level->getLevelNo()));
+    changed |= setText(textLevel_, std::to_string(level->getLevelNo()));
+    if (changed) {
+        fitPanels();
+    }
 }
 
 // ---- the stage
@@ -310,6 +334,7 @@ void Game::openLevel(std::int32_t stage) {
     const bool boss = levelNo_ <= kLastBossStage && levelNo_ % kBossStageEvery == 0;
     showNode(flagBoss_, boss);
     showNode(flagNormal_, !boss);
+    fitPanels();
 }
 
 Level* Game::createLevel(std::int32_t stage) {

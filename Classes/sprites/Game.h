@@ -18,6 +18,7 @@
 #include "engine/ui/Widget.h"
 #include "qv/stagekit/GenericLoader.h"
 #include "qv/stagekit/UiWidgetLoader.h"
+#include "sprites/PanelFitter.h"
 #include "sprites/Persistable.h"
 
 namespace engine {
@@ -158,6 +159,11 @@ public:
     // The texts from the level (nothing without one).
     void updateGameInfo(Level* level);
     void updateTextDollar();
+    // Every text, flag and menu of the two side panels inside its panel's width (PanelFitter);
+    // the battle scene calls it once it has sized the panels, and a changed text calls it again.
+    void fitPanels();
+    // The points at the top of both side panels that the scene covers (the instant-app banner).
+    void setPanelTopInset(float points);
 
 protected:
     Game();
@@ -198,6 +204,8 @@ private:
     engine::Node* nodeMyPoint_ = nullptr;
     engine::Node* nodeEnemyPoint_ = nullptr;
     engine::Menu* menuAuto_ = nullptr;
+    PanelFitter leftFitter_;
+    PanelFitter rightFitter_;
     bool autoPlay_ = false;
     GameMode mode_ = GameMode::None;
     std::int32_t levelNo_ = 0;

@@ -70,21 +70,19 @@ void ShopBonusLayer::onButtonBuyClicked(engine::Ref* sender) {
     }
     index_ = index;
     itemId_ = std::string(BonusPackIds.at(index_));
-    if (!shop->checkBuyItem(itemId_)) {
+    // timer, grenade, helmet
+    const bool all = index_ == 3;
+    const std::int32_t timer = index_ == 0 || all ? kPackBoosters : 0;
+    const std::int32_t grenade = index_ == 1 || all ? kPackBoosters : 0;
+    const std::int32_t helmet = index_ == 2 || all ? kPackBoosters : 0;
+    if (!shop->checkGoodsFit({{kTimerItemId, timer}, {kGrenadeItemId, grenade}, {kHelmetItemId, helmet}}) ||
+        !shop->checkBuyItem(itemId_)) {
         return;
     }
     // The pack is single-use: the unit the purchase added goes back out.
     IAPManager::getInstance().takeItemBalance(itemId_, 1);
-    std::int32_t count = kPackBoosters;
-    switch (index_) {
-        case 0: updateBonusBought(kPackBoosters, 0, 0); break;
-        case 1: updateBonusBought(0, kPackBoosters, 0); break;
-        case 2: updateBonusBought(0, 0, kPackBoosters); break;
-        default:
-            updateBonusBought(kPackBoosters, kPackBoosters, kPackBoosters);
-            count = 3 * kPackBoosters;
-            break;
-    }
+    updateBonusBought(timer, grenade, helmet);
+    const std::int32_t count = timer + grenade + helmet;
     shop->createDialogPurchaseSucs(std::string(BonusPackIcons.at(index_)), "+ " + std::to_string(count));
     TrackHelper::getInstance().trackEventItem(kTrackScreen, "item_buy_done", "sink_coin", "source_bonus", itemId_,
                                               count);

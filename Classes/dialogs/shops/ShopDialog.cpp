@@ -39,6 +39,8 @@ constexpr LayoutSelector<ShopDialog> kSelectors[] = {
 constexpr float kScrollMargin = 10.f;
 // The scroll bar's distance from the corner, in both axes.
 constexpr float kScrollBarFromCorner = 5.f;
+// The failed-purchase message's text for a pack the wallet cannot hold whole.
+constexpr const char* kGoodsDoNotFitKey = "shop_purchase_refused_full_key";
 
 const qv::core::Logger& logger() { return qv::core::Logger::getSystemLogger(); }
 
@@ -195,6 +197,24 @@ bool ShopDialog::checkCoinBuyItem(int price) {
         return false;
     }
     wallet.takeItemBalance(kCoinItemId, price);
+    return true;
+}
+
+bool ShopDialog::checkGoodsFit(const std::vector<std::pair<std::string, std::int32_t>>& goods) {
+    FORTARA_BREADCRUMB();
+    const IAPManager& wallet = IAPManager::getInstance();
+    for (const auto& [itemId, amount] : goods) {
+        std::string error;
+        if (wallet.canReceive(itemId, amount, &error)) {
+            continue;
+        }
+        // A balance stops at 2^31 - 1: paying for goods that would be cut is refused instead.
+        logger().warn("ShopDialog: refused a pack: %s", error.c_str());
+        if (InfoDialog* message = DialogFactory::createDialogFailWithKey(kGoodsDoNotFitKey)) {
+            message->show(qv::stagekit::Dialog::TopLevel);
+        }
+        return false;
+    }
     return true;
 }
 

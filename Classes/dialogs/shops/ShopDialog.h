@@ -10,7 +10,10 @@
 // made it: only its back button closes it. Engine thread only.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "dialogs/DialogBase.h"
 #include "engine/layout/LayoutInterfaces.h"
@@ -91,6 +94,9 @@ public:
     bool checkBuyItem(const std::string& itemId);
     // Takes `price` coins; the not-enough-coins message and false when they are short.
     bool checkCoinBuyItem(int price);
+    // Whether every (item id, amount) of a pack fits in the wallet whole; when one does not, the
+    // failed-purchase message and false, before anything is taken.
+    bool checkGoodsFit(const std::vector<std::pair<std::string, std::int32_t>>& goods);
     // The purchase message: the frame as header icon and the plain text, at top level.
     void createDialogPurchaseSucs(const std::string& frameName, const std::string& text);
 

@@ -64,7 +64,7 @@ void ShopDollarLayer::onButtonBuyClicked(engine::Ref* sender) {
     index_ = index;
     itemId_ = std::string(DollarPackIds.at(index_));
     const std::int32_t dollars = DollarPackAmounts.at(index_);
-    if (!shop->checkBuyItem(itemId_)) {
+    if (!shop->checkGoodsFit({{std::string(ShopDialog::kDollarItemId), dollars}}) || !shop->checkBuyItem(itemId_)) {
         return;
     }
     IAPManager& wallet = IAPManager::getInstance();

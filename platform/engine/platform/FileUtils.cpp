@@ -11,6 +11,8 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <utility>
 
 #include "engine/base/Log.h"
 #include "engine/platform/PlistParser.h"
@@ -329,9 +331,11 @@ bool FileUtils::writeAtomically(const void* data, std::size_t size, const std::s
         return false;
     }
     std::optional<std::size_t> failAfter;
+    std::function<void(const std::string&)> afterWrite;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         failAfter = failWriteAfterBytes_;
+        afterWrite = afterWrite_;
     }
 
     static std::atomic<unsigned> sequence{0};
@@ -391,12 +395,20 @@ bool FileUtils::writeAtomically(const void* data, std::size_t size, const std::s
         ::fsync(folder);
         ::close(folder);
     }
+    if (afterWrite) {
+        afterWrite(fullPath);
+    }
     return true;
 }
 
 void FileUtils::setWriteFailureAfterBytesForTesting(std::optional<std::size_t> bytes) {
     std::lock_guard<std::mutex> lock(mutex_);
     failWriteAfterBytes_ = bytes;
+}
+
+void FileUtils::setAfterWriteForTesting(std::function<void(const std::string& fullPath)> afterWrite) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    afterWrite_ = std::move(afterWrite);
 }
 
 // ---- writable folder
@@ -523,6 +535,7 @@ void FileUtils::resetForTesting() {
     resolutionFolders_.clear();
     writablePathOverride_.clear();
     failWriteAfterBytes_.reset();
+    afterWrite_ = nullptr;
     fullPathCache_.clear();
 }
 

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -99,6 +100,9 @@ public:
 
     // While set, every atomic write fails after this many bytes of the temporary file.
     void setWriteFailureAfterBytesForTesting(std::optional<std::size_t> bytes);
+    // While set, runs after each atomic write has put its file in place (the full path), on the
+    // writing thread: a test may stop the process at any write boundary.
+    void setAfterWriteForTesting(std::function<void(const std::string& fullPath)> afterWrite);
     // Back to the state at start-up: no search paths, no resolution folders, the working
     // directory as root, the default writable folder, no injected failure.
     void resetForTesting();
@@ -117,6 +121,7 @@ private:
     std::vector<std::string> resolutionFolders_;
     std::string writablePathOverride_;
     std::optional<std::size_t> failWriteAfterBytes_;
+    std::function<void(const std::string&)> afterWrite_;
     mutable std::unordered_map<std::string, std::string> fullPathCache_;
 };
 

@@ -210,15 +210,61 @@ private:
             return false;
         }
         for (const pugi::xml_node& child : map.children()) {
+            if (std::string(child.name()) == "tileset" && !parseTileset(child)) {
+                return false;
+            }
+        }
+        return parseLayers(map, Inherited{});
+    }
+
+    // What a group hands to the layers inside it.
+    struct Inherited {
+        Vec2 offset;  // pixels, x right and y down as the editor counts
+        float opacity = 1.f;
+        bool visible = true;
+        int depth = 0;
+    };
+
+    // The layers and object groups of the map or of a group, in file order; a group's offset
+    // adds to its layers', its opacity multiplies theirs, and a hidden group hides them.
+    bool parseLayers(const pugi::xml_node& parent, const Inherited& inherited) {
+        for (const pugi::xml_node& child : parent.children()) {
             const std::string name = child.name();
-            const bool ok = name == "tileset"       ? parseTileset(child)
-                            : name == "layer"       ? parseLayer(child)
-                            : name == "objectgroup" ? parseObjectGroup(child)
-                                                    : true;  // image layers, editor settings: not drawn here
+            Inherited own;
+            const bool known = name == "layer" || name == "objectgroup" || name == "group";
+            if (known && !readInherited(child, inherited, own)) {
+                return false;
+            }
+            bool ok = true;
+            if (name == "layer") {
+                ok = parseLayer(child, own);
+            } else if (name == "objectgroup") {
+                ok = parseObjectGroup(child, own);
+            } else if (name == "group") {
+                if (own.depth > kMaxGroupDepth) {
+                    return fail("group '" + std::string(child.attribute("name").value()) + "' nests deeper than " +
+                                std::to_string(kMaxGroupDepth) + " groups");
+                }
+                ok = parseLayers(child, own);
+            }  // tile sets are read first; image layers and editor settings are not drawn here
             if (!ok) {
                 return false;
             }
         }
+        return true;
+    }
+
+    bool readInherited(const pugi::xml_node& element, const Inherited& inherited, Inherited& own) {
+        int visible = 1;
+        float opacity = 1.f, offsetX = 0.f, offsetY = 0.f;
+        if (!readInt(element, "visible", 0, 1, false, 1, visible) || !readFloat(element, "opacity", 1.f, opacity) ||
+            !readFloat(element, "offsetx", 0.f, offsetX) || !readFloat(element, "offsety", 0.f, offsetY)) {
+            return false;
+        }
+        own.offset = inherited.offset + Vec2(offsetX, offsetY);
+        own.opacity = inherited.opacity * (opacity < 0.f ? 0.f : (opacity > 1.f ? 1.f : opacity));
+        own.visible = inherited.visible && visible != 0;
+        own.depth = std::string(element.name()) == "group" ? inherited.depth + 1 : inherited.depth;
         return true;
     }
 
@@ -277,20 +323,18 @@ private:
         return true;
     }
 
-    bool parseLayer(const pugi::xml_node& element) {
+    bool parseLayer(const pugi::xml_node& element, const Inherited& inherited) {
         TileLayerInfo layer;
         layer.name = element.attribute("name").value();
-        int width = 0, height = 0, visible = 1;
-        float opacity = 1.f;
+        int width = 0, height = 0;
         if (!readInt(element, "width", 1, kMaxTileMapCells, true, 0, width) ||
-            !readInt(element, "height", 1, kMaxTileMapCells, true, 0, height) ||
-            !readInt(element, "visible", 0, 1, false, 1, visible) || !readFloat(element, "opacity", 1.f, opacity)) {
+            !readInt(element, "height", 1, kMaxTileMapCells, true, 0, height)) {
             return false;
         }
         layer.layerSize = Size(static_cast<float>(width), static_cast<float>(height));
-        layer.visible = visible != 0;
-        const float clamped = opacity < 0.f ? 0.f : (opacity > 1.f ? 1.f : opacity);
-        layer.opacity = static_cast<std::uint8_t>(std::lround(clamped * 255.f));
+        layer.visible = inherited.visible;
+        layer.opacity = static_cast<std::uint8_t>(std::lround(inherited.opacity * 255.f));
+        layer.offset = inherited.offset;
         if (!parseProperties(element, layer.properties)) {
             return false;
         }
@@ -361,7 +405,7 @@ private:
         return true;
     }
 
-    bool parseObjectGroup(const pugi::xml_node& element) {
+    bool parseObjectGroup(const pugi::xml_node& element, const Inherited& inherited) {
         RefPtr<TileObjectGroup> group = TileObjectGroup::create();
         group->setGroupName(element.attribute("name").value());
         if (!parseProperties(element, group->getProperties())) {
@@ -388,10 +432,11 @@ private:
                                                            : object.attribute("class").value());
             entry["id"] = Value(id);
             entry["gid"] = Value(static_cast<int>(gid & ~kTileFlagsMask));
-            // The file counts y down from the top edge to the object's top; the map counts up
-            // from the bottom to the object's bottom, in points.
-            entry["x"] = Value(x / scale);
-            entry["y"] = Value((mapHeightPixels - y - height) / scale);
+            // The file counts y down from the top edge, to a tile object's bottom edge and to any
+            // other object's top; the map counts up from the bottom to the object's bottom, in points.
+            const float bottom = gid != 0 ? y : y + height;
+            entry["x"] = Value((x + inherited.offset.x) / scale);
+            entry["y"] = Value((mapHeightPixels - bottom - inherited.offset.y) / scale);
             entry["width"] = Value(width / scale);
             entry["height"] = Value(height / scale);
             group->getObjects().emplace_back(std::move(entry));

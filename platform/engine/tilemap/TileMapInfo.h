@@ -4,7 +4,8 @@
 //
 // Read: orthogonal maps; layer data as CSV, base64 (optionally zlib or gzip compressed) or the
 // older one-element-per-tile form; external tile sets; properties on the map, layers, object
-// groups and objects. Refused, with one error line naming the file and the reason and no
+// groups and objects; layers and object groups inside group layers, nested up to
+// kMaxGroupDepth deep, with their groups' offsets, opacities and visibility. Refused, with one error line naming the file and the reason and no
 // description made: other orientations, infinite (chunked) maps, other compressions, layer
 // data of the wrong size, map or layer sizes outside 1..1024 cells, malformed numbers, a tile
 // set without firstgid. A DOCTYPE is skipped, never fetched. Parsing never opens images.
@@ -31,6 +32,8 @@ constexpr std::uint32_t kTileFlagsMask = 0xF0000000u;
 
 // The largest map or layer edge accepted, in cells: four megabytes of gids a layer at most.
 constexpr int kMaxTileMapCells = 1024;
+// How deep groups may nest; the editor's own maps rarely pass three.
+constexpr int kMaxGroupDepth = 16;
 
 enum class TileMapOrientation { ORTHOGONAL };
 
@@ -58,8 +61,12 @@ struct TileLayerInfo {
     Size layerSize;  // cells
     // Row by row from the top, `width x height` of them, flip bits kept.
     std::vector<std::uint32_t> gids;
+    // With those of the groups it sits in: hidden when any is, opacities multiplied.
     bool visible = true;
     std::uint8_t opacity = 255;
+    // Where the layer is drawn from the map's corner, in pixels as the editor counts them (x
+    // right, y down): its own offset and those of its groups added.
+    Vec2 offset;
     ValueMap properties;
 };
 

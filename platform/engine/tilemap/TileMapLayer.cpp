@@ -68,6 +68,8 @@ bool TileMapLayer::initWithLayer(const TileSetInfo* tileset, const TileLayerInfo
     setOpacity(layer.opacity);
     const float scale = Director::getInstance()->getContentScaleFactor();
     setContentSize(Size(layerSize_.width * mapTileSize_.width / scale, layerSize_.height * mapTileSize_.height / scale));
+    // The editor's offsets count y down; the map's points count it up.
+    setPosition(layer.offset.x / scale, -layer.offset.y / scale);
     quadsDirty_ = true;
     return true;
 }

@@ -9,7 +9,9 @@
 #include "engine/base/RefPtr.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/tilemap/TileDataDecoder.h"
+#include "engine/tilemap/TileMap.h"
 #include "engine/tilemap/TileMapInfo.h"
+#include "engine/tilemap/TileMapLayer.h"
 #include "engine/platform/TempFolder.h"
 #include "fixtures/engine/EngineFixture.h"
 #include "engine/tilemap/MapFixtures.h"
@@ -158,7 +160,8 @@ TEST_F(TileMapReaderTest, ObjectsComeOutInMapPointsWithYUp) {
     } cases[] = {
         {1.f, "corner", 0.f, 384.f, 32.f, 32.f}, {2.f, "corner", 0.f, 192.f, 16.f, 16.f},
         {1.f, "point", 40.f, 316.f, 0.f, 0.f},   {2.f, "point", 20.f, 158.f, 0.f, 0.f},
-        {1.f, "half", 12.5f, 300.f, 8.f, 16.f},  {2.f, "half", 6.25f, 150.f, 4.f, 8.f},
+        // A tile object: the editor gives its bottom edge.
+        {1.f, "half", 12.5f, 316.f, 8.f, 16.f},  {2.f, "half", 6.25f, 158.f, 4.f, 8.f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(c.scale));
@@ -189,6 +192,97 @@ TEST_F(TileMapReaderTest, ObjectsComeOutInMapPointsWithYUp) {
     EXPECT_EQ(group->getObjects()[1].asValueMap().at("name"), Value("point"));  // file order
 }
 
+// A map as the editor saves it: a terrain layer and the spawn points inside group layers (one
+// nested, offset and faded), and a tile object beside a rectangle at the same y.
+const char* const kEditorMap = R"(<?xml version="1.0" encoding="UTF-8"?>
+<map version="1.10" tiledversion="1.10.2" orientation="orthogonal" renderorder="right-down" width="4" height="3" tilewidth="8" tileheight="8" infinite="0" nextlayerid="7" nextobjectid="3">
+ <tileset firstgid="1" name="tiles" tilewidth="8" tileheight="8" tilecount="2" columns="2">
+  <image source="tiles.png" width="16" height="8"/>
+ </tileset>
+ <layer id="1" name="floor" width="4" height="3">
+  <data encoding="csv">
+1,1,1,1,
+1,1,1,1,
+1,1,1,1
+</data>
+ </layer>
+ <group id="2" name="battlefield" offsetx="8" offsety="4" opacity="0.5">
+  <group id="3" name="walls" opacity="0.5" visible="0">
+   <layer id="4" name="terrain" width="4" height="3" offsetx="2" offsety="-6">
+    <data encoding="csv">
+2,0,0,2,
+0,2,2,0,
+2,0,0,2
+</data>
+   </layer>
+  </group>
+  <objectgroup id="5" name="spawns" offsetx="1">
+   <object id="1" name="tile" gid="2" x="8" y="16" width="8" height="8"/>
+   <object id="2" name="box" x="8" y="16" width="8" height="8"/>
+  </objectgroup>
+ </group>
+</map>
+)";
+
+TEST_F(TileMapReaderTest, AnEditorMapsGroupedLayersAndTileObjectsComeOutWhereTheEditorShowsThem) {
+    TempFolder folder;
+    folder.put("maps/grouped.tmx", kEditorMap);
+    FileUtils::getInstance()->setSearchPaths({folder.path()});
+    LogCapture log;
+    RefPtr<TileMapInfo> info = TileMapInfo::create("maps/grouped.tmx");
+    ASSERT_NE(info, nullptr);
+    EXPECT_TRUE(log.errors.empty());
+
+    const struct {
+        const char* name;
+        bool visible;
+        std::uint8_t opacity;
+        Vec2 offset;
+    } layers[] = {
+        {"floor", true, 255, Vec2(0, 0)},
+        {"terrain", false, 64, Vec2(10, -2)},  // both groups' opacities, the outer offset and its own
+    };
+    ASSERT_EQ(info->getLayers().size(), std::size(layers));
+    for (std::size_t i = 0; i < std::size(layers); ++i) {
+        SCOPED_TRACE(layers[i].name);
+        const TileLayerInfo& layer = info->getLayers()[i];
+        EXPECT_EQ(layer.name, layers[i].name);
+        EXPECT_EQ(layer.visible, layers[i].visible);
+        EXPECT_EQ(layer.opacity, layers[i].opacity);
+        EXPECT_EQ(layer.offset, layers[i].offset);
+    }
+    EXPECT_EQ(info->getLayers()[1].gids, (std::vector<std::uint32_t>{2, 0, 0, 2, 0, 2, 2, 0, 2, 0, 0, 2}));
+
+    // 24 pixels high; the group moves its objects 9 right and 4 down.
+    ASSERT_EQ(info->getObjectGroups().size(), 1u);
+    const TileObjectGroup& spawns = *info->getObjectGroups()[0];
+    EXPECT_EQ(spawns.getGroupName(), "spawns");
+    const struct {
+        const char* name;
+        float x, y;
+    } objects[] = {
+        {"tile", 17.f, 4.f},  // bottom edge at 16 + 4 from the top
+        {"box", 17.f, -4.f},  // top edge at 16 + 4, bottom 8 lower
+    };
+    for (const auto& object : objects) {
+        SCOPED_TRACE(object.name);
+        const ValueMap read = spawns.getObject(object.name);
+        ASSERT_FALSE(read.empty());
+        EXPECT_FLOAT_EQ(read.at("x").asFloat(), object.x);
+        EXPECT_FLOAT_EQ(read.at("y").asFloat(), object.y);
+        EXPECT_FLOAT_EQ(read.at("height").asFloat(), 8.f);
+    }
+
+    // Built, the grouped layer sits at its offset in points, y up.
+    ASSERT_TRUE(enginetest::writePng(folder.path() + "maps/tiles.png", 16, 8,
+                                     [](int, int) { return Color4B(255, 255, 255, 255); }));
+    RefPtr<TileMap> map = TileMap::create("maps/grouped.tmx");
+    ASSERT_NE(map, nullptr);
+    ASSERT_NE(map->getLayer("terrain"), nullptr);
+    EXPECT_EQ(map->getLayer("terrain")->getPosition(), Vec2(10, 2));
+    EXPECT_EQ(map->getLayer("floor")->getPosition(), Vec2(0, 0));
+}
+
 TEST_F(TileMapReaderTest, ExternalTileSetIsReadFromTheMapsFolder) {
     TempFolder folder;
     folder.put("maps/sets/walls.tsx",
@@ -212,6 +306,16 @@ TEST_F(TileMapReaderTest, ExternalTileSetIsReadFromTheMapsFolder) {
 std::string replaced(std::string text, const std::string& from, const std::string& to) {
     const std::size_t at = text.find(from);
     return at == std::string::npos ? text : text.replace(at, from.size(), to);
+}
+
+// `depth` groups inside each other ("<name>-1" outermost) around an empty object group.
+std::string nested(int depth, const std::string& name) {
+    std::string open, close;
+    for (int level = 1; level <= depth; ++level) {
+        open += "<group name=\"" + name + "-" + std::to_string(level) + "\">";
+        close += "</group>";
+    }
+    return open + "<objectgroup name=\"o\"/>" + close;
 }
 
 struct RefusalCase {
@@ -280,6 +384,13 @@ TEST_F(TileMapReaderTest, BrokenMapsAreRefusedWithOneErrorLine) {
         {"malformed object", enginetest::mapXml(4, 3, 8, "<objectgroup name=\"g\"><object x=\"1e\"/></objectgroup>"), "x"},
         {"malformed property",
          enginetest::mapXml(4, 3, 8, "<properties><property name=\"n\" type=\"int\" value=\"ten\"/></properties>"), "'n'"},
+        {"groups too deep", enginetest::mapXml(4, 3, 8, kTileset + nested(kMaxGroupDepth + 1, "deep")), "'deep-17'"},
+        {"malformed group offset",
+         enginetest::mapXml(4, 3, 8, "<group name=\"g\" offsetx=\"east\"><objectgroup name=\"o\"/></group>"), "offsetx"},
+        {"broken layer in a group",
+         withLayer("<group name=\"g\">" + enginetest::layerXml("inner", 4, 3, "<data encoding=\"csv\">1</data>") +
+                   "</group>"),
+         "inner"},
         {"not xml", "<map orientation=\"orthogonal\" width=\"4\"", "XML"},
         {"no map element", "<?xml version=\"1.0\"?><tileset/>", "<map>"},
     };

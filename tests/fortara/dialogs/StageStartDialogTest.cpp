@@ -255,7 +255,7 @@ TEST_F(StageStartTest, StageArrowsWrapAndRedrawAllButTheEnemies) {
         engine::RefPtr<StageStartDialog> dialog = open(row.from, kUnowned);
         ASSERT_NE(dialog.get(), nullptr);
         const Slots first = slots(dialog.get());
-        const Level* firstPreview = dialog->getPreview();
+        const engine::RefPtr<Level> firstPreview = dialog->getPreview();  // held: a new one cannot take a freed one's address
         EXPECT_EQ(marks(dialog.get()), (std::vector<bool>{false, false, false}));
         // The buttons follow the tank shown since the dialog opened, not the saved one.
         dialog->getButtonFight()->setVisible(true);
@@ -265,7 +265,7 @@ TEST_F(StageStartTest, StageArrowsWrapAndRedrawAllButTheEnemies) {
         EXPECT_EQ(effects8(), 1u);
         EXPECT_EQ(dialog->getLevel(), row.to);
         ASSERT_NE(dialog->getPreview(), nullptr);
-        EXPECT_NE(dialog->getPreview(), firstPreview);
+        EXPECT_NE(dialog->getPreview(), firstPreview.get());
         EXPECT_EQ(dialog->getPreview()->getLevelNo(), row.to);
         EXPECT_EQ(dialog->getNodeMap()->getChildrenCount(), 1u) << "the old preview is gone";
         EXPECT_EQ(dialog->getTextStage()->getString(), "Stage " + std::to_string(row.to));
@@ -351,14 +351,14 @@ TEST_F(StageStartTest, DifficultyEmptiesTheStoreAndDrawsAFreshComposition) {
         store.setEnemiesType({22, 22, 22, 22});
         store.setEnemiesCount({1, 1, 1, 1});
         store.setEnemiesLeft({22, 22, 22, 22});
-        const Level* before = dialog->getPreview();
+        const engine::RefPtr<Level> before = dialog->getPreview();  // held: a new one cannot take a freed one's address
         audio_.clear();
 
         dialog->onDifficultyClicked();
         EXPECT_EQ(effects8(), 1u);
         EXPECT_EQ(qv::get<fortara::saved::ChosenDifficulty>(), row.next);
         EXPECT_EQ(title(dialog.get()), row.after);
-        EXPECT_NE(dialog->getPreview(), before);
+        EXPECT_NE(dialog->getPreview(), before.get());
         EXPECT_EQ(enemyTotal(dialog.get()), row.total);
         EXPECT_EQ(store.getEnemiesCount().size(), 4u) << "the new composition is stored";
         EXPECT_EQ(marks(dialog.get()), (std::vector<bool>{false, false, true}));
@@ -369,19 +369,19 @@ TEST_F(StageStartTest, DifficultyEmptiesTheStoreAndDrawsAFreshComposition) {
 TEST_F(StageStartTest, OnlyADifficultyWriteRedrawsAndNoneReachesADestroyedDialog) {
     engine::RefPtr<StageStartDialog> dialog = build(9);
     ASSERT_NE(dialog.get(), nullptr);
-    const Level* first = dialog->getPreview();
+    const engine::RefPtr<Level> first = dialog->getPreview();  // held: a new one cannot take a freed one's address
 
     // Another screen's writes: the chosen tank, the sound, a stage passed.
     qv::set<fortara::saved::SelectedTank>(std::int64_t{5});
     qv::set<fortara::saved::SoundOn>(false);
     qv::set<fortara::saved::StagePassed>(true, std::uint64_t{9}, Difficulty::Easy);
-    EXPECT_EQ(dialog->getPreview(), first);
+    EXPECT_EQ(dialog->getPreview(), first.get());
     EXPECT_FALSE(dialog->getCheck(0)->isVisible()) << "nothing redrew the marks";
     EXPECT_EQ(title(dialog.get()), "Easy");
 
     qv::set<fortara::saved::ChosenDifficulty>(Difficulty::Hard);
     EXPECT_EQ(title(dialog.get()), "Hard");
-    EXPECT_NE(dialog->getPreview(), first);
+    EXPECT_NE(dialog->getPreview(), first.get());
     EXPECT_TRUE(dialog->getCheck(0)->isVisible()) << "the stage was redrawn";
 
     dialog = nullptr;

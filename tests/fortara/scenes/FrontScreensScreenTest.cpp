@@ -2,6 +2,7 @@
 // has opened: the version text, the rows and every button on screen and drawn, and fingers
 // through the view reaching each button's effect. FORTARA_SCREENSHOT_DIR keeps a picture of each.
 #include "fortara/scenes/FrontScreensFixture.h"
+#include "scenes/GameSplashLayer.h"
 
 namespace fortara_test {
 namespace {
@@ -38,6 +39,18 @@ TEST_P(FrontScreenDrawnTest, TheAboutScreenShowsItsVersionAndAnswersEveryButton)
     saveShot("about-" + sizeName());
 
     expectShown(about->getBuildText(), "the version text");
+    // The tiled background covers the whole frame: no band of black around the content.
+    const engine::Rect visible = view_->getVisibleRect();
+    engine::Node* background = nullptr;
+    for (engine::Node* child : about->getChildren()) {
+        background = child->getLocalZOrder() == fortara::SceneBase::kBackgroundZOrder ? child : background;
+    }
+    ASSERT_NE(background, nullptr);
+    const engine::Rect covered = worldRect(background);
+    EXPECT_LE(covered.getMinX(), visible.getMinX() + 0.5f);
+    EXPECT_LE(covered.getMinY(), visible.getMinY() + 0.5f);
+    EXPECT_GE(covered.getMaxX(), visible.getMaxX() - 0.5f);
+    EXPECT_GE(covered.getMaxY(), visible.getMaxY() - 0.5f);
     const auto links = buttonsUnder(about->getContentWidget());
     const auto home = buttonsUnder(about->getLeftWidget());
     ASSERT_EQ(links.size(), 4u);
@@ -83,8 +96,37 @@ TEST_P(FrontScreenDrawnTest, TheTableShowsFiveRowsAndLeavesByHome) {
     EXPECT_EQ(director_->getRunningScene(), base_.get());
 }
 
+// The loading scene spans the frame: its background covers it, the logo stands at its centre
+// and the build text inside it.
+TEST_P(FrontScreenDrawnTest, TheLoadingSceneCoversTheFrameWithItsLogoInTheMiddle) {
+    javaSide().answer("Utils_getVersionName", "2.1");
+    javaSide().answer("Utils_getVersionCode", "37");
+    engine::RefPtr<engine::Scene> scene(fortara::GameSplashLayer::scene());
+    ASSERT_NE(scene.get(), nullptr);
+    auto* layer = dynamic_cast<fortara::GameSplashLayer*>(scene->getChildByTag(fortara::GameSplashLayer::kRootTag));
+    ASSERT_NE(layer, nullptr);
+    const engine::Rect visible = view_->getVisibleRect();
+    engine::Node* background = nullptr;
+    for (engine::Node* child : layer->getChildren()) {
+        background = child->getLocalZOrder() == fortara::SceneBase::kBackgroundZOrder ? child : background;
+    }
+    ASSERT_NE(background, nullptr);
+    const engine::Rect covered = worldRect(background);
+    EXPECT_LE(covered.getMinX(), visible.getMinX() + 0.5f);
+    EXPECT_LE(covered.getMinY(), visible.getMinY() + 0.5f);
+    EXPECT_GE(covered.getMaxX(), visible.getMaxX() - 0.5f);
+    EXPECT_GE(covered.getMaxY(), visible.getMaxY() - 0.5f);
+    ASSERT_NE(layer->getLogoSprite(), nullptr);
+    const engine::Rect logo = worldRect(layer->getLogoSprite());
+    EXPECT_NEAR(logo.getMidX(), visible.getMidX(), 0.5f);
+    EXPECT_TRUE(insideVisibleArea(logo));
+    ASSERT_NE(layer->getBuildText(), nullptr);
+    EXPECT_TRUE(insideVisibleArea(worldRect(layer->getBuildText())));
+}
+
 INSTANTIATE_TEST_SUITE_P(FrameSizes, FrontScreenDrawnTest,
                          ::testing::Values(engine::Size(480.f, 320.f), engine::Size(320.f, 240.f),
+                                           engine::Size(1024.f, 768.f), engine::Size(1280.f, 720.f),
                                            engine::Size(2400.f, 1080.f)));
 
 }  // namespace

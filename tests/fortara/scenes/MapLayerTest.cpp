@@ -5,11 +5,15 @@
 #include <android/log.h>
 #include <android/log/LogCapture.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <optional>
 #include <string>
+#include <string_view>
 
+#include "constants/Boosters.h"
 #include "dialogs/InfoDialog.h"
 #include "dialogs/StageStartDialog.h"
 #include "dialogs/shops/ShopTankLayer.h"
@@ -21,6 +25,7 @@
 #include "fortara/scenes/MapFixture.h"
 #include "scenes/LayoutLoaders.h"
 #include "services/RewardedVideoAdComponent.h"
+#include "sprites/BigBonusItem.h"
 #include "sprites/MultilingualText.h"
 
 namespace fortara_test {
@@ -277,6 +282,14 @@ TEST_P(MapFightTest, FightStartsTheStageTheDialogShowsWhenItIsOpen) {
     open(7);
     open(9, c.nineOpen);
     qv::set<fortara::saved::RunSaved>(true);
+    fortara::IAPManager& wallet = fortara::IAPManager::getInstance();
+    wallet.initialize();
+    fortara::Preferences::getInstance().clearBoughtBonuses();
+    std::int64_t boostersBefore = 0;
+    for (std::string_view id : fortara::BonusItemIds) {
+        wallet.giveItemBalance(std::string(id), 2);
+        boostersBefore += wallet.getItemBalance(std::string(id));
+    }
     engine::RefPtr<MapLayer> map(pushIdle(1));
     ASSERT_NE(map.get(), nullptr);
     map->onMapClicked(7);
@@ -284,6 +297,28 @@ TEST_P(MapFightTest, FightStartsTheStageTheDialogShowsWhenItIsOpen) {
     auto dialogs = shown<StageStartDialog>();
     ASSERT_EQ(dialogs.size(), 1u);
     engine::RefPtr<StageStartDialog> dialog(dialogs.front());
+    // Every booster slot taken for the fight: each takes one from the wallet.
+    std::size_t taken = 0;
+    std::function<void(engine::Node*)> takeAll = [&](engine::Node* node) {
+        if (auto* slot = dynamic_cast<fortara::BigBonusItem*>(node)) {
+            slot->onBuyClicked();
+            ++taken;
+        }
+        for (engine::Node* child : node->getChildren()) {
+            takeAll(child);
+        }
+    };
+    takeAll(dialog.get());
+    ASSERT_GT(taken, 0u);
+    ASSERT_EQ(fortara::Preferences::getInstance().getBoughtBonuses().size(), taken);
+    const auto walletBoosters = [&wallet] {
+        std::int64_t total = 0;
+        for (std::string_view id : fortara::BonusItemIds) {
+            total += wallet.getItemBalance(std::string(id));
+        }
+        return total;
+    };
+    ASSERT_EQ(walletBoosters(), boostersBefore - static_cast<std::int64_t>(taken));
     dialog->onNextStageClicked(nullptr);
     dialog->onNextStageClicked(nullptr);
     ASSERT_EQ(dialog->getLevel(), 9);
@@ -291,6 +326,9 @@ TEST_P(MapFightTest, FightStartsTheStageTheDialogShowsWhenItIsOpen) {
     run(0.5f + fortara::MapLayer::kGateSeconds + fortara::MapLayer::kSlideSeconds + 0.2f);
 
     if (!c.nineOpen) {
+        // The fight refused gives back every booster taken for it.
+        EXPECT_EQ(walletBoosters(), boostersBefore);
+        EXPECT_TRUE(fortara::Preferences::getInstance().getBoughtBonuses().empty());
         // Nothing starts: the warning (the install prompt in the instant app), the map idle.
         EXPECT_TRUE(mapRunning(map.get()));
         EXPECT_EQ(gate(map.get()), fortara::GateLayer::Open);

@@ -247,9 +247,67 @@ TEST_F(ResultButtonsTest, TheDialogFollowsTheOutcomeAndFightOpensTheStageCapture
     }
 }
 
+// The back key or the pause button at each moment of the next stage's entry (the slide-in,
+// then the gate opening): refused or answered, the entry always ends in a running stage with
+// the side panels at home.
+TEST_F(ResultButtonsTest, TheBackKeyOrPauseDuringTheNextStagesEntryAlwaysEndsInARunningStage) {
+    constexpr int kEntryFrames = static_cast<int>((kSlideSeconds + kGateSeconds) * 60.f + 0.5f);
+    const struct {
+        const char* press;
+        int frame;  // frames after the one in which fight was tapped
+    } rows[] = {
+        {"back", 0},  {"back", 1},  {"back", 9},   {"back", 17},  {"back", 18},  {"back", 19},
+        {"back", 30}, {"back", 47}, {"back", 48},  {"back", 49},  {"pause", 0},  {"pause", 9},
+        {"pause", 18}, {"pause", 19}, {"pause", 33}, {"pause", 48}, {"pause", 49},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.press) + " at frame " + std::to_string(row.frame));
+        // A battle scene of its own each time, and the stars of the rows before forgotten: no
+        // end-of-stage ad or promotion comes between the result and its buttons.
+        fortara::Preferences::getInstance().createDataAchievements();
+        battle_ = pushRunning(GameMode::Campaign, 12);
+        ASSERT_NE(battle_, nullptr);
+        const engine::Vec2 leftHome = battle_->getLeftWidget()->getPosition();
+        const engine::Vec2 rightHome = battle_->getRightWidget()->getPosition();
+        ResultLayer* result = endStage(battle_, true);
+        ASSERT_NE(result, nullptr);
+        skipAndOpen(result);
+        tapNode(result->getContinueButton());
+        run(ResultLayer::kGateSeconds + ResultLayer::kDialogDelaySeconds + 0.5f);
+        StageStartDialog* shown = dialog();
+        ASSERT_NE(shown, nullptr);
+        tapNode(shown->getButtonFight());
+        frames(1);
+        ASSERT_EQ(battleOnTop(), battle_);
+        frames(row.frame);
+        if (std::string(row.press) == "back") {
+            pressBack();
+        } else {
+            battle_->onPauseClicked();
+        }
+        run(kSlideSeconds + kGateSeconds + 0.2f);
+        if (paused(battle_)) {
+            // The press came once the stage ran and paused it; the back key plays again.
+            EXPECT_GE(row.frame, kEntryFrames - 1);
+            pressBack();
+            run(kSlideSeconds + kGateSeconds + 0.2f);
+        }
+        EXPECT_FALSE(paused(battle_));
+        EXPECT_EQ(gateState(battle_), GateLayer::Open);
+        ASSERT_NE(battle_->getGameWidget()->getLevel(), nullptr);
+        EXPECT_EQ(battle_->getGameWidget()->getLevel()->getState(), fortara::Level::Playing);
+        EXPECT_TRUE(director_->getScheduler()->isUpdateScheduled(battle_->getGameWidget()));
+        EXPECT_EQ(battle_->getLeftWidget()->getPosition(), leftHome);
+        EXPECT_EQ(battle_->getRightWidget()->getPosition(), rightHome);
+        director_->popToRootScene();
+        frames(2);
+    }
+}
+
 TEST_F(ResultButtonsTest, TwoStagesInARowInOneBattleSceneTallyEachStageOnItsOwn) {
     ResultLayer* first = reach(12, true, 3);
     ASSERT_NE(first, nullptr);
+    const engine::RefPtr<ResultLayer> held = first;  // a new one cannot take its address
     skipAndOpen(first);
     EXPECT_EQ(countLabel(first, 0)->getString(), "3");
     tapNode(first->getContinueButton());
@@ -304,6 +362,7 @@ TEST_F(ResultButtonsTest, BuyAndTheCollectionLeadBackToANewDialogForTheCurrentSt
     run(ResultLayer::kGateSeconds + ResultLayer::kDialogDelaySeconds + 0.5f);
     StageStartDialog* first = dialog();
     ASSERT_NE(first, nullptr);
+    const engine::RefPtr<StageStartDialog> held = first;  // a new one cannot take its address
     first->onNextStageClicked(nullptr);  // what it shows is not what comes back
 
     // Buy: the shop at its tank tab; its back button brings a new dialog over the closed gate.

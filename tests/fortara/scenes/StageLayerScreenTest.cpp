@@ -2,11 +2,13 @@
 // paging items, back and the thumbnails on screen and drawn, a finger on each paging item turning
 // the stage, and back replacing the picker with the menu. FORTARA_SCREENSHOT_DIR keeps a picture.
 #include <algorithm>
+#include <vector>
 
 #include "engine/scene/Menu.h"
 #include "engine/ui/PageView.h"
 #include "fortara/scenes/StageFixture.h"
 #include "scenes/MenuLayer.h"
+#include "sprites/PanelFitter.h"
 
 namespace fortara_test {
 namespace {
@@ -99,8 +101,36 @@ TEST_P(StageDrawnTest, ThePickerShowsItsPartsAndAnswersEveryItem) {
     EXPECT_NE(dynamic_cast<fortara::MenuLayer*>(running->getChildByTag(fortara::MenuLayer::kRootTag)), nullptr);
 }
 
+// Every thumbnail of a page, with all it draws, lies inside the page view and the frame, and
+// none lies over another.
+TEST_P(StageDrawnTest, EveryThumbnailOfAPageFitsThePageViewWithoutOverlapping) {
+    StageLayer* picker = openPicker(20);
+    ASSERT_NE(picker, nullptr);
+    engine::ui::PageView* pages = picker->getPageView();
+    ASSERT_NE(pages, nullptr);
+    const engine::Rect view = worldRect(pages);
+    engine::Node* scene = director_->getRunningScene();
+    std::vector<engine::Rect> boxes;
+    for (engine::Node* thumbnail : pages->getItem(0)->getChildren()) {
+        const engine::Rect box = fortara::PanelFitter::boxIn(thumbnail, scene);
+        SCOPED_TRACE(testing::Message() << box.origin.x << ", " << box.origin.y << " " << box.size.width << " x "
+                                        << box.size.height);
+        EXPECT_TRUE(insideVisibleArea(box));
+        EXPECT_GE(box.getMinX(), view.getMinX() - 0.5f);
+        EXPECT_LE(box.getMaxX(), view.getMaxX() + 0.5f);
+        for (const engine::Rect& other : boxes) {
+            const bool overlaps = box.getMinX() < other.getMaxX() - 0.5f && other.getMinX() < box.getMaxX() - 0.5f &&
+                                  box.getMinY() < other.getMaxY() - 0.5f && other.getMinY() < box.getMaxY() - 0.5f;
+            EXPECT_FALSE(overlaps) << "over the one at " << other.origin.x << ", " << other.origin.y;
+        }
+        boxes.push_back(box);
+    }
+    EXPECT_EQ(boxes.size(), 15u);
+}
+
 INSTANTIATE_TEST_SUITE_P(FrameSizes, StageDrawnTest,
                          ::testing::Values(engine::Size(480.f, 320.f), engine::Size(320.f, 240.f),
+                                           engine::Size(1024.f, 768.f), engine::Size(1280.f, 720.f),
                                            engine::Size(2400.f, 1080.f)));
 
 }  // namespace

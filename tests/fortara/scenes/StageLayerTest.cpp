@@ -58,7 +58,7 @@ TEST_F(StageTest, EveryHandlerRedrawsOnePreviewAndTheTitle) {
     for (const Step& step : steps) {
         SCOPED_TRACE(step.stage);
         const std::size_t clicksBefore = clicks();
-        engine::Node* before = picker->getLevelNode()->getChildByTag(StageLayer::kPreviewTag);
+        const engine::RefPtr<engine::Node> before = picker->getLevelNode()->getChildByTag(StageLayer::kPreviewTag);  // held: a new one cannot take a freed one's address
         (picker->*step.handler)(nullptr);
         frames(1);
         EXPECT_EQ(picker->getStage(), step.stage);
@@ -66,7 +66,7 @@ TEST_F(StageTest, EveryHandlerRedrawsOnePreviewAndTheTitle) {
         EXPECT_EQ(previews(picker), 1u);
         engine::Node* preview = picker->getLevelNode()->getChildByTag(StageLayer::kPreviewTag);
         ASSERT_NE(preview, nullptr);
-        EXPECT_NE(preview, before);
+        EXPECT_NE(preview, before.get());
         EXPECT_EQ(preview->getLocalZOrder(), StageLayer::kPreviewZOrder);
         EXPECT_NEAR(preview->getContentSize().width * preview->getScaleX(), StageLayer::kPreviewWidth, 0.01f);
         EXPECT_EQ(clicks(), clicksBefore + 1);

@@ -61,12 +61,12 @@ TEST_F(DeveloperScenesTest, ResetKeepsOneBattleScreenAndALevelAddsAnother) {
 
     layer->onResetClicked(nullptr, 0);
     ASSERT_EQ(taggedGames(layer.get()), 1u);
-    engine::Node* first = layer->getChildByTag(TestLayer::kGameTag);
+    const engine::RefPtr<engine::Node> first = layer->getChildByTag(TestLayer::kGameTag);  // held: a new one cannot take a freed one's address
     EXPECT_EQ(first->getPosition(), engine::Vec2(layer->getContentSize().width * 0.5f,
                                                  layer->getContentSize().height * 0.5f));
     layer->onResetClicked(nullptr, 0);
     EXPECT_EQ(taggedGames(layer.get()), 1u);
-    EXPECT_NE(layer->getChildByTag(TestLayer::kGameTag), first) << "replaced";
+    EXPECT_NE(layer->getChildByTag(TestLayer::kGameTag), first.get()) << "replaced";
     layer->showGameLevel(7);
     EXPECT_EQ(taggedGames(layer.get()), 2u) << "added without removing";
     frames(3);

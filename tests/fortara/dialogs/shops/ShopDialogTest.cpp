@@ -192,6 +192,65 @@ INSTANTIATE_TEST_SUITE_P(
                 "You do not have enough coins.", {"open dialog_shop_coin > dialog_not_enough_coin"}}),
     [](const ::testing::TestParamInfo<PackRow>& info) { return info.param.name; });
 
+// A pack whose goods would stop at the wallet's top is refused with the failed-purchase message
+// before a coin is taken; one that fits exactly is sold.
+TEST_F(ShopTest, APackWhoseGoodsCannotFitWholeIsRefusedBeforeAnythingIsTaken) {
+    constexpr std::int32_t kTop = 2147483647;
+    const struct {
+        const char* name;
+        int tag;
+        const char* good;
+        std::int32_t before;
+        bool sold;
+    } rows[] = {
+        {"dollars 1,000 short of room", 43, kDollar, kTop - 1000, false},
+        {"dollars with exactly the room", 43, kDollar, kTop - 2000000, true},
+        {"a full dollar balance, smallest pack", 40, kDollar, kTop, false},
+        {"one booster of three without room", 53, "bonus_helmet_id_key", kTop - 19, false},
+        {"the one booster of its pack with room", 51, "bonus_grenade_id_key", kTop - 20, true},
+        {"another booster full, not in the pack", 51, "bonus_timer_id_key", kTop, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        setBalance(kCoin, 1000);
+        for (const char* good : {kDollar, "bonus_timer_id_key", "bonus_grenade_id_key", "bonus_helmet_id_key"}) {
+            setBalance(good, 0);
+        }
+        setBalance(row.good, row.before);
+        auto shop = openShop();
+        ASSERT_NE(shop.get(), nullptr);
+        tapNode(tabButton(shop.get(), row.tag < 50 ? ShopDialog::kTabDollar : ShopDialog::kTabBonus));
+        frame();
+        events_.clear();
+        engine::Node* button = shop->getContentItems()->getChildren().front()->getChildByTag(row.tag);
+        ASSERT_NE(button, nullptr);
+        tapNode(button);
+        frames(kShowFrames);
+        const Message message = topMessage();
+        ASSERT_NE(message.dialog, nullptr);
+        if (row.sold) {
+            EXPECT_LT(balance(kCoin), 1000);
+            EXPECT_EQ(message.frame.find("failed"), std::string::npos);
+        } else {
+            EXPECT_EQ(balance(kCoin), 1000);
+            for (const char* good : {kDollar, "bonus_timer_id_key", "bonus_grenade_id_key", "bonus_helmet_id_key"}) {
+                EXPECT_EQ(balance(good), std::string(good) == row.good ? row.before : 0) << good;
+            }
+            EXPECT_EQ(message.frame, "failed-icon.png");
+            EXPECT_EQ(message.dialog->getContentText()->getKey().value_or(""), "shop_purchase_refused_full_key");
+            EXPECT_TRUE(events_.empty()) << events_.front();
+        }
+        for (int pack = 1; pack <= 4; ++pack) {
+            EXPECT_EQ(balance("dollar_pack_" + std::to_string(pack) + "_id"), 0);
+            EXPECT_EQ(balance("bonus_pack_" + std::to_string(pack) + "_id"), 0);
+        }
+        message.dialog->hide();
+        frames(kHideFrames + 2);
+        shop->hide();
+        frames(kHideFrames + 2);
+    }
+}
+
 // ---- the coin checks
 
 TEST_F(ShopTest, APriceIsPaidToTheLastCoinAndAShortOneLeadsToTheCoinTab) {

@@ -437,11 +437,11 @@ TEST_F(GameTest, TheStageStateHoldsTheLevelsRecordAndLoadReplacesTheLevel) {
     ASSERT_TRUE(record.contains("level"));
     EXPECT_EQ(DataManager::getInstance().gameStateText, record.dump());
 
-    Level* before = game->getLevel();
+    const engine::RefPtr<Level> before = game->getLevel();  // held: a new one cannot take a freed one's address
     EXPECT_FALSE(game->load(nlohmann::json{{"other", 1}}));
-    EXPECT_EQ(game->getLevel(), before) << "a record without a level changes nothing";
+    EXPECT_EQ(game->getLevel(), before.get()) << "a record without a level changes nothing";
     EXPECT_TRUE(game->load(record));
-    EXPECT_NE(game->getLevel(), before);
+    EXPECT_NE(game->getLevel(), before.get());
     EXPECT_FALSE(game->isGamePaused());
     EXPECT_TRUE(director_->getScheduler()->isUpdateScheduled(game));
 }
@@ -450,10 +450,10 @@ TEST_F(GameTest, PlayLevelOpensAStageOnlyOnline) {
     copyStage(3);
     Game* game = readGame(GameMode::Campaign, 1);
     ASSERT_NE(game, nullptr);
-    Level* before = game->getLevel();
+    const engine::RefPtr<Level> before = game->getLevel();  // held: a new one cannot take a freed one's address
     game->playLevel(3);
     EXPECT_EQ(game->getLevelNo(), 1);
-    EXPECT_EQ(game->getLevel(), before);
+    EXPECT_EQ(game->getLevel(), before.get());
 }
 
 TEST_F(GameTest, TheDuelShowsThePointsGroupsAndTheTimeLeft) {

@@ -1,6 +1,7 @@
 // The boss base over a small test boss: stats by configuration index, aimed volleys on the
 // manual clock, boss bullets, hit tests, death and its reward, pause and resume.
-#include <set>
+#include <algorithm>
+#include <vector>
 
 #include "BossFixture.h"
 
@@ -284,11 +285,14 @@ TEST_F(BossTest, TheLastTurretsDeathKillsTheBossAndPaysTheStageRewardOnce) {
     EXPECT_EQ(dollars(), wallet + 3000);
 
     // 30 large explosions 0.08 s apart inside the body, each at one of four scales.
-    std::set<Explosion*> seen;
+    // Each one seen is held, so a later one cannot take a freed one's address.
+    std::vector<engine::RefPtr<Explosion>> seen;
     for (int frame = 0; frame < 300; ++frame) {
         for (engine::Node* child : boss->getChildren()) {
             if (auto* explosion = dynamic_cast<Explosion*>(child)) {
-                if (seen.insert(explosion).second) {
+                const auto isThis = [explosion](const engine::RefPtr<Explosion>& held) { return held == explosion; };
+                if (std::none_of(seen.begin(), seen.end(), isThis)) {
+                    seen.emplace_back(explosion);
                     EXPECT_EQ(explosion->getType(), ExplosionType::Large);
                     EXPECT_FLOAT_EQ(explosion->getInterval(), 0.4f);
                     const float scale = explosion->getScale();

@@ -262,10 +262,13 @@ void Preferences::keepBackup() const {
     }
 }
 
-bool Preferences::writeFile() {
-    auto* files = engine::FileUtils::getInstance();
+bool Preferences::writeOwnFile(const std::string& content) const {
     keepBackup();
-    if (!files->writeStringToFile(serializeSavedData(loaded_), filePath_)) {
+    return engine::FileUtils::getInstance()->writeStringToFile(content, filePath_);
+}
+
+bool Preferences::writeFile() {
+    if (!writeContent(serializeSavedData(loaded_))) {
         unwritten_ = true;
         logger().error("%s: could not write %s; the saves stay in memory until the next save or flush",
                        __PRETTY_FUNCTION__, filePath_.c_str());

@@ -8,7 +8,8 @@
 // temporary files left by a killed writer are removed, and a file that does not parse is moved
 // aside ("<file>.corrupt-<time>[-<n>]") and the backup is read instead. Saves not yet written
 // are written when the store is destroyed or flushed; saves made before initialisation are kept
-// in memory and written at the first frame step after it.
+// in memory and written at the first frame step after it. A derived store may hand each write's
+// content elsewhere (writeContent), to commit it together with another file.
 #pragma once
 
 #include <memory>
@@ -54,6 +55,8 @@ public:
     void updateData();
     // Writes now what is not written yet (the background handler calls it).
     void flush();
+    // Something saved is not in the file yet (a save since the last write, or a failed write).
+    bool hasUnwritten() const { return initialized_ && (!pending_.empty() || unwritten_); }
 
     const std::string& getFilePath() const { return filePath_; }
     std::string getBackupPath() const { return filePath_ + ".bak"; }
@@ -66,6 +69,12 @@ protected:
     virtual bool onLoading(DataId dataId, const std::string& keySuffix, std::string& value) = 0;
     virtual std::string getDefaultValue(DataId dataId, const std::string& keySuffix) const = 0;
     virtual std::string calculateHash(const std::string& text) const = 0;
+    // Every write of the whole content goes through here; false leaves it unwritten, to be tried
+    // again at the next save or flush. The store's own: writeOwnFile.
+    virtual bool writeContent(const std::string& content) { return writeOwnFile(content); }
+    // The backup made, then the content written atomically over the file; false when the
+    // write failed (the store says so).
+    bool writeOwnFile(const std::string& content) const;
 
     bool isInitialized() const { return initialized_; }
 
