@@ -9,6 +9,8 @@
 // floor alone under the library's own timing.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
+
 #include "FullField.h"
 
 namespace fortara::bench {
@@ -65,7 +67,16 @@ void BM_LevelStep(benchmark::State& state) {
     state.counters["floor_median_us"] = floor * 1e6;
     state.counters["step_to_floor"] = floor > 0.0 ? step / floor : 0.0;
 }
-BENCHMARK(BM_LevelStep)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+// LEVEL_STEP_COUNT=<n> runs exactly n steps from the same seeded field, so that instruction
+// counts (valgrind --tool=callgrind) compare between builds; otherwise two seconds of steps.
+benchmark::internal::Benchmark* const levelStep = [] {
+    auto* bench = benchmark::RegisterBenchmark("BM_LevelStep", BM_LevelStep)
+                      ->UseManualTime()
+                      ->Unit(benchmark::kMicrosecond);
+    const char* count = std::getenv("LEVEL_STEP_COUNT");
+    const long steps = count != nullptr ? std::strtol(count, nullptr, 10) : 0;
+    return steps > 0 ? bench->Iterations(steps) : bench->MinTime(2.0);
+}();
 
 void BM_SetPositionFloor(benchmark::State& state) {
     if (field == nullptr || !field->openField(false)) {

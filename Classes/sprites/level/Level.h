@@ -139,6 +139,10 @@ public:
     // lists
 
     std::vector<Bullet*>& getBullets() { return bullets_; }
+    // While the step walks the bullets: those a bullet of the players' side (`playerSide`) or of
+    // another side may meet, every bullet not yet dropped that was not exploding when the walk
+    // began, of the other kind of side, in list order. Null outside that walk.
+    const std::vector<Bullet*>* getMeetableBullets(bool playerSide);
     std::vector<Enemy*>& getEnemies() { return enemies_; }
     const std::vector<Enemy*>& getEnemies() const { return enemies_; }
     std::vector<Bonus*>& getBonuses() { return bonuses_; }
@@ -321,6 +325,13 @@ protected:
     nlohmann::json bots_ = nlohmann::json::array();
     // The scene was entered once: a later entry (a scene popped back to) sets nothing up again.
     bool entered_ = false;
+    // The bullet walk's own lists, by side: every bullet walks the others in each step, and the
+    // list also holds the bullets still exploding. Kept while the walk runs and the list has the
+    // size the walk expects (a bullet added meanwhile sorts them anew).
+    bool walkingBullets_ = false;
+    std::size_t walkedBullets_ = 0;
+    std::vector<Bullet*> playerBullets_;
+    std::vector<Bullet*> otherBullets_;
 
     // kamikaze tanks
 
@@ -344,6 +355,8 @@ protected:
     bool isWon() const;
     bool isBaseDestroyed() const;
     void stepBullets(float dt);
+    // The meetable bullets taken from the list anew.
+    void sortMeetableBullets();
     void dropSpentBonuses();
     // Stores the achievements table in its saved item.
     void storeAchievements();

@@ -207,9 +207,17 @@ void ClassicTMXMap::changeTileGid(const GameCell& cell, std::int32_t gid, engine
     layer->setTileGID(static_cast<std::uint32_t>(gid), toLayerCell(cell, getMapSize().height).toVec2());
 }
 
-std::uint32_t ClassicTMXMap::gidAt(Terrain terrain, const LayerCell& cell) const {
+std::uint32_t ClassicTMXMap::gidAt(Terrain terrain, const LayerCell& cell, std::size_t index) const {
     const engine::TileMapLayer* layer = terrain_[terrain].get();
-    return layer ? layer->getTileGIDAt(cell.toVec2()) : 0u;
+    if (layer == nullptr) {
+        return 0u;
+    }
+    // Straight from the layer's cells when it covers the map, as the stage maps' layers do.
+    const std::vector<std::uint32_t>& gids = layer->getTileGIDs();
+    const engine::Size& cells = getMapSize();
+    return gids.size() == static_cast<std::size_t>(cells.width) * static_cast<std::size_t>(cells.height)
+               ? gids[index]
+               : layer->getTileGIDAt(cell.toVec2());
 }
 
 TileType ClassicTMXMap::whatTileIs(const GameCell& cell) const {
@@ -217,47 +225,26 @@ TileType ClassicTMXMap::whatTileIs(const GameCell& cell) const {
         refuseCell("whatTileIs", cell);
         return TileType::Empty;
     }
-    const auto columns = static_cast<std::size_t>(getMapSize().width);
-    const auto rows = static_cast<std::size_t>(getMapSize().height);
-    const std::uint64_t version = kindLayersVersion();
-    if (kinds_.size() != columns * rows || version != kindsVersion_) {
-        kinds_.assign(columns * rows, 0);
-        kindsVersion_ = version;
-    }
-    std::uint8_t& known = kinds_[static_cast<std::size_t>(cell.row) * columns + static_cast<std::size_t>(cell.column)];
-    if (known == 0) {
-        known = static_cast<std::uint8_t>(static_cast<std::uint8_t>(readTileKind(cell)) + 1);
-    }
-    return static_cast<TileType>(known - 1);
-}
-
-std::uint64_t ClassicTMXMap::kindLayersVersion() const {
-    std::uint64_t sum = 0;
-    for (Terrain terrain : {Ground, Walls, SecondWalls, Cover}) {
-        if (const engine::TileMapLayer* layer = terrain_[terrain].get()) {
-            sum += layer->getTilesVersion();
-        }
-    }
-    return sum;
-}
-
-TileType ClassicTMXMap::readTileKind(const GameCell& cell) const {
+    // Read from the layers every time: the scans of every tank and bullet ask for a few cells
+    // each, and four reads cost less than keeping a copy in step with the shots.
     const LayerCell at = toLayerCell(cell, getMapSize().height);
+    const std::size_t index = static_cast<std::size_t>(at.row) * static_cast<std::size_t>(getMapSize().width) +
+                              static_cast<std::size_t>(at.column);
     // Cover wins over everything under it, except that cover over ice is still slippery.
-    if (gidAt(Cover, at) > 0) {
-        return kIceGids.holds(gidAt(Ground, at)) ? TileType::Ice : TileType::Cover;
+    if (gidAt(Cover, at, index) > 0) {
+        return kIceGids.holds(gidAt(Ground, at, index)) ? TileType::Ice : TileType::Cover;
     }
-    if (gidAt(SecondWalls, at) > 0) {
+    if (gidAt(SecondWalls, at, index) > 0) {
         return TileType::SecondWall;
     }
-    const std::uint32_t wall = gidAt(Walls, at);
+    const std::uint32_t wall = gidAt(Walls, at, index);
     if (kBrickGids.holds(wall)) {
         return TileType::Brick;
     }
     if (kSteelGids.holds(wall)) {
         return TileType::Steel;
     }
-    const std::uint32_t ground = gidAt(Ground, at);
+    const std::uint32_t ground = gidAt(Ground, at, index);
     if (kWaterGids.holds(ground)) {
         return TileType::Water;
     }

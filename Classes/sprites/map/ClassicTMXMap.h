@@ -97,14 +97,11 @@ private:
     enum Terrain : std::size_t { Ground, GroundDecor, Walls, SecondWalls, Cracks, Cover, TerrainCount };
 
     void resolveTerrainLayers();
-    // The layer's gid at a cell known to lie inside the map; 0 without the layer.
-    std::uint32_t gidAt(Terrain terrain, const LayerCell& cell) const;
+    // The layer's gid at a cell known to lie inside the map, `index` being its place row by row
+    // from the top; 0 without the layer.
+    std::uint32_t gidAt(Terrain terrain, const LayerCell& cell, std::size_t index) const;
     // Which of the six layers a name is; TerrainCount for none.
     static Terrain terrainNamed(const std::string& name);
-    // The kind of a cell inside the map, from the layers.
-    TileType readTileKind(const GameCell& cell) const;
-    // The sum of the change counts of the layers a kind is read from.
-    std::uint64_t kindLayersVersion() const;
     // The whole record checked before anything is replayed; false with one error line.
     bool isReplayable(const nlohmann::json& edits) const;
     bool refuseCell(const char* caller, const GameCell& cell) const;
@@ -114,12 +111,6 @@ private:
     float tileSize_ = 8.f;
     // Held from building on, so a kind test reads four layers without a name look-up.
     std::array<engine::RefPtr<engine::TileMapLayer>, TerrainCount> terrain_;
-    // Each cell's kind once read (0 unread, else the kind + 1), row by row of game cells, kept
-    // while the layers' change counts add up to `kindsVersion_`: the scans of every tank and
-    // bullet ask for the same few cells every step, and a shot or a pickup that changes a tile
-    // changes a count.
-    mutable std::vector<std::uint8_t> kinds_;
-    mutable std::uint64_t kindsVersion_ = 0;
 };
 
 }  // namespace fortara
