@@ -18,6 +18,7 @@
 #include "constants/Direction.h"
 #include "constants/GameMode.h"
 #include "engine/base/Geometry.h"
+#include "engine/base/RefPtr.h"
 #include "engine/scene/Node.h"
 #include "sprites/Persistable.h"
 #include "sprites/map/TileType.h"
@@ -251,6 +252,9 @@ public:
 
     // The red warning over the field, with its sound and text; one at a time.
     void splashWarning();
+    // The warning's layer and text, made once (at the first entry, or by the first warning):
+    // laying out its text takes longer than a whole level step.
+    void prepareWarning();
     bool isWarningShown() const { return warningShown_; }
     // Retires the last pickup, puts this one on the map and shows it flashing 0.5 s later.
     // Nothing for null.
@@ -321,6 +325,7 @@ protected:
     std::map<std::int32_t, std::int32_t> rewardsByKind_;
     ClassicTMXMap* map_ = nullptr;
     bool warningShown_ = false;
+    engine::RefPtr<engine::Node> warning_;
     nlohmann::json achievements_ = nlohmann::json::array();
     nlohmann::json bots_ = nlohmann::json::array();
     // The scene was entered once: a later entry (a scene popped back to) sets nothing up again.
