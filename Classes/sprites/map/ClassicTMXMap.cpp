@@ -46,17 +46,6 @@ qv::core::Logger& logger() {
     return qv::core::Logger::getSystemLogger();
 }
 
-// Past 2^53 every double is whole; below it the cast to an integer is floor for values >= 0,
-// and cheaper than the library's floor in scans that ask every step.
-constexpr double kAllWhole = 9007199254740992.0;
-
-bool isWholeNumberIn(double value, double end) {
-    if (!(value >= 0.0 && value < end)) {
-        return false;
-    }
-    return value >= kAllWhole || static_cast<double>(static_cast<std::int64_t>(value)) == value;
-}
-
 }  // namespace
 
 // loading
@@ -116,8 +105,12 @@ void ClassicTMXMap::editInfo(engine::TileMapInfo& info) {
 
 void ClassicTMXMap::resolveTerrainLayers() {
     static_assert(std::size(kTerrainNames) == TerrainCount, "one name per terrain layer");
+    const std::size_t cells =
+        static_cast<std::size_t>(getMapSize().width) * static_cast<std::size_t>(getMapSize().height);
     for (std::size_t i = 0; i < TerrainCount; ++i) {
         terrain_[i] = getLayer(std::string(kTerrainNames[i]));
+        const engine::TileMapLayer* layer = terrain_[i].get();
+        cells_[i] = layer != nullptr && layer->getTileGIDs().size() == cells ? layer->getTileGIDs().data() : nullptr;
     }
 }
 
@@ -156,14 +149,6 @@ bool ClassicTMXMap::isTouchEachOther(const engine::Node* a, const engine::Node* 
     const engine::Vec2& pb = b->getPosition();
     return pa.x + reach >= pb.x - reach && pb.x + reach >= pa.x - reach && pa.y + reach >= pb.y - reach &&
            pb.y + reach >= pa.y - reach;
-}
-
-bool ClassicTMXMap::isInsideMap(const GameCell& cell) const {
-    return isWholeNumberIn(cell.column, getMapSize().width) && isWholeNumberIn(cell.row, getMapSize().height);
-}
-
-bool ClassicTMXMap::isInsideMap(const LayerCell& cell) const {
-    return isWholeNumberIn(cell.column, getMapSize().width) && isWholeNumberIn(cell.row, getMapSize().height);
 }
 
 bool ClassicTMXMap::refuseCell(const char* caller, const GameCell& cell) const {
@@ -208,16 +193,11 @@ void ClassicTMXMap::changeTileGid(const GameCell& cell, std::int32_t gid, engine
 }
 
 std::uint32_t ClassicTMXMap::gidAt(Terrain terrain, const LayerCell& cell, std::size_t index) const {
-    const engine::TileMapLayer* layer = terrain_[terrain].get();
-    if (layer == nullptr) {
-        return 0u;
+    if (const std::uint32_t* cells = cells_[terrain]) {
+        return cells[index];
     }
-    // Straight from the layer's cells when it covers the map, as the stage maps' layers do.
-    const std::vector<std::uint32_t>& gids = layer->getTileGIDs();
-    const engine::Size& cells = getMapSize();
-    return gids.size() == static_cast<std::size_t>(cells.width) * static_cast<std::size_t>(cells.height)
-               ? gids[index]
-               : layer->getTileGIDAt(cell.toVec2());
+    const engine::TileMapLayer* layer = terrain_[terrain].get();
+    return layer != nullptr ? layer->getTileGIDAt(cell.toVec2()) : 0u;
 }
 
 TileType ClassicTMXMap::whatTileIs(const GameCell& cell) const {

@@ -57,9 +57,23 @@ public:
     using engine::TileMap::getMapSize;
     // The cell edge in points (8), whatever the resolution.
     float getOriginalTileSize() const { return tileSize_; }
-    // Whole numbers inside the map.
-    bool isInsideMap(const GameCell& cell) const;
-    bool isInsideMap(const LayerCell& cell) const;
+    // Whole numbers inside the map. Inline: every scan of every tank and bullet asks.
+    bool isInsideMap(const GameCell& cell) const {
+        return isWholeNumberIn(cell.column, getMapSize().width) && isWholeNumberIn(cell.row, getMapSize().height);
+    }
+    bool isInsideMap(const LayerCell& cell) const {
+        return isWholeNumberIn(cell.column, getMapSize().width) && isWholeNumberIn(cell.row, getMapSize().height);
+    }
+    // Whether `value` is a whole number from 0 up to below `end`. Past 2^53 every double is
+    // whole; below it the cast to an integer is floor for values >= 0, and cheaper than the
+    // library's floor.
+    static bool isWholeNumberIn(double value, double end) {
+        constexpr double kAllWhole = 9007199254740992.0;
+        if (!(value >= 0.0 && value < end)) {
+            return false;
+        }
+        return value >= kAllWhole || static_cast<double>(static_cast<std::int64_t>(value)) == value;
+    }
 
     // tiles
 
@@ -111,6 +125,10 @@ private:
     float tileSize_ = 8.f;
     // Held from building on, so a kind test reads four layers without a name look-up.
     std::array<engine::RefPtr<engine::TileMapLayer>, TerrainCount> terrain_;
+    // Each held layer's cells, row by row from the top, when the layer covers the map as the
+    // stage maps' layers do (else null, and the layer is asked): a layer's cells stay where
+    // they are for its life.
+    std::array<const std::uint32_t*, TerrainCount> cells_{};
 };
 
 }  // namespace fortara
