@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "constants/Difficulty.h"
 #include "constants/Direction.h"
 #include "constants/GameMode.h"
 #include "engine/base/Geometry.h"
@@ -276,6 +277,9 @@ public:
     // it): players, the out count, enemies, kamikaze tanks, win, lose, bullets, pickups. Only a
     // playing level outside previews steps.
     void update(float dt) override;
+    // The saved difficulty; while the step runs, as it was read at the step's start (every
+    // enemy asks every step, and the saved data is no place to look that often).
+    Difficulty getDifficulty() const;
     // Flashes; from new only: playing, each player's bought boosters applied and the player
     // respawned, the start music once.
     void startGame();
@@ -334,6 +338,8 @@ protected:
     // list also holds the bullets still exploding. Kept while the walk runs and the list has the
     // size the walk expects (a bullet added meanwhile sorts them anew).
     bool walkingBullets_ = false;
+    bool stepping_ = false;
+    Difficulty stepDifficulty_ = Difficulty::Easy;
     std::size_t walkedBullets_ = 0;
     std::vector<Bullet*> playerBullets_;
     std::vector<Bullet*> otherBullets_;
@@ -352,6 +358,8 @@ protected:
 
     // the level step's phases
 
+    // The step's phases in their order, the step's end decided on the way.
+    void step(float dt);
     // Steps the players; answers whether every player is out of lives (also with none).
     bool stepPlayers(float dt);
     void stepEnemies(float dt);

@@ -262,10 +262,21 @@ bool Level::reviveWithLives(int lives) {
 // ---------------------------------------------------------------------------------------------
 // the level step
 
+Difficulty Level::getDifficulty() const {
+    return stepping_ ? stepDifficulty_ : qv::get<saved::ChosenDifficulty>();
+}
+
 void Level::update(float dt) {
     if (mode_ == GameMode::None || state_ != Playing) {
         return;
     }
+    stepDifficulty_ = qv::get<saved::ChosenDifficulty>();
+    stepping_ = true;
+    step(dt);
+    stepping_ = false;
+}
+
+void Level::step(float dt) {
     duration_ += dt;
     if (stepPlayers(dt)) {
         endGame(false);
