@@ -205,42 +205,6 @@ public:
                 flyingBullets(), activePickups(), factory_ != nullptr ? factory_->getHitPoints().size() : 0};
     }
 
-    // Every node the counts name: live tanks, bullets in flight, the pickup, the boss and its
-    // turrets.
-    std::vector<engine::Node*> fieldNodes() const {
-        std::vector<engine::Node*> nodes;
-        for (Player* p : level_->getPlayers()) {
-            if (p != nullptr && p->getStateLive() != TankState::Dead) {
-                nodes.push_back(p);
-            }
-        }
-        for (Enemy* e : level_->getEnemies()) {
-            if (e != nullptr && e->getStateLive() != TankState::Dead) {
-                nodes.push_back(e);
-            }
-        }
-        for (BoomTank* t : level_->getBoomTanks()) {
-            if (t != nullptr && t->getState() != TankState::Dead) {
-                nodes.push_back(t);
-            }
-        }
-        for (Bullet* b : level_->getBullets()) {
-            if (b != nullptr && b->getState() == BulletState::Flying) {
-                nodes.push_back(b);
-            }
-        }
-        for (Bonus* b : level_->getBonuses()) {
-            if (b != nullptr && b->getActive()) {
-                nodes.push_back(b);
-            }
-        }
-        nodes.push_back(factory_);
-        for (HitPointBoss* turret : factory_->getHitPoints()) {
-            nodes.push_back(turret);
-        }
-        return nodes;
-    }
-
     // Sums of the counts taken before each timed step, reported as averages.
     struct CountSums {
         double players = 0, enemies = 0, kamikaze = 0, bullets = 0, pickups = 0, turrets = 0, samples = 0;
@@ -272,6 +236,7 @@ public:
 
     Game* game() const { return game_; }
     Level* level() const { return level_; }
+    FactoryBoss* factory() const { return factory_; }
 
 private:
     // Bullets of every side: a third anywhere (the walls meet them), a third just short of a

@@ -2,7 +2,8 @@
 // "staticCall", a Java handler that calls back into callCppInternal, a native echo handler.
 // The floor beside it: the same work done by hand, without the bridge: the tag and the message
 // made into Java strings, one CallStaticObjectMethod through a cached class and method id into a
-// Java method that calls one native method back (which hands the text back), and the reply
+// Java method that calls one native method back (which turns the tag and the text into UTF-8
+// and answers the text as a new Java string, as the bridge's callback does), and the reply
 // turned back into UTF-8. The ratio of the two is what the bridge itself adds.
 #include <benchmark/benchmark.h>
 
@@ -18,8 +19,20 @@ namespace {
 
 constexpr size_t kMessageBytes = 200;
 
-jstring JNICALL floorBack(JNIEnv*, jclass, jstring, jstring text) {
-    return text;
+std::string utf8Of(JNIEnv* env, jstring text) {
+    const char* chars = env->GetStringUTFChars(text, nullptr);
+    std::string made(chars, static_cast<size_t>(env->GetStringUTFLength(text)));
+    env->ReleaseStringUTFChars(text, chars);
+    return made;
+}
+
+// The three text conversions the bridge's own callback makes: the tag and the message into
+// UTF-8, the handler's answer (here the message itself) back into a new Java string.
+jstring JNICALL floorBack(JNIEnv* env, jclass, jstring tag, jstring text) {
+    const std::string name = utf8Of(env, tag);
+    const std::string message = utf8Of(env, text);
+    benchmark::DoNotOptimize(name);
+    return env->NewStringUTF(message.c_str());
 }
 
 android::JvmHost& host() {
@@ -79,9 +92,7 @@ void BM_FloorRoundTrip(benchmark::State& state) {
         jstring javaTag = env->NewStringUTF(tag.c_str());
         jstring javaMessage = env->NewStringUTF(message.c_str());
         auto reply = static_cast<jstring>(env->CallStaticObjectMethod(floorClass, bounce, javaTag, javaMessage));
-        const char* chars = env->GetStringUTFChars(reply, nullptr);
-        std::string text(chars, static_cast<size_t>(env->GetStringUTFLength(reply)));
-        env->ReleaseStringUTFChars(reply, chars);
+        std::string text = utf8Of(env, reply);
         benchmark::DoNotOptimize(text);
         env->DeleteLocalRef(reply);
         env->DeleteLocalRef(javaMessage);

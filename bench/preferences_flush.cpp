@@ -52,11 +52,12 @@ void BM_PreferencesFlush(benchmark::State& state) {
     store.initializeWithFilename("tank_game_data.json");
     fill(store);
     store.flush();
-    state.counters["bytes"] = static_cast<double>(fs::file_size(store.getFilePath()));
     for (auto _ : state) {
         store.save("0", "0", qv::Preferences::Encryption::None);
         store.flush();
     }
+    // What the timed flushes wrote: the first item is a short value from the first save on.
+    state.counters["bytes"] = static_cast<double>(fs::file_size(store.getFilePath()));
     fs::remove_all(folder);
 }
 BENCHMARK(BM_PreferencesFlush)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
@@ -68,6 +69,7 @@ void BM_WriteAndRenameFloor(benchmark::State& state) {
         BenchPreferences store;
         store.initializeWithFilename("source.json");
         fill(store);
+        store.save("0", "0", qv::Preferences::Encryption::None);  // as the timed flushes have it
         store.flush();
         content = engine::FileUtils::getInstance()->getStringFromFile(store.getFilePath());
     }

@@ -1,5 +1,6 @@
 #include "sprites/Explosion.h"
 
+#include <algorithm>
 #include <exception>
 #include <string>
 #include <vector>
@@ -17,8 +18,16 @@ namespace fortara {
 
 namespace {
 
-std::string frameName(int number) {
-    return "explosion-" + std::to_string(number) + ".png";
+// The frames' names, made once: every bullet that meets something explodes, many a step.
+const std::string& frameName(int number) {
+    static const auto* names = [] {
+        auto* made = new std::vector<std::string>();
+        for (int n = 0; n <= std::max(Explosion::kSmallFrameCount, Explosion::kLargeFrameCount); ++n) {
+            made->push_back("explosion-" + std::to_string(n) + ".png");
+        }
+        return made;
+    }();
+    return (*names)[static_cast<std::size_t>(number)];
 }
 
 // The animation over exactly these frames at this delay, made once and shared: every bullet
@@ -69,6 +78,7 @@ Explosion* Explosion::create(const engine::Vec2& position, ExplosionType type, f
 void Explosion::explode(bool removeWhenDone) {
     const int count = getFrameCount();
     std::vector<engine::SpriteFrame*> frames;
+    frames.reserve(static_cast<std::size_t>(count));
     auto* cache = engine::SpriteFrameCache::getInstance();
     for (int number = 1; number <= count; ++number) {
         if (engine::SpriteFrame* frame = cache->getSpriteFrameByName(frameName(number))) {

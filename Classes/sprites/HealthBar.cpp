@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <string>
 
 #include "engine/actions/EaseActions.h"
 #include "engine/actions/IntervalActions.h"
 #include "engine/base/Color.h"
+#include "engine/director/Director.h"
 #include "engine/layout/LayoutReader.h"
 #include "engine/layout/NodeLoaderLibrary.h"
+#include "engine/platform/FileUtils.h"
 #include "managers/Breadcrumb.h"
 #include "qv/core/Assert.h"
 #include "qv/core/Logger.h"
@@ -61,7 +64,23 @@ HealthBar* HealthBar::createNode(int maximumHealth, engine::Sprite* owner) {
                                     return HealthBar::create(maximumHealth, owner);
                                 }));
     engine::LayoutReader* reader = engine::LayoutReader::create(library);
-    engine::Node* root = reader->readNodeGraphFromFile(kLayoutFile);
+    // Every tank and turret takes a bar when it first shows: the file is read and parsed once
+    // for the place the search paths find it at, not for each bar.
+    static std::string parsedPath;
+    static nlohmann::json parsed;
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    const std::string path = files->fullPathForFilename(kLayoutFile);
+    engine::Node* root = nullptr;
+    if (path.empty()) {
+        root = reader->readNodeGraphFromFile(kLayoutFile);  // which says the file is missing
+    } else {
+        if (path != parsedPath) {
+            parsed = nlohmann::json::parse(files->getStringFromFile(path), nullptr, false);
+            parsedPath = path;
+        }
+        root = reader->readNodeGraphFromDocument(parsed, nullptr, engine::Director::getInstance()->getWinSize(),
+                                                 kLayoutFile);
+    }
     auto* bar = dynamic_cast<HealthBar*>(root);
     if (root && !bar) {
         qv::core::Logger::getSystemLogger().error("HealthBar::createNode: the root of %s is no health bar",

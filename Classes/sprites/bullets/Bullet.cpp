@@ -411,7 +411,6 @@ Bullet::FrontTiles Bullet::getFrontTiles() const {
             default: cells = {{{c - 1, r - 2}, {c - 1, r - 1}, {c - 1, r}, {c - 1, r + 1}}}; break;
         }
     }
-    tiles.reserve(count);
     for (std::size_t i = 0; i < count; ++i) {
         const GameCell& cell = cells[i];
         if (!map->isInsideMap(cell)) {
@@ -466,22 +465,28 @@ void Bullet::hitTilesOnline(const FrontTiles& tiles, bool playerSide) {
 }
 
 void Bullet::meetBullets(const engine::Rect& box) {
-    const DataManager& store = DataManager::getInstance();
-    const bool online = store.isModeOnline();
-    const bool duel = store.getGameInfo()->mode == GameMode::PvP;
-    std::vector<Bullet*>& bullets = level_->getBullets();
     if (state_ != BulletState::Flying) {
         return;  // one that left the field this step meets nothing; the walk below would skip all
     }
+    const DataManager& store = DataManager::getInstance();
+    const bool online = store.isModeOnline();
+    const bool duel = store.getGameInfo()->mode == GameMode::PvP;
+    const bool playerSide = side_ == Side::Player;
+    // In the level's walk only the other kind of side's bullets that can still be met.
+    const std::vector<Bullet*>* meetable = duel ? nullptr : level_->getMeetableBullets(playerSide);
+    const std::vector<Bullet*>& bullets = meetable != nullptr ? *meetable : level_->getBullets();
     // By index: nothing here adds to the list, and a stale iterator is never held.
-    for (std::size_t i = 0; i < bullets.size(); ++i) {
+    for (std::size_t i = 0; i < bullets.size() && state_ == BulletState::Flying; ++i) {
         Bullet* other = bullets[i];
-        if (other == nullptr || other == this || state_ != BulletState::Flying || other->getOpacity() == 0) {
+        if (other == nullptr || other == this) {
             continue;
         }
-        // The sides first: two bullets that cannot meet need no box.
-        const bool hostile = other->side_ != side_ && (side_ == Side::Player || other->side_ == Side::Player);
-        if ((!hostile && !duel) || !StagekitUtils::isStrictIntersect(box, other->getBoundingBox())) {
+        // The sides first: two bullets that cannot meet need no box. Outside the duel a player's
+        // bullet meets another side's only.
+        if (!duel && (other->side_ == side_ || (!playerSide && other->side_ != Side::Player))) {
+            continue;
+        }
+        if (other->getOpacity() == 0 || !StagekitUtils::isStrictIntersect(box, other->getBoundingBox())) {
             continue;
         }
         if (!online) {

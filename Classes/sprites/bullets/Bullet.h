@@ -18,6 +18,7 @@
 #include "sprites/Persistable.h"
 #include "sprites/bullets/BulletType.h"
 #include "sprites/map/ClassicGid.h"
+#include "sprites/map/TileStrip.h"
 
 namespace fortara {
 
@@ -96,7 +97,7 @@ public:
 
     // the step
 
-    using FrontTiles = std::vector<engine::RefPtr<ClassicGid>>;
+    using FrontTiles = TileStrip;
 
     // One level step: moves, explodes at the field's edge, then meets tiles, other bullets,
     // players' tanks, enemies, kamikaze tanks and the base, in that order. Run by the level,

@@ -440,16 +440,17 @@ void Level::splashWarning() {
     if (warningShown_) {
         return;
     }
-    auto* layer = engine::LayerColor::create(engine::Color4B(255, 0, 0, kWarningOpacity), getContentSize().width,
-                                             getContentSize().height);
+    if (!warning_) {
+        prepareWarning();
+    }
+    engine::Node* layer = warning_.get();
     if (layer == nullptr) {
         return;
     }
     warningShown_ = true;
     playHitEffect(SoundEffect::Warning);
-    layer->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
-    layer->setIgnoreAnchorPointForPosition(false);
-    layer->setNormalizedPosition(engine::Vec2(0.5f, 0.5f));
+    layer->removeFromParent();  // one a cleanup left behind
+    layer->setOpacity(kWarningOpacity);
     addChild(layer, kFlashZOrder);
 
     // The flag belongs to the level: the pulses end it, and they stop with the layer.
@@ -458,7 +459,17 @@ void Level::splashWarning() {
     layer->runAction(engine::Sequence::create(engine::Repeat::create(pulse, kWarningPulses),
                                               engine::CallFunc::create([this] { warningShown_ = false; }),
                                               engine::RemoveSelf::create()));
+}
 
+void Level::prepareWarning() {
+    auto* layer = engine::LayerColor::create(engine::Color4B(255, 0, 0, kWarningOpacity), getContentSize().width,
+                                             getContentSize().height);
+    if (layer == nullptr) {
+        return;
+    }
+    layer->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
+    layer->setIgnoreAnchorPointForPosition(false);
+    layer->setNormalizedPosition(engine::Vec2(0.5f, 0.5f));
     if (MultilingualText* text = MultilingualText::create()) {
         text->setFontSize(kWarningTextSize);
         text->setTextColor(engine::Color4B(255, 255, 255, 255));
@@ -468,6 +479,7 @@ void Level::splashWarning() {
         text->setPosition(engine::Vec2(layer->getContentSize().width / 2.f, layer->getContentSize().height / 2.f));
         layer->addChild(text);
     }
+    warning_ = layer;
 }
 
 void Level::addBonus(Bonus* bonus) {

@@ -15,9 +15,11 @@
 #include <string>
 #include <vector>
 
+#include "constants/Difficulty.h"
 #include "constants/Direction.h"
 #include "constants/GameMode.h"
 #include "engine/base/Geometry.h"
+#include "engine/base/RefPtr.h"
 #include "engine/scene/Node.h"
 #include "sprites/Persistable.h"
 #include "sprites/map/TileType.h"
@@ -139,6 +141,10 @@ public:
     // lists
 
     std::vector<Bullet*>& getBullets() { return bullets_; }
+    // While the step walks the bullets: those a bullet of the players' side (`playerSide`) or of
+    // another side may meet, every bullet not yet dropped that was not exploding when the walk
+    // began, of the other kind of side, in list order. Null outside that walk.
+    const std::vector<Bullet*>* getMeetableBullets(bool playerSide);
     std::vector<Enemy*>& getEnemies() { return enemies_; }
     const std::vector<Enemy*>& getEnemies() const { return enemies_; }
     std::vector<Bonus*>& getBonuses() { return bonuses_; }
@@ -247,6 +253,9 @@ public:
 
     // The red warning over the field, with its sound and text; one at a time.
     void splashWarning();
+    // The warning's layer and text, made once (at the first entry, or by the first warning):
+    // laying out its text takes longer than a whole level step.
+    void prepareWarning();
     bool isWarningShown() const { return warningShown_; }
     // Retires the last pickup, puts this one on the map and shows it flashing 0.5 s later.
     // Nothing for null.
@@ -268,6 +277,9 @@ public:
     // it): players, the out count, enemies, kamikaze tanks, win, lose, bullets, pickups. Only a
     // playing level outside previews steps.
     void update(float dt) override;
+    // The saved difficulty; while the step runs, as it was read at the step's start (every
+    // enemy asks every step, and the saved data is no place to look that often).
+    Difficulty getDifficulty() const;
     // Flashes; from new only: playing, each player's bought boosters applied and the player
     // respawned, the start music once.
     void startGame();
@@ -317,10 +329,20 @@ protected:
     std::map<std::int32_t, std::int32_t> rewardsByKind_;
     ClassicTMXMap* map_ = nullptr;
     bool warningShown_ = false;
+    engine::RefPtr<engine::Node> warning_;
     nlohmann::json achievements_ = nlohmann::json::array();
     nlohmann::json bots_ = nlohmann::json::array();
     // The scene was entered once: a later entry (a scene popped back to) sets nothing up again.
     bool entered_ = false;
+    // The bullet walk's own lists, by side: every bullet walks the others in each step, and the
+    // list also holds the bullets still exploding. Kept while the walk runs and the list has the
+    // size the walk expects (a bullet added meanwhile sorts them anew).
+    bool walkingBullets_ = false;
+    bool stepping_ = false;
+    Difficulty stepDifficulty_ = Difficulty::Easy;
+    std::size_t walkedBullets_ = 0;
+    std::vector<Bullet*> playerBullets_;
+    std::vector<Bullet*> otherBullets_;
 
     // kamikaze tanks
 
@@ -336,6 +358,8 @@ protected:
 
     // the level step's phases
 
+    // The step's phases in their order, the step's end decided on the way.
+    void step(float dt);
     // Steps the players; answers whether every player is out of lives (also with none).
     bool stepPlayers(float dt);
     void stepEnemies(float dt);
@@ -344,6 +368,8 @@ protected:
     bool isWon() const;
     bool isBaseDestroyed() const;
     void stepBullets(float dt);
+    // The meetable bullets taken from the list anew.
+    void sortMeetableBullets();
     void dropSpentBonuses();
     // Stores the achievements table in its saved item.
     void storeAchievements();

@@ -63,24 +63,39 @@ std::int32_t progressOf(const nlohmann::json& row) {
     return found != row.end() && found->is_number_integer() ? found->get<std::int32_t>() : 0;
 }
 
-// Drops entries from `list` that `spent` answers for (out of the list, then out of the parent)
-// and steps every other with `step`, by index: the calls may append to the list.
-template <typename T, typename Spent, typename Step>
-void walkDropping(std::vector<T*>& list, Spent spent, Step step) {
+// Drops entries from `list` that `spent` answers for (out of the list, then `dropped` told, then
+// out of the parent) and steps every other with `step`, by index: the calls may append to the
+// list.
+template <typename T, typename Spent, typename Step, typename Dropped>
+void walkDropping(std::vector<T*>& list, Spent spent, Step step, Dropped dropped) {
     for (std::size_t i = 0; i < list.size();) {
         T* entry = list[i];
         if (entry == nullptr) {
             list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+            dropped(entry);
             continue;
         }
         engine::RefPtr<T> held(entry);
         if (spent(*entry)) {
             list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+            dropped(entry);
             entry->removeFromParent();
             continue;
         }
         step(*entry);
         ++i;
+    }
+}
+
+template <typename T, typename Spent, typename Step>
+void walkDropping(std::vector<T*>& list, Spent spent, Step step) {
+    walkDropping(list, spent, step, [](T*) {});
+}
+
+void forget(std::vector<Bullet*>& list, const Bullet* bullet) {
+    const auto found = std::find(list.begin(), list.end(), bullet);
+    if (found != list.end()) {
+        list.erase(found);
     }
 }
 
@@ -247,10 +262,21 @@ bool Level::reviveWithLives(int lives) {
 // ---------------------------------------------------------------------------------------------
 // the level step
 
+Difficulty Level::getDifficulty() const {
+    return stepping_ ? stepDifficulty_ : qv::get<saved::ChosenDifficulty>();
+}
+
 void Level::update(float dt) {
     if (mode_ == GameMode::None || state_ != Playing) {
         return;
     }
+    stepDifficulty_ = qv::get<saved::ChosenDifficulty>();
+    stepping_ = true;
+    step(dt);
+    stepping_ = false;
+}
+
+void Level::step(float dt) {
     duration_ += dt;
     if (stepPlayers(dt)) {
         endGame(false);
@@ -317,9 +343,43 @@ bool Level::isBaseDestroyed() const {
 }
 
 void Level::stepBullets(float dt) {
+    sortMeetableBullets();
+    walkingBullets_ = true;
     walkDropping(
         bullets_, [](const Bullet& bullet) { return bullet.getState() == BulletState::Dead; },
-        [dt](Bullet& bullet) { bullet.update(dt); });
+        [dt](Bullet& bullet) { bullet.update(dt); },
+        [this](const Bullet* dropped) {
+            --walkedBullets_;
+            if (dropped != nullptr) {
+                forget(playerBullets_, dropped);
+                forget(otherBullets_, dropped);
+            }
+        });
+    walkingBullets_ = false;
+    playerBullets_.clear();
+    otherBullets_.clear();
+}
+
+void Level::sortMeetableBullets() {
+    playerBullets_.clear();
+    otherBullets_.clear();
+    for (Bullet* bullet : bullets_) {
+        // An exploding bullet is see-through until it goes, and nothing makes it opaque again.
+        if (bullet != nullptr && bullet->getOpacity() != 0) {
+            (bullet->getSide() == Side::Player ? playerBullets_ : otherBullets_).push_back(bullet);
+        }
+    }
+    walkedBullets_ = bullets_.size();
+}
+
+const std::vector<Bullet*>* Level::getMeetableBullets(bool playerSide) {
+    if (!walkingBullets_) {
+        return nullptr;
+    }
+    if (bullets_.size() != walkedBullets_) {
+        sortMeetableBullets();
+    }
+    return playerSide ? &otherBullets_ : &playerBullets_;
 }
 
 void Level::dropSpentBonuses() {

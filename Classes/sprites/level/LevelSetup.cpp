@@ -247,6 +247,7 @@ void Level::onEnter() {
         qv::core::Logger::getSystemLogger().error("%s: the base cannot be made", __PRETTY_FUNCTION__);
     }
     animateWater();
+    prepareWarning();
     createBossManager();
     scheduleOnce([this](float elapsed) { autoSpawnEnemy(elapsed); }, kSpawnerStartSeconds, kAutoSpawnKey);
 }

@@ -46,17 +46,6 @@ qv::core::Logger& logger() {
     return qv::core::Logger::getSystemLogger();
 }
 
-// Past 2^53 every double is whole; below it the cast to an integer is floor for values >= 0,
-// and cheaper than the library's floor in scans that ask every step.
-constexpr double kAllWhole = 9007199254740992.0;
-
-bool isWholeNumberIn(double value, double end) {
-    if (!(value >= 0.0 && value < end)) {
-        return false;
-    }
-    return value >= kAllWhole || static_cast<double>(static_cast<std::int64_t>(value)) == value;
-}
-
 }  // namespace
 
 // loading
@@ -116,8 +105,12 @@ void ClassicTMXMap::editInfo(engine::TileMapInfo& info) {
 
 void ClassicTMXMap::resolveTerrainLayers() {
     static_assert(std::size(kTerrainNames) == TerrainCount, "one name per terrain layer");
+    const std::size_t cells =
+        static_cast<std::size_t>(getMapSize().width) * static_cast<std::size_t>(getMapSize().height);
     for (std::size_t i = 0; i < TerrainCount; ++i) {
         terrain_[i] = getLayer(std::string(kTerrainNames[i]));
+        const engine::TileMapLayer* layer = terrain_[i].get();
+        cells_[i] = layer != nullptr && layer->getTileGIDs().size() == cells ? layer->getTileGIDs().data() : nullptr;
     }
 }
 
@@ -156,14 +149,6 @@ bool ClassicTMXMap::isTouchEachOther(const engine::Node* a, const engine::Node* 
     const engine::Vec2& pb = b->getPosition();
     return pa.x + reach >= pb.x - reach && pb.x + reach >= pa.x - reach && pa.y + reach >= pb.y - reach &&
            pb.y + reach >= pa.y - reach;
-}
-
-bool ClassicTMXMap::isInsideMap(const GameCell& cell) const {
-    return isWholeNumberIn(cell.column, getMapSize().width) && isWholeNumberIn(cell.row, getMapSize().height);
-}
-
-bool ClassicTMXMap::isInsideMap(const LayerCell& cell) const {
-    return isWholeNumberIn(cell.column, getMapSize().width) && isWholeNumberIn(cell.row, getMapSize().height);
 }
 
 bool ClassicTMXMap::refuseCell(const char* caller, const GameCell& cell) const {
@@ -207,9 +192,12 @@ void ClassicTMXMap::changeTileGid(const GameCell& cell, std::int32_t gid, engine
     layer->setTileGID(static_cast<std::uint32_t>(gid), toLayerCell(cell, getMapSize().height).toVec2());
 }
 
-std::uint32_t ClassicTMXMap::gidAt(Terrain terrain, const LayerCell& cell) const {
+std::uint32_t ClassicTMXMap::gidAt(Terrain terrain, const LayerCell& cell, std::size_t index) const {
+    if (const std::uint32_t* cells = cells_[terrain]) {
+        return cells[index];
+    }
     const engine::TileMapLayer* layer = terrain_[terrain].get();
-    return layer ? layer->getTileGIDAt(cell.toVec2()) : 0u;
+    return layer != nullptr ? layer->getTileGIDAt(cell.toVec2()) : 0u;
 }
 
 TileType ClassicTMXMap::whatTileIs(const GameCell& cell) const {
@@ -217,47 +205,26 @@ TileType ClassicTMXMap::whatTileIs(const GameCell& cell) const {
         refuseCell("whatTileIs", cell);
         return TileType::Empty;
     }
-    const auto columns = static_cast<std::size_t>(getMapSize().width);
-    const auto rows = static_cast<std::size_t>(getMapSize().height);
-    const std::uint64_t version = kindLayersVersion();
-    if (kinds_.size() != columns * rows || version != kindsVersion_) {
-        kinds_.assign(columns * rows, 0);
-        kindsVersion_ = version;
-    }
-    std::uint8_t& known = kinds_[static_cast<std::size_t>(cell.row) * columns + static_cast<std::size_t>(cell.column)];
-    if (known == 0) {
-        known = static_cast<std::uint8_t>(static_cast<std::uint8_t>(readTileKind(cell)) + 1);
-    }
-    return static_cast<TileType>(known - 1);
-}
-
-std::uint64_t ClassicTMXMap::kindLayersVersion() const {
-    std::uint64_t sum = 0;
-    for (Terrain terrain : {Ground, Walls, SecondWalls, Cover}) {
-        if (const engine::TileMapLayer* layer = terrain_[terrain].get()) {
-            sum += layer->getTilesVersion();
-        }
-    }
-    return sum;
-}
-
-TileType ClassicTMXMap::readTileKind(const GameCell& cell) const {
+    // Read from the layers every time: the scans of every tank and bullet ask for a few cells
+    // each, and four reads cost less than keeping a copy in step with the shots.
     const LayerCell at = toLayerCell(cell, getMapSize().height);
+    const std::size_t index = static_cast<std::size_t>(at.row) * static_cast<std::size_t>(getMapSize().width) +
+                              static_cast<std::size_t>(at.column);
     // Cover wins over everything under it, except that cover over ice is still slippery.
-    if (gidAt(Cover, at) > 0) {
-        return kIceGids.holds(gidAt(Ground, at)) ? TileType::Ice : TileType::Cover;
+    if (gidAt(Cover, at, index) > 0) {
+        return kIceGids.holds(gidAt(Ground, at, index)) ? TileType::Ice : TileType::Cover;
     }
-    if (gidAt(SecondWalls, at) > 0) {
+    if (gidAt(SecondWalls, at, index) > 0) {
         return TileType::SecondWall;
     }
-    const std::uint32_t wall = gidAt(Walls, at);
+    const std::uint32_t wall = gidAt(Walls, at, index);
     if (kBrickGids.holds(wall)) {
         return TileType::Brick;
     }
     if (kSteelGids.holds(wall)) {
         return TileType::Steel;
     }
-    const std::uint32_t ground = gidAt(Ground, at);
+    const std::uint32_t ground = gidAt(Ground, at, index);
     if (kWaterGids.holds(ground)) {
         return TileType::Water;
     }

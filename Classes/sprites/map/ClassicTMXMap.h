@@ -57,9 +57,23 @@ public:
     using engine::TileMap::getMapSize;
     // The cell edge in points (8), whatever the resolution.
     float getOriginalTileSize() const { return tileSize_; }
-    // Whole numbers inside the map.
-    bool isInsideMap(const GameCell& cell) const;
-    bool isInsideMap(const LayerCell& cell) const;
+    // Whole numbers inside the map. Inline: every scan of every tank and bullet asks.
+    bool isInsideMap(const GameCell& cell) const {
+        return isWholeNumberIn(cell.column, getMapSize().width) && isWholeNumberIn(cell.row, getMapSize().height);
+    }
+    bool isInsideMap(const LayerCell& cell) const {
+        return isWholeNumberIn(cell.column, getMapSize().width) && isWholeNumberIn(cell.row, getMapSize().height);
+    }
+    // Whether `value` is a whole number from 0 up to below `end`. Past 2^53 every double is
+    // whole; below it the cast to an integer is floor for values >= 0, and cheaper than the
+    // library's floor.
+    static bool isWholeNumberIn(double value, double end) {
+        constexpr double kAllWhole = 9007199254740992.0;
+        if (!(value >= 0.0 && value < end)) {
+            return false;
+        }
+        return value >= kAllWhole || static_cast<double>(static_cast<std::int64_t>(value)) == value;
+    }
 
     // tiles
 
@@ -97,14 +111,11 @@ private:
     enum Terrain : std::size_t { Ground, GroundDecor, Walls, SecondWalls, Cracks, Cover, TerrainCount };
 
     void resolveTerrainLayers();
-    // The layer's gid at a cell known to lie inside the map; 0 without the layer.
-    std::uint32_t gidAt(Terrain terrain, const LayerCell& cell) const;
+    // The layer's gid at a cell known to lie inside the map, `index` being its place row by row
+    // from the top; 0 without the layer.
+    std::uint32_t gidAt(Terrain terrain, const LayerCell& cell, std::size_t index) const;
     // Which of the six layers a name is; TerrainCount for none.
     static Terrain terrainNamed(const std::string& name);
-    // The kind of a cell inside the map, from the layers.
-    TileType readTileKind(const GameCell& cell) const;
-    // The sum of the change counts of the layers a kind is read from.
-    std::uint64_t kindLayersVersion() const;
     // The whole record checked before anything is replayed; false with one error line.
     bool isReplayable(const nlohmann::json& edits) const;
     bool refuseCell(const char* caller, const GameCell& cell) const;
@@ -114,12 +125,10 @@ private:
     float tileSize_ = 8.f;
     // Held from building on, so a kind test reads four layers without a name look-up.
     std::array<engine::RefPtr<engine::TileMapLayer>, TerrainCount> terrain_;
-    // Each cell's kind once read (0 unread, else the kind + 1), row by row of game cells, kept
-    // while the layers' change counts add up to `kindsVersion_`: the scans of every tank and
-    // bullet ask for the same few cells every step, and a shot or a pickup that changes a tile
-    // changes a count.
-    mutable std::vector<std::uint8_t> kinds_;
-    mutable std::uint64_t kindsVersion_ = 0;
+    // Each held layer's cells, row by row from the top, when the layer covers the map as the
+    // stage maps' layers do (else null, and the layer is asked): a layer's cells stay where
+    // they are for its life.
+    std::array<const std::uint32_t*, TerrainCount> cells_{};
 };
 
 }  // namespace fortara

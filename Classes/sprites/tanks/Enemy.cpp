@@ -300,7 +300,7 @@ void Enemy::move(float dt) {
 
     const DataManager& store = DataManager::getInstance();
     const bool online = store.isModeOnline();
-    if (qv::get<saved::ChosenDifficulty>() != Difficulty::Easy && detectPlayerNearby(direction_)) {
+    if (level_->getDifficulty() != Difficulty::Easy && detectPlayerNearby(direction_)) {
         // The heading (which the shots take) faces the player; nextMove is kept, so the enemy
         // drives on and turns back at the next step.
         if (!online) {
@@ -358,7 +358,8 @@ bool Enemy::detectPlayerNearby(Direction heading) {
     if (!isHeading(heading)) {
         return false;
     }
-    return hasPlayerCollision(behindStrip(heading, reachBehind(qv::get<saved::ChosenDifficulty>())));
+    const Difficulty difficulty = level_ != nullptr ? level_->getDifficulty() : qv::get<saved::ChosenDifficulty>();
+    return hasPlayerCollision(behindStrip(heading, reachBehind(difficulty)));
 }
 
 engine::Rect Enemy::behindStrip(Direction heading, float reach) const {

@@ -146,7 +146,6 @@ Tank::FrontTiles Tank::getFrontTilesAtPosition(const ClassicTMXMap* map, const e
             }
         }
     }
-    tiles.reserve(count);
     for (std::size_t i = 0; i < count; ++i) {
         const GameCell& cell = cells[i];
         if (!isInsideMapCell(cell.column, cell.row)) {

@@ -20,6 +20,7 @@
 #include "engine/scene/Scale9Sprite.h"
 #include "sprites/Persistable.h"
 #include "sprites/map/ClassicGid.h"
+#include "sprites/map/TileStrip.h"
 #include "sprites/tanks/TankState.h"
 
 namespace fortara {
@@ -35,7 +36,7 @@ class RecordCheck;
 class Tank : public engine::Scale9Sprite, public Persistable {
 public:
     using DeadCallback = std::function<void(Tank*)>;
-    using FrontTiles = std::vector<engine::RefPtr<ClassicGid>>;
+    using FrontTiles = TileStrip;
 
     // The explosion animation's action tag, so it can be stopped alone.
     static constexpr int kExplodeActionTag = 1000;

@@ -32,24 +32,6 @@ Rect Rect::unionWithRect(const Rect& r) const {
     return {minX, minY, maxX - minX, maxY - minY};
 }
 
-Rect AffineTransform::applyToRect(const Rect& r) const {
-    const Vec2 corners[4] = {apply({r.getMinX(), r.getMinY()}), apply({r.getMaxX(), r.getMinY()}),
-                             apply({r.getMinX(), r.getMaxY()}), apply({r.getMaxX(), r.getMaxY()})};
-    float minX = corners[0].x, maxX = corners[0].x, minY = corners[0].y, maxY = corners[0].y;
-    for (const Vec2& p : corners) {
-        minX = std::min(minX, p.x);
-        maxX = std::max(maxX, p.x);
-        minY = std::min(minY, p.y);
-        maxY = std::max(maxY, p.y);
-    }
-    return {minX, minY, maxX - minX, maxY - minY};
-}
-
-AffineTransform AffineTransform::concat(const AffineTransform& f) const {
-    return {a * f.a + c * f.b,         b * f.a + d * f.b,         a * f.c + c * f.d,
-            b * f.c + d * f.d,         a * f.tx + c * f.ty + tx,  b * f.tx + d * f.ty + ty};
-}
-
 AffineTransform AffineTransform::inverted() const {
     const float det = a * d - b * c;
     if (det == 0.f) {
@@ -59,17 +41,8 @@ AffineTransform AffineTransform::inverted() const {
     return {d * inv, -b * inv, -c * inv, a * inv, (c * ty - d * tx) * inv, (b * tx - a * ty) * inv};
 }
 
-AffineTransform AffineTransform::translated(float x, float y) const {
-    return concat(AffineTransform{1, 0, 0, 1, x, y});
-}
-
 AffineTransform AffineTransform::rotated(float radians) const {
-    const float s = std::sin(radians), co = std::cos(radians);
-    return concat(AffineTransform{co, s, -s, co, 0, 0});
-}
-
-AffineTransform AffineTransform::scaled(float sx, float sy) const {
-    return concat(AffineTransform{sx, 0, 0, sy, 0, 0});
+    return rotated(std::sin(radians), std::cos(radians));
 }
 
 Mat4 Mat4::fromAffine(const AffineTransform& t) {

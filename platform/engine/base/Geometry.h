@@ -94,20 +94,41 @@ struct AffineTransform {
     float tx = 0.f, ty = 0.f;
 
     Vec2 apply(const Vec2& p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
+    // Inline, as are the steps below: every node's box in every frame goes through them.
     Rect applyToRect(const Rect& r) const;
     // this applied after `first`: (this * first)(p) == this(first(p)).
-    AffineTransform concat(const AffineTransform& first) const;
+    AffineTransform concat(const AffineTransform& f) const {
+        return {a * f.a + c * f.b,        b * f.a + d * f.b,        a * f.c + c * f.d,
+                b * f.c + d * f.d,        a * f.tx + c * f.ty + tx, b * f.tx + d * f.ty + ty};
+    }
     AffineTransform inverted() const;
-    AffineTransform translated(float x, float y) const;
+    AffineTransform translated(float x, float y) const { return concat(AffineTransform{1, 0, 0, 1, x, y}); }
     // Rotation by `radians` counter-clockwise, applied before this transform.
     AffineTransform rotated(float radians) const;
-    AffineTransform scaled(float sx, float sy) const;
+    // The same rotation from its sine and cosine, taken once by a caller that keeps them.
+    AffineTransform rotated(float sine, float cosine) const {
+        return concat(AffineTransform{cosine, sine, -sine, cosine, 0, 0});
+    }
+    AffineTransform scaled(float sx, float sy) const { return concat(AffineTransform{sx, 0, 0, sy, 0, 0}); }
     bool operator==(const AffineTransform& o) const {
         return a == o.a && b == o.b && c == o.c && d == o.d && tx == o.tx && ty == o.ty;
     }
 
     static const AffineTransform IDENTITY;
 };
+
+inline Rect AffineTransform::applyToRect(const Rect& r) const {
+    const Vec2 corners[4] = {apply({r.getMinX(), r.getMinY()}), apply({r.getMaxX(), r.getMinY()}),
+                             apply({r.getMinX(), r.getMaxY()}), apply({r.getMaxX(), r.getMaxY()})};
+    float minX = corners[0].x, maxX = corners[0].x, minY = corners[0].y, maxY = corners[0].y;
+    for (const Vec2& p : corners) {
+        minX = p.x < minX ? p.x : minX;
+        maxX = maxX < p.x ? p.x : maxX;
+        minY = p.y < minY ? p.y : minY;
+        maxY = maxY < p.y ? p.y : maxY;
+    }
+    return {minX, minY, maxX - minX, maxY - minY};
+}
 
 // A column-major 4x4 matrix, as GL expects it.
 struct Mat4 {

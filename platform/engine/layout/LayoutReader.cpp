@@ -368,9 +368,14 @@ void LayoutReader::removeReadFinishedListener(int id) {
 
 Node* LayoutReader::readNodeGraphFromData(const std::string& data, Ref* owner, const Size& parentSize,
                                           const std::string& fileName) {
+    return readNodeGraphFromDocument(Json::parse(data, nullptr, false), owner, parentSize, fileName);
+}
+
+Node* LayoutReader::readNodeGraphFromDocument(const Json& document, Ref* owner, const Size& parentSize,
+                                              const std::string& fileName) {
     owner_ = owner;
     root_ = nullptr;
-    Node* node = readDocument(data, parentSize, fileName);
+    Node* node = readDocument(document, parentSize, fileName);
     root_ = nullptr;
     owner_ = nullptr;
     notifyReadFinished(fileName);
@@ -384,11 +389,10 @@ void LayoutReader::notifyReadFinished(const std::string& fileName) {
     }
 }
 
-Node* LayoutReader::readDocument(const std::string& data, const Size& parentSize, const std::string& fileName) {
+Node* LayoutReader::readDocument(const Json& document, const Size& parentSize, const std::string& fileName) {
     fileName_ = fileName;
     nodePath_ = "-";
     animationManager_->setRootContainerSize(parentSize);
-    const Json document = Json::parse(data, nullptr, false);
     if (document.is_discarded() || !document.is_object()) {
         logError("layout %s: not a layout file (malformed JSON)", fileName.c_str());
         return nullptr;

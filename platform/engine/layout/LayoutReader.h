@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <nlohmann/json_fwd.hpp>
 #include <set>
 #include <string>
 #include <vector>
@@ -41,6 +42,10 @@ public:
     // The same from a text already in memory; `fileName` names it in error lines.
     Node* readNodeGraphFromData(const std::string& data, Ref* owner, const Size& parentSize,
                                 const std::string& fileName);
+    // The same from a document already parsed (a layout read many times is parsed once); a
+    // value that is not one (discarded, no object) is refused as a malformed file.
+    Node* readNodeGraphFromDocument(const nlohmann::json& document, Ref* owner, const Size& parentSize,
+                                    const std::string& fileName);
 
     // The folder the file's images and sheets are named relative to.
     const std::string& getCCBRootPath() const { return rootPath_; }
@@ -67,7 +72,7 @@ public:
 private:
     friend class LayoutGraphBuilder;
     LayoutReader() = default;
-    Node* readDocument(const std::string& data, const Size& parentSize, const std::string& fileName);
+    Node* readDocument(const nlohmann::json& document, const Size& parentSize, const std::string& fileName);
     static void notifyReadFinished(const std::string& fileName);
 
     RefPtr<NodeLoaderLibrary> library_;

@@ -1,6 +1,7 @@
 #include "engine/scene/Node.h"
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 
 #include "engine/actions/Action.h"
@@ -324,6 +325,7 @@ void Node::setScaleY(float scaleY) {
 void Node::setRotation(float degrees) {
     rotation_ = degrees;
     nodeToParentDirty_ = true;
+    turnDirty_ = true;
 }
 
 AffineTransform Node::getNodeToParentTransform() const {
@@ -334,8 +336,14 @@ AffineTransform Node::getNodeToParentTransform() const {
     // Scale and rotation turn about the anchor; the position places the anchor, or the
     // lower-left corner when the anchor is ignored for positioning.
     const Vec2 pivot = ignoreAnchorPointForPosition_ ? position_ + anchor : position_;
+    if (turnDirty_) {
+        const float radians = -degreesToRadians(rotation_);
+        turnSine_ = std::sin(radians);
+        turnCosine_ = std::cos(radians);
+        turnDirty_ = false;
+    }
     nodeToParent_ = AffineTransform::IDENTITY.translated(pivot.x, pivot.y)
-                        .rotated(-degreesToRadians(rotation_))
+                        .rotated(turnSine_, turnCosine_)
                         .scaled(scaleX_, scaleY_)
                         .translated(-anchor.x, -anchor.y);
     nodeToParentDirty_ = false;

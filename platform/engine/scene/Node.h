@@ -264,6 +264,11 @@ private:
     float scaleX_ = 1.f;
     float scaleY_ = 1.f;
     float rotation_ = 0.f;
+    // The rotation's sine and cosine, taken again only after it changed: most nodes keep their
+    // rotation while they move.
+    mutable float turnSine_ = 0.f;
+    mutable float turnCosine_ = 1.f;
+    mutable bool turnDirty_ = true;
     // The transform from the members above, made again only after one of them changed: the
     // battlefield asks each tank and bullet for its box many times a step.
     mutable AffineTransform nodeToParent_;

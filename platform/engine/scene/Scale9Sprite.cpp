@@ -131,9 +131,15 @@ void Scale9Sprite::setSpriteFrame(SpriteFrame* frame, const Rect& capInsets) {
     if (!frame || !frame->getTexture()) {
         return;
     }
-    Sprite* picture = Sprite::createWithSpriteFrame(frame);
-    updateWithSprite(picture, frame->getRect(), frame->isRotated(), frame->getOffset(), frame->getOriginalSize(),
-                     capInsets);
+    // The picture only carries the frame's texture to updateWithSprite; one is kept for the
+    // sprite's life, as tanks change their frame every step.
+    if (!framePicture_) {
+        framePicture_ = Sprite::createWithSpriteFrame(frame);
+    } else {
+        framePicture_->setSpriteFrame(frame);
+    }
+    updateWithSprite(framePicture_.get(), frame->getRect(), frame->isRotated(), frame->getOffset(),
+                     frame->getOriginalSize(), capInsets);
 }
 
 void Scale9Sprite::setCapInsets(const Rect& insets) {

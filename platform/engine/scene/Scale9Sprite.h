@@ -9,6 +9,7 @@
 
 #include <vector>
 
+#include "engine/base/RefPtr.h"
 #include "engine/scene/Sprite.h"
 
 namespace engine {
@@ -79,6 +80,7 @@ private:
     mutable std::vector<V3F_C4B_T2F_Quad> slices_;
     mutable bool slicesDirty_ = true;
     bool ready_ = false;
+    RefPtr<Sprite> framePicture_;
 };
 
 }  // namespace engine

@@ -61,6 +61,10 @@ public:
     // Counts the changes to the layer's tiles, so a reader can keep what it derived from them
     // until the next change.
     std::uint64_t getTilesVersion() const { return tilesVersion_; }
+    // Every cell's gid, flags included, row by row from the top: for readers that scan many
+    // cells and have checked them against the layer's size. The cells stay in place (changed,
+    // never moved) for the life of the layer.
+    const std::vector<std::uint32_t>& getTileGIDs() const { return gids_; }
     // Gid 0 clears the cell (as `removeTileAt`).
     void setTileGID(std::uint32_t gid, const Vec2& cell);
     void removeTileAt(const Vec2& cell);

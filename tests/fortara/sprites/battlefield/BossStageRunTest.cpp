@@ -41,14 +41,18 @@ struct BossStage {
     std::int32_t stage;
     BossType kind;
     const char* name;
+    // What the rules make of the seeded run, with its revivals, in a process that runs that case
+    // alone. A faster step must play the very same stage; a change of the rules changes these on
+    // purpose, and says so.
+    const char* hash;
 };
 
 const BossStage kBossStages[] = {
-    {5, BossType::Tank, "Tank"},
-    {10, BossType::Factory, "Factory"},
-    {15, BossType::Helicopter, "Helicopter"},
-    {20, BossType::Train, "Train"},
-    {25, BossType::Marine, "Marine"},
+    {5, BossType::Tank, "Tank", "2f0d0d95c24ae235bc379a5fe0e5d2ac792c3b8c 2"},
+    {10, BossType::Factory, "Factory", "6d76aeca5ebb4387ce370aeab2388877cc109f96 2"},
+    {15, BossType::Helicopter, "Helicopter", "392e3fdcd403cf8c1e84366e26a9c00b701eb492 3"},
+    {20, BossType::Train, "Train", "58c21f964643a24003906875e930ec18b398aab3 5"},
+    {25, BossType::Marine, "Marine", "a5675446f5cb800dba71307547ff7625fcc91a54 1"},
 };
 
 class BossStageRunTest : public GameTest {
@@ -137,6 +141,9 @@ TEST_P(BossStageRuns, ThreeSeededMinutesGiveOneHashAndTheMiddleRecordReadsBack) 
     EXPECT_EQ(hashes[0].find(' '), 40u);
     EXPECT_EQ(hashes[0], hashes[1]) << "the records first differ at "
                                     << firstDifference(lasts[0], lasts[1], 0.0);
+    if (runsAlone()) {
+        EXPECT_EQ(hashes[0], param.hash) << "the stage plays otherwise than it did";
+    }
 
     // The middle record into a fresh screen of the stage, and out again.
     const json& middle = middles[0];
@@ -196,6 +203,9 @@ TEST_F(BossStageRunTest, TheFactoryStageWithManyLivesIsPlayedToItsEnd) {
     std::printf("stage %d %s after %d frames (%.1f simulated s), %zu kamikaze tanks made\n", kStage,
                 won ? "won" : "lost", frames, frames / static_cast<double>(kFramesPerSecond),
                 boomTanks.size());
+    // As the rules play it now (see the hashes above).
+    EXPECT_EQ(frames, 7980);
+    EXPECT_FALSE(won);
     EXPECT_FALSE(boomTanks.empty()) << "the factory sends kamikaze tanks while its core stands";
     if (won) {
         EXPECT_EQ(bossOf(game)->getState(), BossState::Dead);

@@ -10,7 +10,16 @@
 #include <functional>
 #include <string>
 
+#include <gtest/gtest.h>
+
 namespace fortara::testing {
+
+// Whether this case is the only one the process runs (as CTest runs each): ids and the other
+// singletons then start as in every such run, so a state hash can be compared with a known one.
+// Cases run before it in the same process move the ids on, and the hash with them.
+inline bool runsAlone() {
+    return ::testing::UnitTest::GetInstance()->test_to_run_count() == 1;
+}
 
 // A forked child and the read end of the pipe it answers through.
 struct ChildRun {

@@ -13,6 +13,7 @@
 #include "WarningLines.h"
 #include "iap/GStoreAssets.h"
 #include "iap/IAPManager.h"
+#include "managers/Preferences.h"
 #include "online/DataManager.h"
 #include "qv/stagekit/Sha1.h"
 #include "sprites/tanks/Player.h"
@@ -23,6 +24,12 @@ namespace {
 using nlohmann::json;
 
 constexpr std::int32_t kStage = 1;
+// What the rules make of the seeded runs below (the hash in a process that runs that case
+// alone). A faster step must play the very same stage; a change of the rules changes these on
+// purpose, and says so.
+constexpr const char* kSeededHash = "6b3b4777ad6d6e4e106f0b3de7ef39e11acad154";
+constexpr int kSeededEndFrame = 2621;
+constexpr bool kSeededEndWon = false;
 
 // Whether any tank of the level record has a bullet in flight.
 bool hasBullets(const json& level) {
@@ -149,9 +156,31 @@ TEST_F(StageStateRunTest, ASeededStageGivesTheSameStateHashOnEveryRun) {
     // Logged, so a build can be compared with another: a faster step must play the same stage.
     std::printf("stage %d state hash after %d frames: %s\n", kStage, kFrames, hashes[0].c_str());
     EXPECT_EQ(hashes[0].size(), 40u);
+    if (runsAlone()) {
+        EXPECT_EQ(hashes[0], kSeededHash) << "the stage plays otherwise than it did";
+    }
     EXPECT_EQ(hashes[0], hashes[1]) << "the records first differ at "
                                     << firstDifference(records[0], records[1], 0.0);
     EXPECT_NE(hashes[0], hashes[2]) << "another seed plays another stage";
+}
+
+TEST_F(StageStateRunTest, ASeededStagePlayedToItsEndEndsOnItsKnownFrame) {
+    constexpr int kMostFrames = 30 * 60 * 60;
+    seedEverything(64u);
+    qv::set<saved::Lives>(3);
+    Game* game = startedAutoPlay(kStage);
+    ASSERT_NE(game, nullptr);
+    const Level* level = game->getLevel();
+    int frames = 0;
+    while (frames < kMostFrames && game->getLevel() == level && level->getState() != Level::Ended) {
+        playFrames(1);
+        ++frames;
+    }
+    ASSERT_EQ(game->getLevel(), level) << "the screen kept its level";
+    ASSERT_EQ(level->getState(), Level::Ended) << "no end within 30 simulated minutes";
+    std::printf("stage %d %s after %d frames\n", kStage, level->getDone() ? "won" : "lost", frames);
+    EXPECT_EQ(frames, kSeededEndFrame);
+    EXPECT_EQ(level->getDone(), kSeededEndWon);
 }
 
 }  // namespace
