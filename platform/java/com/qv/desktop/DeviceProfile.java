@@ -21,8 +21,10 @@ import java.util.List;
  * "application_name" (text), "device_id" (text), "tablet", "connected", "instant_app",
  * "can_send_mail" (true/false), "installed_applications" (array of application ids),
  * "density" (positive number) and "safe_inset" (object of whole numbers "left", "right",
- * "top", "bottom") and "social" (object: the social network's test user and answers, see
- * com.qv.facebook.SocialAccount). A file that cannot be read or parsed leaves the defaults, with an error line.
+ * "top", "bottom"), "social" (object: the social network's test user and answers, see
+ * com.qv.facebook.SocialAccount) and "ads" (object: how the ad networks answer every ad, such
+ * as {"load":"failed"} for no fill or {"load_seconds":8} for slow loads, see
+ * com.qv.desktop.ads.AdScript). A file that cannot be read or parsed leaves the defaults, with an error line.
  */
 public final class DeviceProfile {
     public static final String PROPERTY = "fortara.deviceProfile";
@@ -44,10 +46,12 @@ public final class DeviceProfile {
     public final int insetBottom;
     /** The "social" member as JSON text, read by the social-network stand-in; null when absent. */
     public final String social;
+    /** The "ads" member as JSON text, read by the ad-network stand-in; null when absent. */
+    public final String ads;
 
     private static final List<String> KNOWN = List.of("version_name", "version_code", "application_name",
             "device_id", "tablet", "connected", "instant_app", "can_send_mail", "installed_applications",
-            "density", "safe_inset", "social");
+            "density", "safe_inset", "social", "ads");
 
     // After KNOWN: loading a file reads it.
     private static volatile DeviceProfile current = load();
@@ -69,6 +73,7 @@ public final class DeviceProfile {
         insetTop = 0;
         insetBottom = 0;
         social = null;
+        ads = null;
     }
 
     /** The defaults with the members of the object put over them. */
@@ -101,6 +106,8 @@ public final class DeviceProfile {
         insetBottom = (int) whole(inset, "bottom", 0, Integer.MIN_VALUE, Integer.MAX_VALUE, source);
         JsonElement socialMember = o.get("social");
         social = socialMember == null || socialMember.isJsonNull() ? null : socialMember.toString();
+        JsonElement adsMember = o.get("ads");
+        ads = adsMember == null || adsMember.isJsonNull() ? null : adsMember.toString();
     }
 
     public static DeviceProfile get() {
