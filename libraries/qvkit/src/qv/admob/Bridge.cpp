@@ -19,7 +19,7 @@ namespace {
 
 // The compact JSON text, keys in ascending order (nlohmann's objects are sorted maps); false,
 // with an error line, when a text in it is not valid UTF-8 and the writer refuses it.
-bool payload(const nlohmann::json& value, const char* operation, std::string& text) {
+bool writePayload(const nlohmann::json& value, const char* operation, std::string& text) {
     try {
         text = value.dump();
         return true;
@@ -61,13 +61,8 @@ void Bridge::addTestDevice(const std::string& hash) {
 
 std::shared_ptr<ads::IAdView> Bridge::createBannerAd(const std::string& adId, BannerAdSize size) {
     logger_.debug("%s: id = %s", __PRETTY_FUNCTION__, adId.c_str());
-    std::string message;
-    if (payload({{"ad_id", adId}, {"ad_size", static_cast<int>(size)}}, __PRETTY_FUNCTION__, message) &&
-        ask("AdMob_createBannerAd", message, __PRETTY_FUNCTION__)) {
-        // No native view mirrors a banner yet: the Java side's is dropped again, so the two stay in step.
-        destroyBannerAd(adId);
-    }
-    return std::make_shared<ads::NullAdView>();
+    return createView("AdMob_createBannerAd", {{"ad_id", adId}, {"ad_size", static_cast<int>(size)}},
+                      [this, adId] { destroyBannerAd(adId); }, __PRETTY_FUNCTION__);
 }
 
 bool Bridge::destroyBannerAd(const std::string& adId) {
@@ -78,20 +73,24 @@ bool Bridge::destroyBannerAd(const std::string& adId) {
 std::shared_ptr<ads::IAdView> Bridge::createNativeAd(const std::string& adId, const std::string& layoutName,
                                                      const NativeAdLayout& layout) {
     logger_.debug("%s: id = %s", __PRETTY_FUNCTION__, adId.c_str());
-    std::string message;
-    const nlohmann::json identifiers(layout);
-    if (payload({{"ad_id", adId}, {"identifiers", identifiers}, {"layout_name", layoutName}}, __PRETTY_FUNCTION__,
-                message) &&
-        ask("AdMob_createNativeAd", message, __PRETTY_FUNCTION__)) {
-        // No native view mirrors a native ad yet: the Java side's is dropped again.
-        destroyNativeAd(adId);
-    }
-    return std::make_shared<ads::NullAdView>();
+    return createView("AdMob_createNativeAd",
+                      {{"ad_id", adId}, {"identifiers", nlohmann::json(layout)}, {"layout_name", layoutName}},
+                      [this, adId] { destroyNativeAd(adId); }, __PRETTY_FUNCTION__);
 }
 
 bool Bridge::destroyNativeAd(const std::string& adId) {
     logger_.debug("%s: id = %s", __PRETTY_FUNCTION__, adId.c_str());
     return ask("AdMob_destroyNativeAd", adId, __PRETTY_FUNCTION__);
+}
+
+std::shared_ptr<ads::IAdView> Bridge::createView(const char* tag, const nlohmann::json& payload,
+                                                 const std::function<void()>& destroy, const char* operation) {
+    std::string message;
+    if (writePayload(payload, operation, message) && ask(tag, message, operation)) {
+        // No native view mirrors one yet: the Java side's view is dropped again, so the two stay in step.
+        destroy();
+    }
+    return std::make_shared<ads::NullAdView>();
 }
 
 std::shared_ptr<ads::IInterstitialAd> Bridge::createInterstitialAd(const std::string& adId) {

@@ -135,10 +135,7 @@ public final class AdNetwork {
         if (ad == null) {
             return false;
         }
-        ad.inner = ++innerCount;
-        ad.loading = false;
-        ad.loaded = false;
-        ad.onScreen = false;
+        fresh(ad, ++innerCount);
         return true;
     }
 
@@ -147,11 +144,16 @@ public final class AdNetwork {
         if (ad == null || ad.inner == 0) {
             return false;
         }
-        ad.inner = 0;
+        fresh(ad, 0);
+        return true;
+    }
+
+    // The ad's inner object becomes the given one (0: none), neither loading, loaded nor shown.
+    private static void fresh(Ad ad, long inner) {
+        ad.inner = inner;
         ad.loading = false;
         ad.loaded = false;
         ad.onScreen = false;
-        return true;
     }
 
     public synchronized boolean isLoaded(String kind, String id) {

@@ -1,8 +1,7 @@
 package com.qv.desktop.ads;
 
-import com.google.gson.JsonElement;
 import com.google.gson.JsonObject;
-import com.google.gson.JsonPrimitive;
+import com.qv.desktop.JsonMembers;
 import com.qv.desktop.JsonText;
 import java.util.List;
 import java.util.Locale;
@@ -51,22 +50,19 @@ public final class AdScript {
     }
 
     private AdScript(JsonObject o, AdScript base, String source) {
-        for (String key : o.keySet()) {
-            if (!KNOWN.contains(key) && source != null) {
-                System.err.println("W/AdScript: " + source + ": unknown member " + key);
-            }
-        }
-        String creation = choice(o, "create", new String[] {"accept", "refuse"}, source);
+        JsonMembers m = new JsonMembers("AdScript", source);
+        m.warnUnknown(o, KNOWN);
+        String creation = choice(m, o, "create", "accept", "refuse");
         create = creation == null ? base.create : creation.equals("accept");
-        load = Load.valueOf(upper(choice(o, "load", new String[] {"loaded", "failed", "silent"}, source),
-                base.load.name()));
-        loadError = text(o, "load_error", base.loadError, source);
-        loadSeconds = seconds(o, "load_seconds", base.loadSeconds, source);
-        show = Show.valueOf(upper(choice(o, "show", new String[] {"starts", "refused", "fails", "stays"}, source),
-                base.show.name()));
-        showSeconds = seconds(o, "show_seconds", base.showSeconds, source);
-        reward = flag(o, "reward", base.reward, source);
-        click = flag(o, "click", base.click, source);
+        String loading = choice(m, o, "load", "loaded", "failed", "silent");
+        load = loading == null ? base.load : Load.valueOf(loading.toUpperCase(Locale.ROOT));
+        loadError = m.text(o, "load_error", base.loadError);
+        loadSeconds = seconds(m, o, "load_seconds", base.loadSeconds);
+        String showing = choice(m, o, "show", "starts", "refused", "fails", "stays");
+        show = showing == null ? base.show : Show.valueOf(showing.toUpperCase(Locale.ROOT));
+        showSeconds = seconds(m, o, "show_seconds", base.showSeconds);
+        reward = m.flag(o, "reward", base.reward);
+        click = m.flag(o, "click", base.click);
     }
 
     /** The members of the object put over the base; IllegalArgumentException when the text is not a JSON object. */
@@ -93,44 +89,9 @@ public final class AdScript {
         }
     }
 
-    private static void wrongType(String source, String key, String expected) {
-        if (source == null) {
-            return;
-        }
-        System.err.println("E/AdScript: " + source + ": " + key + " must be " + expected + "; kept as it was");
-    }
-
-    private static String upper(String value, String fallback) {
-        return value == null ? fallback : value.toUpperCase(Locale.ROOT);
-    }
-
-    private static JsonPrimitive primitive(JsonObject o, String key, String expected, String source) {
-        JsonElement v = o.get(key);
-        if (v == null) {
-            return null;
-        }
-        if (v.isJsonPrimitive()) {
-            return v.getAsJsonPrimitive();
-        }
-        wrongType(source, key, expected);
-        return null;
-    }
-
-    private static String text(JsonObject o, String key, String fallback, String source) {
-        JsonPrimitive v = primitive(o, key, "a text", source);
-        if (v == null) {
-            return fallback;
-        }
-        if (v.isString()) {
-            return v.getAsString();
-        }
-        wrongType(source, key, "a text");
-        return fallback;
-    }
-
     // The member when it is one of the names, else null (with an error line when present).
-    private static String choice(JsonObject o, String key, String[] names, String source) {
-        String value = text(o, key, null, source);
+    private static String choice(JsonMembers m, JsonObject o, String key, String... names) {
+        String value = m.text(o, key, null);
         if (value == null) {
             return null;
         }
@@ -139,34 +100,16 @@ public final class AdScript {
                 return value;
             }
         }
-        wrongType(source, key, "one of " + String.join(", ", names));
+        m.wrongType(key, "one of " + String.join(", ", names));
         return null;
     }
 
-    private static double seconds(JsonObject o, String key, double fallback, String source) {
-        JsonPrimitive v = primitive(o, key, "a number of seconds", source);
-        if (v == null) {
-            return fallback;
+    private static double seconds(JsonMembers m, JsonObject o, String key, double fallback) {
+        double value = m.number(o, key, fallback);
+        if (value >= 0 && value <= MAX_SECONDS) {
+            return value;
         }
-        if (v.isNumber()) {
-            double d = v.getAsDouble();
-            if (d >= 0 && d <= MAX_SECONDS) {
-                return d;
-            }
-        }
-        wrongType(source, key, "a number of seconds from 0 to " + (long) MAX_SECONDS);
-        return fallback;
-    }
-
-    private static boolean flag(JsonObject o, String key, boolean fallback, String source) {
-        JsonPrimitive v = primitive(o, key, "true or false", source);
-        if (v == null) {
-            return fallback;
-        }
-        if (v.isBoolean()) {
-            return v.getAsBoolean();
-        }
-        wrongType(source, key, "true or false");
+        m.wrongType(key, "a number of seconds from 0 to " + (long) MAX_SECONDS);
         return fallback;
     }
 }
