@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <regex>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -436,6 +437,28 @@ TEST_F(FullScreenAdJvmTest, TheDesktopDefaultsAndTheDeviceProfilesAdsMember) {
         settle();
         const std::vector<std::string> seen = trace();
         EXPECT_EQ(seen.back(), c.result);
+    }
+}
+
+TEST_F(FullScreenAdJvmTest, AScriptMemberThatIsNotUnderstoodKeepsTheValueBelowIt) {
+    const char* const scripts[] = {
+        R"({"load":"sometimes"})",  R"({"load":true})",          R"({"load_seconds":-1})",
+        R"({"load_seconds":1e9})",  R"({"load_seconds":"0.1"})", R"({"load_error":7})",
+        R"({"loads":"loaded"})",
+    };
+    for (const char* script : scripts) {
+        SCOPED_TRACE(script);
+        fresh();
+        JavaAdControl::script(kNetwork, android::JavaAdControl::kAnyAd, R"({"load":"failed","load_error":"No fill"})");
+        JavaAdControl::script(kNetwork, "U", script);
+        create("U");
+        mark();
+        run("load");
+        settle();
+        EXPECT_EQ(trace(), (std::vector<std::string>{"isLoaded -> false", "load", "[onFailedToLoad No fill]"}));
+    }
+    for (const char* notAnObject : {"", "[]", "\"loaded\"", "{\"load\":", "{} {}"}) {
+        EXPECT_THROW(JavaAdControl::script(kNetwork, "U", notAnObject), std::runtime_error) << notAnObject;
     }
 }
 
