@@ -76,7 +76,7 @@ protected:
 
     bool held() const {
         qv::ads::MediationManager& guard = qv::ads::MediationManager::getInstance();
-        return rewarded_ ? guard.isRewardedVideoHeld() : guard.isInterstitialAdHeld();
+        return rewarded_ ? guard.isShowingRewardedVideo() : guard.isShowingInterstitialAd();
     }
 
     // "[ad:]operation[ argument]"; the ad is "U" unless named. Answers are noted inside the

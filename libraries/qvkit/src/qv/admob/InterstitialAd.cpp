@@ -44,7 +44,7 @@ bool InterstitialAd::show() {
         return false;
     }
     ads::MediationManager& guard = ads::MediationManager::getInstance();
-    if (guard.isInterstitialAdHeld()) {
+    if (guard.isShowingInterstitialAd()) {
         // Its end would reach the held completion, and this caller would never hear of it.
         logger_.warn("%s: another interstitial is on screen", __PRETTY_FUNCTION__);
         return false;

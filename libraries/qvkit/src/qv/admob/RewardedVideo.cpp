@@ -44,7 +44,7 @@ bool RewardedVideo::show() {
         return false;
     }
     ads::MediationManager& guard = ads::MediationManager::getInstance();
-    if (guard.isRewardedVideoHeld()) {
+    if (guard.isShowingRewardedVideo()) {
         // Its end would reach the held completion, and this caller would never hear of it.
         logger_.warn("%s: another rewarded video is on screen", __PRETTY_FUNCTION__);
         return false;
