@@ -1,14 +1,11 @@
 package com.qv.desktop;
 
-import com.google.gson.JsonArray;
 import com.google.gson.JsonElement;
 import com.google.gson.JsonObject;
-import com.google.gson.JsonPrimitive;
 import java.io.IOException;
 import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
 import java.nio.file.Paths;
-import java.util.ArrayList;
 import java.util.Collections;
 import java.util.List;
 
@@ -21,8 +18,10 @@ import java.util.List;
  * "application_name" (text), "device_id" (text), "tablet", "connected", "instant_app",
  * "can_send_mail" (true/false), "installed_applications" (array of application ids),
  * "density" (positive number) and "safe_inset" (object of whole numbers "left", "right",
- * "top", "bottom") and "social" (object: the social network's test user and answers, see
- * com.qv.facebook.SocialAccount). A file that cannot be read or parsed leaves the defaults, with an error line.
+ * "top", "bottom"), "social" (object: the social network's test user and answers, see
+ * com.qv.facebook.SocialAccount) and "ads" (object: how the ad networks answer every ad, such
+ * as {"load":"failed"} for no fill or {"load_seconds":8} for slow loads, see
+ * com.qv.desktop.ads.AdScript). A file that cannot be read or parsed leaves the defaults, with an error line.
  */
 public final class DeviceProfile {
     public static final String PROPERTY = "fortara.deviceProfile";
@@ -44,10 +43,12 @@ public final class DeviceProfile {
     public final int insetBottom;
     /** The "social" member as JSON text, read by the social-network stand-in; null when absent. */
     public final String social;
+    /** The "ads" member as JSON text, read by the ad-network stand-in; null when absent. */
+    public final String ads;
 
     private static final List<String> KNOWN = List.of("version_name", "version_code", "application_name",
             "device_id", "tablet", "connected", "instant_app", "can_send_mail", "installed_applications",
-            "density", "safe_inset", "social");
+            "density", "safe_inset", "social", "ads");
 
     // After KNOWN: loading a file reads it.
     private static volatile DeviceProfile current = load();
@@ -69,38 +70,38 @@ public final class DeviceProfile {
         insetTop = 0;
         insetBottom = 0;
         social = null;
+        ads = null;
     }
 
     /** The defaults with the members of the object put over them. */
     private DeviceProfile(JsonObject o, String source) {
         DeviceProfile d = new DeviceProfile();
-        for (String key : o.keySet()) {
-            if (!KNOWN.contains(key)) {
-                System.err.println("W/DeviceProfile: " + source + ": unknown member " + key);
-            }
-        }
-        versionName = text(o, "version_name", d.versionName, source);
-        versionCode = whole(o, "version_code", d.versionCode, 0, Long.MAX_VALUE, source);
-        applicationName = text(o, "application_name", d.applicationName, source);
-        deviceId = text(o, "device_id", d.deviceId, source);
-        tablet = flag(o, "tablet", d.tablet, source);
-        connected = flag(o, "connected", d.connected, source);
-        instantApp = flag(o, "instant_app", d.instantApp, source);
-        canSendMail = flag(o, "can_send_mail", d.canSendMail, source);
-        installedApplications = texts(o, "installed_applications", d.installedApplications, source);
-        double dens = number(o, "density", d.density, source);
+        JsonMembers m = new JsonMembers("DeviceProfile", source);
+        m.warnUnknown(o, KNOWN);
+        versionName = m.text(o, "version_name", d.versionName);
+        versionCode = m.whole(o, "version_code", d.versionCode, 0, Long.MAX_VALUE);
+        applicationName = m.text(o, "application_name", d.applicationName);
+        deviceId = m.text(o, "device_id", d.deviceId);
+        tablet = m.flag(o, "tablet", d.tablet);
+        connected = m.flag(o, "connected", d.connected);
+        instantApp = m.flag(o, "instant_app", d.instantApp);
+        canSendMail = m.flag(o, "can_send_mail", d.canSendMail);
+        installedApplications = m.texts(o, "installed_applications", d.installedApplications);
+        double dens = m.number(o, "density", d.density);
         if (!(dens > 0) || Double.isInfinite(dens)) {
             System.err.println("E/DeviceProfile: " + source + ": density must be a positive number");
             dens = d.density;
         }
         density = dens;
-        JsonObject inset = object(o, "safe_inset", source);
-        insetLeft = (int) whole(inset, "left", 0, Integer.MIN_VALUE, Integer.MAX_VALUE, source);
-        insetRight = (int) whole(inset, "right", 0, Integer.MIN_VALUE, Integer.MAX_VALUE, source);
-        insetTop = (int) whole(inset, "top", 0, Integer.MIN_VALUE, Integer.MAX_VALUE, source);
-        insetBottom = (int) whole(inset, "bottom", 0, Integer.MIN_VALUE, Integer.MAX_VALUE, source);
+        JsonObject inset = m.object(o, "safe_inset");
+        insetLeft = (int) m.whole(inset, "left", 0, Integer.MIN_VALUE, Integer.MAX_VALUE);
+        insetRight = (int) m.whole(inset, "right", 0, Integer.MIN_VALUE, Integer.MAX_VALUE);
+        insetTop = (int) m.whole(inset, "top", 0, Integer.MIN_VALUE, Integer.MAX_VALUE);
+        insetBottom = (int) m.whole(inset, "bottom", 0, Integer.MIN_VALUE, Integer.MAX_VALUE);
         JsonElement socialMember = o.get("social");
         social = socialMember == null || socialMember.isJsonNull() ? null : socialMember.toString();
+        JsonElement adsMember = o.get("ads");
+        ads = adsMember == null || adsMember.isJsonNull() ? null : adsMember.toString();
     }
 
     public static DeviceProfile get() {
@@ -141,106 +142,5 @@ public final class DeviceProfile {
     public String safeInsetJson() {
         return "{\"bottom\":" + insetBottom + ",\"left\":" + insetLeft + ",\"right\":" + insetRight
                 + ",\"top\":" + insetTop + "}";
-    }
-
-    private static void wrongType(String source, String key, String expected) {
-        System.err.println("E/DeviceProfile: " + source + ": " + key + " must be " + expected + "; default kept");
-    }
-
-    // The member as a JSON primitive, null when absent, or a wrong-type line and null when of another kind
-    // (JSON null included).
-    private static JsonPrimitive primitive(JsonObject o, String key, String expected, String source) {
-        JsonElement v = o.get(key);
-        if (v == null) {
-            return null;
-        }
-        if (v.isJsonPrimitive()) {
-            return v.getAsJsonPrimitive();
-        }
-        wrongType(source, key, expected);
-        return null;
-    }
-
-    private static String text(JsonObject o, String key, String fallback, String source) {
-        JsonPrimitive v = primitive(o, key, "a text", source);
-        if (v == null) {
-            return fallback;
-        }
-        if (v.isString()) {
-            return v.getAsString();
-        }
-        wrongType(source, key, "a text");
-        return fallback;
-    }
-
-    private static boolean flag(JsonObject o, String key, boolean fallback, String source) {
-        JsonPrimitive v = primitive(o, key, "true or false", source);
-        if (v == null) {
-            return fallback;
-        }
-        if (v.isBoolean()) {
-            return v.getAsBoolean();
-        }
-        wrongType(source, key, "true or false");
-        return fallback;
-    }
-
-    private static double number(JsonObject o, String key, double fallback, String source) {
-        JsonPrimitive v = primitive(o, key, "a number", source);
-        if (v == null) {
-            return fallback;
-        }
-        if (v.isNumber()) {
-            return v.getAsDouble();
-        }
-        wrongType(source, key, "a number");
-        return fallback;
-    }
-
-    private static long whole(JsonObject o, String key, long fallback, long min, long max, String source) {
-        JsonPrimitive v = primitive(o, key, "a whole number in range", source);
-        if (v == null) {
-            return fallback;
-        }
-        if (v.isNumber()) {
-            double d = v.getAsDouble();
-            if (d == Math.rint(d) && d >= min && d <= max) {
-                return (long) d;
-            }
-        }
-        wrongType(source, key, "a whole number in range");
-        return fallback;
-    }
-
-    private static List<String> texts(JsonObject o, String key, List<String> fallback, String source) {
-        JsonElement v = o.get(key);
-        if (v == null) {
-            return fallback;
-        }
-        if (v.isJsonArray()) {
-            List<String> result = new ArrayList<>();
-            for (JsonElement item : (JsonArray) v) {
-                if (!item.isJsonPrimitive() || !item.getAsJsonPrimitive().isString()) {
-                    wrongType(source, key, "an array of texts");
-                    return fallback;
-                }
-                result.add(item.getAsString());
-            }
-            return Collections.unmodifiableList(result);
-        }
-        wrongType(source, key, "an array of texts");
-        return fallback;
-    }
-
-    private static JsonObject object(JsonObject o, String key, String source) {
-        JsonElement v = o.get(key);
-        if (v == null) {
-            return new JsonObject();
-        }
-        if (v.isJsonObject()) {
-            return v.getAsJsonObject();
-        }
-        wrongType(source, key, "an object");
-        return new JsonObject();
     }
 }

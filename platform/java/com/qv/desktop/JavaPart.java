@@ -1,5 +1,6 @@
 package com.qv.desktop;
 
+import com.qv.desktop.ads.AdMobTags;
 import com.qv.facebook.FacebookTags;
 import com.qv.notification.NotificationTags;
 
@@ -19,5 +20,6 @@ public final class JavaPart {
         FacebookTags.install();
         CrashlyticsTags.install();
         NotificationTags.install();
+        AdMobTags.install();
     }
 }

@@ -10,6 +10,8 @@ import java.util.concurrent.TimeUnit;
  */
 public final class UiThread {
     private static volatile Thread thread;
+    // Written by the UI thread alone, before each task.
+    private static volatile long turn;
     private static final ScheduledThreadPoolExecutor executor = new ScheduledThreadPoolExecutor(1, work -> {
         Thread t = new Thread(work, "ui-thread");
         t.setDaemon(true);
@@ -28,6 +30,14 @@ public final class UiThread {
     /** Whether the calling thread is the UI thread. */
     public static boolean isCurrent() {
         return Thread.currentThread() == thread;
+    }
+
+    /**
+     * The number of the task the UI thread is running (each task is one turn, numbered from
+     * 1), or -1 off the UI thread: two moments with the same number belong to one task.
+     */
+    public static long turn() {
+        return isCurrent() ? turn : -1;
     }
 
     /** Queues the work behind everything posted before; false when the thread is gone. */
@@ -56,6 +66,7 @@ public final class UiThread {
 
     // A task that throws is logged and the thread goes on with the next one.
     private static void runGuarded(Runnable work) {
+        turn = turn + 1;
         try {
             work.run();
         } catch (RuntimeException | Error e) {

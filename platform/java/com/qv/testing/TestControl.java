@@ -44,6 +44,7 @@ public final class TestControl {
         DeviceProfile.set(DeviceProfile.load());
         FacebookTags.reset();
         NotificationTags.reset();
+        AdControl.reset();
     }
 
     /** Puts the members (the device profile's "social" form) over the social account until the next reset. */

@@ -1,0 +1,60 @@
+#include "android/jvm/JavaAdControl.h"
+
+#include <stdexcept>
+#include <utility>
+
+#include "android/jvm/StaticCalls.h"
+
+namespace android {
+
+namespace {
+
+// Each entry crosses as this many texts: what, tag, message, answer, thread, turn.
+constexpr size_t kEntryFields = 6;
+
+const detail::StaticCalls& control() {
+    static const detail::StaticCalls calls("com/qv/testing/AdControl");
+    return calls;
+}
+
+}  // namespace
+
+void JavaAdControl::script(const std::string& network, const std::string& id, const std::string& json) {
+    control().callVoid("script", "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V", {&network, &id, &json});
+}
+
+void JavaAdControl::inject(const std::string& tag, const std::string& message) {
+    control().callVoid("inject", "(Ljava/lang/String;Ljava/lang/String;)V", {&tag, &message});
+}
+
+std::vector<AdRecordEntry> JavaAdControl::record() {
+    const std::vector<std::string> fields = control().callTexts("record", "()[Ljava/lang/String;", {});
+    if (fields.size() % kEntryFields != 0) {
+        throw std::runtime_error("AdControl.record: not whole entries");
+    }
+    std::vector<AdRecordEntry> entries;
+    for (size_t i = 0; i < fields.size(); i += kEntryFields) {
+        AdRecordEntry entry;
+        entry.what = fields[i];
+        entry.tag = fields[i + 1];
+        entry.message = fields[i + 2];
+        entry.answer = fields[i + 3];
+        entry.thread = fields[i + 4];
+        entry.turn = std::stoll(fields[i + 5]);
+        entries.push_back(std::move(entry));
+    }
+    return entries;
+}
+
+void JavaAdControl::clearRecord() {
+    control().callVoid("clearRecord", "()V", {});
+}
+
+std::string JavaAdControl::state(const std::string& network, const std::string& kind, const std::string& id) {
+    return control()
+        .callText("state", "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)Ljava/lang/String;",
+                  {&network, &kind, &id})
+        .value_or(std::string());
+}
+
+}  // namespace android

@@ -1,0 +1,135 @@
+// The AdMob plug-in over the Java part's ad-network stand-in: every ad operation runs on the
+// simulated UI thread, as the ads back-end runs it; events come promptly (no load or showing
+// time) unless a test scripts otherwise. The trace is the stand-in's record in short form,
+// with what the test saw (answers, results, clicks) put in at the moment it happened.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "android/jvm/JavaAdControl.h"
+#include "android/jvm/JavaTestControl.h"
+#include "qv/admob/Bridge.h"
+#include "qv/core/Logger.h"
+#include "qv/core/UiThread.h"
+
+namespace qv_test {
+
+class AdMobJvmFixture : public ::testing::Test {
+protected:
+    static constexpr const char* kNetwork = "AdMob";
+
+    void SetUp() override {
+        android::JavaTestControl::reset();
+        android::JavaAdControl::script(kNetwork, android::JavaAdControl::kAnyAd,
+                                       R"({"load_seconds":0,"show_seconds":0})");
+        plugin_ = std::make_unique<qv::admob::Bridge>(logger_);
+        onUi([this] { uiThread_ = std::this_thread::get_id(); });
+    }
+
+    void TearDown() override {
+        onUi([this] { release_.clear(); });
+        settle();
+        plugin_.reset();
+        android::JavaTestControl::reset();
+    }
+
+    static void onUi(const std::function<void()>& work) { qv::core::runOnUiThreadAndWait(work); }
+    // Returns once the UI thread has run every event that is due.
+    static void settle() { android::JavaTestControl::awaitUiThread(); }
+
+    // Keeps the ad until the end of the test, when it is released on the UI thread.
+    template <typename Ad>
+    std::shared_ptr<Ad> keep(std::shared_ptr<Ad> ad) {
+        release_.push_back(ad);
+        return ad;
+    }
+
+    // Puts a note into the trace after everything the stand-in recorded so far.
+    void note(const std::string& text) {
+        const size_t at = android::JavaAdControl::record().size();
+        std::lock_guard<std::mutex> guard(mutex_);
+        notes_.emplace_back(at, text);
+    }
+
+    // Forgets the record and the notes: the trace starts here.
+    void mark() {
+        android::JavaAdControl::clearRecord();
+        std::lock_guard<std::mutex> guard(mutex_);
+        notes_.clear();
+        lines_.clear();
+    }
+
+    // The record in short form: an ad's own tags as "ad:operation" (the ad "U" without "U:"),
+    // "call" entries as "operation -> answer", events as "[event message]", notes as "(note)".
+    std::vector<std::string> trace() {
+        const std::vector<android::AdRecordEntry> record = android::JavaAdControl::record();
+        std::vector<std::pair<size_t, std::string>> notes;
+        {
+            std::lock_guard<std::mutex> guard(mutex_);
+            notes = notes_;
+        }
+        std::vector<std::string> result;
+        auto note = notes.begin();
+        for (size_t i = 0; i <= record.size(); ++i) {
+            for (; note != notes.end() && note->first == i; ++note) {
+                result.push_back("(" + note->second + ")");
+            }
+            if (i < record.size()) {
+                result.push_back(shortForm(record[i]));
+            }
+        }
+        return result;
+    }
+
+    std::vector<std::string> lines() {
+        std::lock_guard<std::mutex> guard(mutex_);
+        return lines_;
+    }
+
+    static std::string shortForm(const android::AdRecordEntry& entry) {
+        std::string name = entry.tag;
+        for (const char* prefix : {"AdMobInterstitialAd_", "AdMobRewardVideoAd_"}) {
+            const std::string p(prefix);
+            const size_t idEnd = name.rfind('_');
+            if (name.compare(0, p.size(), p) == 0 && idEnd != std::string::npos && idEnd > p.size()) {
+                const std::string id = name.substr(idEnd + 1);
+                name = (id == "U" ? "" : id + ":") + name.substr(p.size(), idEnd - p.size());
+                break;
+            }
+        }
+        if (!entry.message.empty()) {
+            name += " " + entry.message;
+        }
+        if (entry.what == "event") {
+            return "[" + name + "]";
+        }
+        return entry.answer.empty() ? name : name + " -> " + entry.answer;
+    }
+
+    std::mutex mutex_;
+    std::vector<std::string> lines_;  // the plug-in's debug lines
+    qv::core::Logger logger_{"admob-test",
+                             [this](const qv::core::LogLevel& level, const std::string&, const std::string& line) {
+                                 if (level.getPriority() == qv::core::LogLevel::Debug.getPriority()) {
+                                     std::lock_guard<std::mutex> guard(mutex_);
+                                     lines_.push_back(line);
+                                 }
+                             }};
+    std::unique_ptr<qv::admob::Bridge> plugin_;
+    std::thread::id uiThread_;
+
+private:
+    std::vector<std::pair<size_t, std::string>> notes_;
+    std::vector<std::shared_ptr<void>> release_;
+};
+
+}  // namespace qv_test
