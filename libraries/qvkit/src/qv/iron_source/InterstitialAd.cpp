@@ -1,0 +1,52 @@
+#include "qv/iron_source/InterstitialAd.h"
+
+#include <utility>
+
+#include "qv/ads/MediationManager.h"
+#include "qv/iron_source/Bridge.h"
+
+namespace qv {
+namespace iron_source {
+
+InterstitialAd::InterstitialAd(core::Logger& logger, Bridge* plugin, std::string placementId)
+    : logger_(logger), plugin_(plugin), placementId_(std::move(placementId)) {}
+
+InterstitialAd::~InterstitialAd() {
+    // First, while the ad is whole: a completion held for it asks for the next one and reports.
+    ads::MediationManager::getInstance().destroyInterstitialAd();
+    logger_.debug("%s: begin", __PRETTY_FUNCTION__);
+    plugin_->destroyInterstitialAd(placementId_);
+    logger_.debug("%s: end", __PRETTY_FUNCTION__);
+}
+
+bool InterstitialAd::isLoaded() const {
+    return plugin_->hasInterstitial();
+}
+
+void InterstitialAd::load() {
+    plugin_->loadInterstitial();
+}
+
+bool InterstitialAd::show() {
+    ads::MediationManager& guard = ads::MediationManager::getInstance();
+    if (guard.isShowingInterstitialAd()) {
+        logger_.warn("%s: another interstitial is on screen", __PRETTY_FUNCTION__);
+        return false;
+    }
+    if (!plugin_->showInterstitial(placementId_)) {
+        return false;
+    }
+    logger_.debug("%s: placementId = %s", __PRETTY_FUNCTION__, placementId_.c_str());
+    if (!guard.startInterstitialAd([this] {
+            load();
+            setDone();
+        })) {
+        logger_.warn("%s: another interstitial started meanwhile; this showing goes unreported",
+                     __PRETTY_FUNCTION__);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace iron_source
+}  // namespace qv
