@@ -74,6 +74,9 @@ TEST_F(UnityAdsJvmTest, Showings) {
         {"a show while another network's rewarded video is held sends nothing",
          {"init", "rv R", "wait", "other rv", "mark", "show R", "held"},
          {"(R show false)", "(held is false rv true)"}},
+        {"a show while another network's interstitial is held sends nothing",
+         {"init", "is V", "wait", "other is", "mark", "show V", "held"},
+         {"(V show false)", "(held is true rv false)"}},
         // This network's end never reaches another network's ad held at the guard.
         {"a Unity video's end leaves another network's interstitial on screen",
          {"init", "rv R", "wait", "other is", "mark", "show R", "held"},

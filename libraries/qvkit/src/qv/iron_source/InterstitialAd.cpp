@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "qv/ads/GuardedShow.h"
 #include "qv/ads/MediationManager.h"
 #include "qv/iron_source/Bridge.h"
 
@@ -28,24 +29,18 @@ void InterstitialAd::load() {
 }
 
 bool InterstitialAd::show() {
-    ads::MediationManager& guard = ads::MediationManager::getInstance();
-    if (guard.isShowingInterstitialAd()) {
-        logger_.warn("%s: another interstitial is on screen", __PRETTY_FUNCTION__);
-        return false;
-    }
-    if (!plugin_->showInterstitial(placementId_)) {
-        return false;
-    }
-    logger_.debug("%s: placementId = %s", __PRETTY_FUNCTION__, placementId_.c_str());
-    if (!guard.startInterstitialAd([this] {
-            load();
-            setDone();
-        })) {
-        logger_.warn("%s: another interstitial started meanwhile; this showing goes unreported",
-                     __PRETTY_FUNCTION__);
-        return false;
-    }
-    return true;
+    const char* const operation = __PRETTY_FUNCTION__;
+    auto networkShow = [this, operation] {
+        if (!plugin_->showInterstitial(placementId_)) {
+            return false;
+        }
+        logger_.debug("%s: placementId = %s", operation, placementId_.c_str());
+        return true;
+    };
+    return ads::GuardedShow::interstitial(logger_, operation, networkShow, [this] {
+        load();
+        setDone();
+    });
 }
 
 }  // namespace iron_source

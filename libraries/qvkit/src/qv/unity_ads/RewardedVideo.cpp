@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "qv/ads/GuardedShow.h"
 #include "qv/ads/MediationManager.h"
 #include "qv/unity_ads/Bridge.h"
 
@@ -27,21 +28,9 @@ bool RewardedVideo::isLoaded() const {
 void RewardedVideo::load() {}
 
 bool RewardedVideo::show() {
-    ads::MediationManager& guard = ads::MediationManager::getInstance();
-    if (guard.isShowingRewardedVideo()) {
-        // Its end would reach the held completion, and this caller would never hear of it.
-        logger_.warn("%s: another rewarded video is on screen", __PRETTY_FUNCTION__);
-        return false;
-    }
-    if (!plugin_->showRewardedVideo(placementId_, Bridge::Kind::RewardedVideo)) {
-        return false;
-    }
-    if (!guard.startRewardedVideo([this](bool earned) { setResult(earned); })) {
-        logger_.warn("%s: another rewarded video started meanwhile; this showing goes unreported",
-                     __PRETTY_FUNCTION__);
-        return false;
-    }
-    return true;
+    return ads::GuardedShow::rewardedVideo(
+        logger_, __PRETTY_FUNCTION__, [this] { return plugin_->showRewardedVideo(placementId_, Bridge::Kind::RewardedVideo); },
+        [this](bool earned) { setResult(earned); });
 }
 
 }  // namespace unity_ads
