@@ -110,10 +110,10 @@ TEST_F(IronSourceJvmTest, Showings) {
         {"the released video's placement has an ad again",
          {"init", "rv R", "wait", "destroy R", "rv R", "mark", "show R"},
          concat(showsR, {"[onOpened]", "[onRewarded R]", "[onClosed]", "(R result true)"})},
-        {"releasing a video on screen ends it with false",
+        {"releasing a video on screen ends it with false; its late close reaches nobody",
          {"init", "rv R", R"(script R {"show":"stays"})", "wait", "show R", "wait", "mark", "destroy R", "held",
-          "inject onClosed"},
-         {"(R result false)", "(held is false rv false)", "[onClosed]"}},
+          "other rv", "inject onClosed", "held"},
+         {"(R result false)", "(held is false rv false)", "[onClosed]", "(held is false rv true)"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

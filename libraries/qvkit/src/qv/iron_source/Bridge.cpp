@@ -86,6 +86,7 @@ std::shared_ptr<ads::IRewardedVideo> Bridge::createRewardedVideo(const std::stri
 bool Bridge::destroyRewardedVideo(const std::string& placementId) {
     logger_.debug("%s: placementId = %s", __PRETTY_FUNCTION__, placementId.c_str());
     std::lock_guard<core::SpinLock> guard(showings_->lock);
+    forgetShowing(Kind::RewardedVideo, placementId);
     return rewardedVideos_.erase(placementId) != 0;
 }
 
@@ -106,7 +107,16 @@ std::shared_ptr<ads::IInterstitialAd> Bridge::createInterstitialAd(const std::st
 bool Bridge::destroyInterstitialAd(const std::string& placementId) {
     logger_.debug("%s: placementId = %s", __PRETTY_FUNCTION__, placementId.c_str());
     std::lock_guard<core::SpinLock> guard(showings_->lock);
+    forgetShowing(Kind::Interstitial, placementId);
     return interstitialAds_.erase(placementId) != 0;
+}
+
+// The guard has ended the showing of a released ad already; a late end event of it must not
+// reach whatever the guard holds by then.
+void Bridge::forgetShowing(Kind kind, const std::string& placementId) {
+    if (placementId == currentPlacementId_) {
+        showings_->onScreen(kind) = false;
+    }
 }
 
 void Bridge::loadInterstitial() {

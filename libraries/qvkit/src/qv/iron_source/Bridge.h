@@ -70,6 +70,8 @@ private:
     struct Showings;
 
     bool show(Kind kind, const char* tag, const std::string& placementId, const char* operation);
+    // Under the lock: a released ad's showing is over for this plug-in.
+    void forgetShowing(Kind kind, const std::string& placementId);
 
     void onRewarded(const std::string& placementId);
     void onFailed();

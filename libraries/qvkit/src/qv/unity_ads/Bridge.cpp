@@ -55,6 +55,11 @@ std::shared_ptr<ads::IRewardedVideo> Bridge::createRewardedVideo(const std::stri
 
 bool Bridge::destroyRewardedVideo(const std::string& placementId) {
     logger_.debug("%s: placementId = %s", __PRETTY_FUNCTION__, placementId.c_str());
+    // The guard has ended a released ad's showing already; a late end of it must not reach
+    // whatever the guard holds by then.
+    if (rewardedOnScreen_ == placementId) {
+        rewardedOnScreen_.clear();
+    }
     return rewardedVideos_.erase(placementId) != 0;
 }
 
@@ -70,6 +75,9 @@ std::shared_ptr<ads::IInterstitialAd> Bridge::createInterstitialAd(const std::st
 
 bool Bridge::destroyInterstitialAd(const std::string& placementId) {
     logger_.debug("%s: placementId = %s", __PRETTY_FUNCTION__, placementId.c_str());
+    if (interstitialOnScreen_ == placementId) {
+        interstitialOnScreen_.clear();
+    }
     return interstitialAds_.erase(placementId) != 0;
 }
 
