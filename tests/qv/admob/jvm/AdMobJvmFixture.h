@@ -17,6 +17,7 @@
 
 #include "android/jvm/JavaAdControl.h"
 #include "android/jvm/JavaTestControl.h"
+#include "fixtures/ads/CleanGuard.h"
 #include "qv/admob/Bridge.h"
 #include "qv/core/Logger.h"
 #include "qv/core/UiThread.h"
@@ -115,6 +116,8 @@ protected:
         return entry.answer.empty() ? name : name + " -> " + entry.answer;
     }
 
+    // First: the guard is settled before and after everything else of a test.
+    CleanGuard guard_;
     std::mutex mutex_;
     std::vector<std::string> lines_;  // the plug-in's debug lines
     qv::core::Logger logger_{"admob-test",
