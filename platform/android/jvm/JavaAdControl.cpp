@@ -1,5 +1,6 @@
 #include "android/jvm/JavaAdControl.h"
 
+#include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <utility>
 
@@ -25,6 +26,12 @@ void JavaAdControl::script(const std::string& network, const std::string& id, co
 
 void JavaAdControl::inject(const std::string& tag, const std::string& message) {
     control().callVoid("inject", "(Ljava/lang/String;Ljava/lang/String;)V", {&tag, &message});
+}
+
+void JavaAdControl::injectFromTwoThreads(const std::vector<Event>& first, const std::vector<Event>& second) {
+    const std::string firstJson = nlohmann::json(first).dump();
+    const std::string secondJson = nlohmann::json(second).dump();
+    control().callVoid("injectFromTwoThreads", "(Ljava/lang/String;Ljava/lang/String;)V", {&firstJson, &secondJson});
 }
 
 std::vector<AdRecordEntry> JavaAdControl::record() {

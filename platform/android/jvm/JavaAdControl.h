@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace android {
@@ -34,6 +35,11 @@ public:
     static void script(const std::string& network, const std::string& id, const std::string& json);
     // The library's handler of the tag gets the message from the UI thread, in a later turn.
     static void inject(const std::string& tag, const std::string& message);
+    // One event: its tag and message.
+    using Event = std::pair<std::string, std::string>;
+    // Sends each list's events, in order, from a Java thread of its own, the two threads
+    // starting at once, as an SDK reporting on threads of its own; returns when both are done.
+    static void injectFromTwoThreads(const std::vector<Event>& first, const std::vector<Event>& second);
     // Every call and event since the last reset or clearRecord, oldest first.
     static std::vector<AdRecordEntry> record();
     static void clearRecord();

@@ -1,6 +1,8 @@
 package com.qv.desktop;
 
 import com.qv.desktop.ads.AdMobTags;
+import com.qv.desktop.ads.IronSourceTags;
+import com.qv.desktop.ads.UnityAdsTags;
 import com.qv.facebook.FacebookTags;
 import com.qv.notification.NotificationTags;
 
@@ -21,5 +23,7 @@ public final class JavaPart {
         CrashlyticsTags.install();
         NotificationTags.install();
         AdMobTags.install();
+        IronSourceTags.install();
+        UnityAdsTags.install();
     }
 }

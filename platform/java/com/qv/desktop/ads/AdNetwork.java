@@ -8,6 +8,8 @@ import java.util.HashMap;
 import java.util.List;
 import java.util.Map;
 import java.util.concurrent.CopyOnWriteArrayList;
+import java.util.concurrent.CountDownLatch;
+import java.util.concurrent.TimeUnit;
 
 /**
  * The stand-in of one ad network's SDK, shared by the networks' tag groups: per ad (a kind
@@ -55,13 +57,21 @@ public final class AdNetwork {
 
     private final String name;
     private final EventTags events;
+    // What a network that keeps state of its own beside its ads forgets at a reset; may be null.
+    private final Runnable onReset;
     // Guarded by this.
     private final Map<String, Ad> ads = new HashMap<>();
     private long innerCount;
 
     public AdNetwork(String name, EventTags events) {
+        this(name, events, null);
+    }
+
+    /** A network whose own state (SDK-wide readiness, say) the reset clears too. */
+    public AdNetwork(String name, EventTags events, Runnable onReset) {
         this.name = name;
         this.events = events;
+        this.onReset = onReset;
         networks.add(this);
     }
 
@@ -86,6 +96,9 @@ public final class AdNetwork {
             synchronized (network) {
                 network.ads.clear();
             }
+            if (network.onReset != null) {
+                network.onReset.run();
+            }
         }
     }
 
@@ -108,6 +121,62 @@ public final class AdNetwork {
                 deliver(tag, message);
             }
         });
+    }
+
+    /**
+     * Sends each thread's events, in their order, from two threads of their own that start at
+     * once, as an SDK that reports on threads of its own would; returns when both are done.
+     */
+    public static void injectFromTwoThreads(List<String[]> first, List<String[]> second) throws InterruptedException {
+        CountDownLatch start = new CountDownLatch(1);
+        Thread[] threads = {eventThread("sdk-events-1", first, start), eventThread("sdk-events-2", second, start)};
+        for (Thread t : threads) {
+            t.start();
+        }
+        start.countDown();
+        for (Thread t : threads) {
+            t.join(TimeUnit.SECONDS.toMillis(30));
+        }
+    }
+
+    private static Thread eventThread(String name, List<String[]> events, CountDownLatch start) {
+        Thread t = new Thread(() -> {
+            try {
+                start.await();
+            } catch (InterruptedException e) {
+                return;
+            }
+            for (String[] event : events) {
+                deliver(event[0], event[1]);
+            }
+        }, name);
+        t.setDaemon(true);
+        return t;
+    }
+
+    /**
+     * For a network that keeps its own state: sends the event (null: none) from the UI thread
+     * the delay later, unless a reset came first; the change (null: none) runs just before,
+     * holding the lock of this network.
+     */
+    public void post(String tag, String message, long delayMillis, Runnable change) {
+        long posted = generation;
+        UiThread.postDelayed(() -> {
+            synchronized (this) {
+                if (posted != generation) {
+                    return;
+                }
+                if (change != null) {
+                    change.run();
+                }
+            }
+            deliver(tag, message);
+        }, delayMillis);
+    }
+
+    /** Sends the event at once, on the calling thread: a failure reported inside the call that caused it. */
+    public static void send(String tag, String message) {
+        deliver(tag, message);
     }
 
     /** Creates the ad as its script says; false when refused or when the ad exists already. */
@@ -284,7 +353,7 @@ public final class AdNetwork {
         return answer;
     }
 
-    private static long millis(double seconds) {
+    static long millis(double seconds) {
         return Math.round(seconds * 1000.0);
     }
 
