@@ -28,7 +28,7 @@ HostProcess::HostProcess(Options options) : options_(std::move(options)) {
         return;
     }
     // What the child needs is made before the fork: only async-signal-safe calls after it.
-    std::vector<std::string> words = {options_.program, "--control"};
+    std::vector<std::string> words = {options_.program};
     words.insert(words.end(), options_.args.begin(), options_.args.end());
     std::vector<char*> argv;
     for (std::string& word : words) argv.push_back(word.data());

@@ -1,4 +1,4 @@
-// A `fortara --control` program as a child process: commands written to its standard input,
+// A program speaking the command mode (`fortara --control`) as a child process: commands written to its standard input,
 // each JSON answer read from its standard output within a time limit, its log left on standard
 // error (or sent to a file). Stopped by its own process id, never by name. Used by the screen
 // tour and by the tests that drive the real program; one thread only.
@@ -20,7 +20,7 @@ class HostProcess {
 public:
     struct Options {
         std::string program;
-        std::vector<std::string> args;  // after the program's name; "--control" is added
+        std::vector<std::string> args;  // after the program's name ("--control" among them)
         std::map<std::string, std::string> env;
         std::string logFile;  // the child's standard error; empty keeps ours
         // One answer's limit: generous for a sanitized build on a busy machine.

@@ -134,7 +134,7 @@ TEST_F(HUDLayerTest, ACancelledTouchLetsGoAsALiftedOneDoes) {
         Controller controller;
         Vec2 down;  // from the pad's resting centre
     } cases[] = {
-        {"floating joystick, corner", Controller::Joystick, {40, 40}},
+        {"floating joystick, corner off the pad", Controller::Joystick, {70, 60}},
         {"d-pad, corner off the pad", Controller::DPad, {90, 70}},
         {"d-pad, on the pad", Controller::DPad, {10, 0}},
     };
