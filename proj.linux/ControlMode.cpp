@@ -16,6 +16,7 @@
 #include "engine/platform/Application.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Node.h"
+#include "engine/ui/EditBox.h"
 
 namespace host {
 
@@ -180,6 +181,7 @@ nlohmann::json ControlMode::handle(const std::string& line, bool& quit) {
             return reply;
         }
         if (command == "screenshot") return screenshot(args);
+        if (command == "text") return text(args);
         if (command == "background" || command == "foreground") {
             if (!args.empty()) return failure("usage: " + command);
             engine::Application* app = engine::Application::getInstance();
@@ -306,6 +308,20 @@ nlohmann::json ControlMode::key(const std::vector<std::string>& args) {
     reply["stick"] = keys_.isStickDown();
     reply["fire"] = keys_.isFireDown();
     return reply;
+}
+
+nlohmann::json ControlMode::text(const std::vector<std::string>& args) {
+    if (args.size() != 1 || args[0].empty()) return failure("usage: text WORDS (in quotes when they hold blanks)");
+    engine::ui::EditBox* box = nullptr;
+    forEachShownNode([&](engine::Node* node) {
+        auto* candidate = dynamic_cast<engine::ui::EditBox*>(node);
+        if (candidate && candidate->isEditing()) box = candidate;
+        return box == nullptr;
+    });
+    if (!box) return failure("no text box is being edited (tap one first)");
+    // As a phone's keyboard types it: into the box, one change.
+    box->insertText(args[0]);
+    return success();
 }
 
 nlohmann::json ControlMode::screenshot(const std::vector<std::string>& args) {

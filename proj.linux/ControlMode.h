@@ -44,6 +44,7 @@ private:
     nlohmann::json drag(const std::vector<std::string>& args);
     nlohmann::json key(const std::vector<std::string>& args);
     nlohmann::json screenshot(const std::vector<std::string>& args);
+    nlohmann::json text(const std::vector<std::string>& args);
     // Steps one frame of 1/60 s when the frame loop runs; false when it is stopped or ended.
     bool stepOne(bool draw);
     void answer(const nlohmann::json& reply);

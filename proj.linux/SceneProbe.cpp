@@ -2,6 +2,7 @@
 
 #include <cxxabi.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -13,10 +14,12 @@
 #include "engine/director/Director.h"
 #include "engine/director/GLView.h"
 #include "engine/scene/Label.h"
+#include "engine/scene/MenuItem.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ControlButton.h"
+#include "engine/ui/EditBox.h"
 #include "engine/ui/Text.h"
 #include "iap/GStoreAssets.h"
 #include "iap/IAPManager.h"
@@ -37,6 +40,7 @@ namespace {
 
 // Bounds the report: a screen has a few hundred nodes at most; a runaway one stops here.
 constexpr std::size_t kMaxReportedNodes = 2000;
+constexpr const char* kGameNamespace = "fortara::";
 // Deeper trees than any screen has are not walked further.
 constexpr int kMaxDepth = 64;
 
@@ -47,8 +51,10 @@ bool walk(engine::Node* node, int depth, const std::function<bool(engine::Node*)
     if (!visit(node)) {
         return false;
     }
-    // A copy: the visitor only reads, but a child list is never walked while it could change.
-    const std::vector<engine::Node*> children = node->getChildren();
+    // A widget's own parts (a scroll view's container, a button's title) first, then the
+    // children; copies, as a child list is never walked while it could change.
+    std::vector<engine::Node*> children = node->getProtectedChildren();
+    children.insert(children.end(), node->getChildren().begin(), node->getChildren().end());
     for (engine::Node* child : children) {
         if (!walk(child, depth + 1, visit)) {
             return false;
@@ -95,10 +101,16 @@ nlohmann::json describeNodes() {
     forEachShownNode([&](engine::Node* node) {
         const std::string title = titleOf(node);
         const std::string text = textOf(node);
-        if (node->getName().empty() && node->getLayoutMember().empty() && title.empty() && text.empty()) {
+        // Menu items and text boxes are listed even without a name: a caller taps them by place.
+        const bool item =
+            dynamic_cast<engine::MenuItem*>(node) != nullptr || dynamic_cast<engine::ui::EditBox*>(node) != nullptr;
+        if (!item && node->getName().empty() && node->getLayoutMember().empty() && title.empty() && text.empty()) {
             return true;
         }
         nlohmann::json entry = point(centreOf(node));
+        const engine::Size size = sizeOf(node);
+        entry["w"] = std::round(size.width * 10.0) / 10.0;
+        entry["h"] = std::round(size.height * 10.0) / 10.0;
         entry["class"] = className(node);
         if (!node->getName().empty()) entry["name"] = node->getName();
         if (!node->getLayoutMember().empty()) entry["member"] = node->getLayoutMember();
@@ -108,6 +120,20 @@ nlohmann::json describeNodes() {
         return nodes.size() < kMaxReportedNodes;
     });
     return nodes;
+}
+
+// The game's own classes on show (screens, panels, tabs, sprites), each once, in walk order.
+nlohmann::json describeClasses() {
+    nlohmann::json classes = nlohmann::json::array();
+    forEachShownNode([&](engine::Node* node) {
+        const std::string full = fullClassName(node);
+        if (full.rfind(kGameNamespace, 0) == 0) {
+            const std::string kind = full.substr(std::string_view(kGameNamespace).size());
+            if (std::find(classes.begin(), classes.end(), kind) == classes.end()) classes.push_back(kind);
+        }
+        return classes.size() < kMaxReportedNodes;
+    });
+    return classes;
 }
 
 nlohmann::json describeDialogs(engine::Scene* scene) {
@@ -223,12 +249,16 @@ void forEachShownNode(const std::function<bool(engine::Node*)>& visit) {
     walk(engine::Director::getInstance()->getRunningScene(), 0, visit);
 }
 
-std::string className(const engine::Ref* object) {
+std::string fullClassName(const engine::Ref* object) {
     if (!object) return {};
     const char* mangled = typeid(*object).name();
     int status = 0;
     std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(mangled, nullptr, nullptr, &status), std::free);
-    std::string name = status == 0 && demangled ? demangled.get() : mangled;
+    return status == 0 && demangled ? demangled.get() : mangled;
+}
+
+std::string className(const engine::Ref* object) {
+    const std::string name = fullClassName(object);
     const std::size_t colons = name.rfind("::");
     return colons == std::string::npos ? name : name.substr(colons + 2);
 }
@@ -249,6 +279,13 @@ engine::Vec2 centreOf(const engine::Node* node) {
     return node->convertToWorldSpace(engine::Vec2(size.width / 2.f, size.height / 2.f));
 }
 
+engine::Size sizeOf(const engine::Node* node) {
+    const engine::Size size = node->getContentSize();
+    const engine::Vec2 low = node->convertToWorldSpace(engine::Vec2::ZERO);
+    const engine::Vec2 high = node->convertToWorldSpace(engine::Vec2(size.width, size.height));
+    return {std::fabs(high.x - low.x), std::fabs(high.y - low.y)};
+}
+
 nlohmann::json describeState() {
     engine::Director* director = engine::Director::getInstance();
     engine::Scene* scene = director->getRunningScene();
@@ -257,6 +294,7 @@ nlohmann::json describeState() {
         {"scene", scene ? nlohmann::json(className(scene)) : nlohmann::json(nullptr)},
         {"screen", screenOf(scene)},
         {"dialogs", describeDialogs(scene)},
+        {"classes", describeClasses()},
         {"nodes", describeNodes()},
         {"balances",
          {{"coins", wallet.getItemBalance(std::string(fortara::GStoreAssets::CoinCurrencyItemId))},

@@ -20,18 +20,21 @@ class Ref;
 
 namespace host {
 
-// Walks the running scene depth first in child order, offering each node that is running and
-// visible with all its parents; stops when the visitor answers false.
+// Walks the running scene depth first (a node's own parts, then its children, in order),
+// offering each node that is running and visible with all its parents; stops when the visitor
+// answers false.
 void forEachShownNode(const std::function<bool(engine::Node*)>& visit);
 
-// The class of the object without its namespaces ("MenuLayer").
+// The class of the object with its namespaces ("fortara::MenuLayer"), and without ("MenuLayer").
+std::string fullClassName(const engine::Ref* object);
 std::string className(const engine::Ref* object);
 
 // The nodes on show whose name, layout member or button title is NAME, in walk order.
 std::vector<engine::Node*> findShownNodes(const std::string& name);
 
-// The centre of the node's content, in design points.
+// The centre of the node's content, and the content's size, in design points.
 engine::Vec2 centreOf(const engine::Node* node);
+engine::Size sizeOf(const engine::Node* node);
 
 // The state report (see README.md beside this file).
 nlohmann::json describeState();

@@ -43,8 +43,22 @@ public:
     static bool hasDetail(const std::string& pngFile, std::string& problem);
 
 private:
-    // The tour's route, screen by screen.
+    // The tour's route, screen by screen; the battle's part of it.
     void route();
+    void battle();
+    // A menu button's screen or dialog pictured, then the back key to the menu.
+    void menuScreen(const std::string& button, const std::string& screen, const std::string& layer);
+    void menuDialog(const std::string& button, const std::string& screen, const std::string& dialog);
+    // Each tab tapped and pictured while `on` holds.
+    void tabs(const std::string& screen, const std::vector<std::pair<std::string, std::string>>& tabs,
+              const std::function<bool(const nlohmann::json&)>& on);
+    // Waits for the screen with no dialog over it, then lets its widgets slide in.
+    bool leaveTo(const std::string& layer);
+    // Taps the node of that name, member or title once it shows (a test failure when it does not).
+    bool tap(const std::string& name);
+    bool tapAt(double x, double y);
+    // Opens the developer console by its taps and runs the command line in it.
+    bool openConsoleCommand(const std::string& line);
 
     // Pictures the screen when the state passes `expect`, stepping up to `frames` frames for it.
     bool picture(const std::string& screen, const std::function<bool(const nlohmann::json&)>& expect,
@@ -64,6 +78,10 @@ private:
     std::vector<Picture> pictures_;
     std::string failure_;
 };
+
+// A member of a state that is an object or an array; an empty one when it is missing or null.
+nlohmann::json objectAt(const nlohmann::json& state, const char* key);
+nlohmann::json arrayAt(const nlohmann::json& state, const char* key);
 
 // State tests the route uses.
 bool onScreen(const nlohmann::json& state, const std::string& layer);
