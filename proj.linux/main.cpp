@@ -32,6 +32,7 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/render/PlatformView.h"
 #include "engine/render/SDLView.h"
+#include "managers/PlatformAgent.h"
 
 namespace {
 
@@ -219,6 +220,11 @@ int run(const Options& options, int protocolFd) {
     }
     engine::PlatformView::setKind(options.headless ? engine::PlatformView::Kind::Headless
                                                    : engine::PlatformView::Kind::Window);
+
+#ifdef FORTARA_DEVELOPER_HOST
+    // The developer build's answer to the game's one release check, before anything asks it.
+    fortara::PlatformAgent::overrideReleaseForTesting(false);
+#endif
 
     android::JvmOptions jvm;
     if (!options.deviceProfile.empty()) {
