@@ -127,13 +127,13 @@ bool SDLView::pollEvents() {
                     Director::getInstance()->end();
                     return false;
                 }
-                // Minimised or left for another window is the desktop's "left the foreground";
-                // restored or focused again its return.
-                if (event.window.event == SDL_WINDOWEVENT_MINIMIZED ||
+                // Minimised, hidden or left for another window is the desktop's "left the
+                // foreground"; restored, shown or focused again its return.
+                if (event.window.event == SDL_WINDOWEVENT_MINIMIZED || event.window.event == SDL_WINDOWEVENT_HIDDEN ||
                     event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
                     toBackground(true);
                 }
-                if (event.window.event == SDL_WINDOWEVENT_RESTORED ||
+                if (event.window.event == SDL_WINDOWEVENT_RESTORED || event.window.event == SDL_WINDOWEVENT_SHOWN ||
                     event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
                     toBackground(false);
                 }

@@ -2,9 +2,9 @@
 // button plays touch 0 (press, drag, release), Escape plays the back key, Return and Backspace
 // their keys, closing the window ends the director, and typed text goes to the text-input
 // handler while text input is on. Every other key goes to the host's key handler only (a phone
-// has no keyboard: the host decides what a key does). Minimising the window or losing the focus
-// sends the app to the background, restoring it or regaining the focus brings it back; the
-// frame follows the window's size.
+// has no keyboard: the host decides what a key does). Minimising or hiding the window or losing
+// the focus sends the app to the background, restoring, showing or focusing it brings it back;
+// the frame follows the window's size.
 #pragma once
 
 #include <functional>

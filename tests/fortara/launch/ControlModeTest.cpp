@@ -151,6 +151,12 @@ TEST_F(ControlModeTest, AFirstLaunchTapsThroughThePrivacyQuestionAndRefusedComma
         EXPECT_EQ(answer.value("ok", true), false) << answer.dump();
         EXPECT_FALSE(answer.value("error", "").empty()) << answer.dump();
     }
+    // Outside a battle the keyboard's play keys put no finger down.
+    for (const char* key : {"key up down", "key space down", "key up up", "key space up"}) {
+        const json answer = okAnswer(key);
+        EXPECT_FALSE(answer.value("stick", true)) << key;
+        EXPECT_FALSE(answer.value("fire", true)) << key;
+    }
     const json after = state();
     EXPECT_EQ(after["frames"], before["frames"]) << "a refused command stepped";
     EXPECT_EQ(after["screen"], before["screen"]);

@@ -1,6 +1,7 @@
 // The `fortara` program in a real window on a virtual X display (Xvfb, started here and stopped
-// by its process id): the window opens as a 960 x 640 device, and key presses the X server
-// delivers to it play the battle's stick. The program runs in its command mode so the test can
+// by its process id): the window opens as a 960 x 640 device, key presses the X server delivers
+// to it play the battle's stick, the frame follows the window's size, and hiding the window
+// sends the app to the background. The program runs in its command mode so the test can
 // step frames and read the state.
 #include <gtest/gtest.h>
 
@@ -148,6 +149,18 @@ protected:
         XSendEvent(x_, window_, True, pressed ? KeyPressMask : KeyReleaseMask, reinterpret_cast<XEvent*>(&event));
         XFlush(x_);
     }
+    // The state once the window has passed the X server's news on and the test passes (it is
+    // served between commands), or the last one read when the show limit ran out.
+    template <class Pass>
+    json untilState(Pass pass) {
+        const auto deadline = std::chrono::steady_clock::now() + kShowLimit;
+        json now = ask("state");
+        while (!pass(now) && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            now = ask("state");
+        }
+        return now;
+    }
     // The stick's vertical velocity once the window has passed the key on (it is served
     // between commands), within the show limit.
     double stickYWhenSettled(double want) {
@@ -168,7 +181,7 @@ protected:
     std::unique_ptr<HostProcess> host_;
 };
 
-TEST_F(WindowHostTest, TheWindowOpensAt960By640AndItsArrowKeysDriveTheTank) {
+TEST_F(WindowHostTest, TheWindowOpensAt960By640ItsArrowKeysDriveTheTankAndItsSizeAndShowingCount) {
     HostProcess::Options options;
     options.program = FORTARA_HOST;
     options.args = {"--control", "--mute", "--data", folder_ + "/data"};
@@ -214,6 +227,25 @@ TEST_F(WindowHostTest, TheWindowOpensAt960By640AndItsArrowKeysDriveTheTank) {
     EXPECT_GT(after.value("y", 0.0), before.value("y", 0.0) + 4.0);
     xKey(XK_Up, false);
     EXPECT_EQ(stickYWhenSettled(0.0), 0.0) << "letting go centres it";
+
+    // Resized (a phone turned, split screen), the frame follows the window.
+    XResizeWindow(x_, window_, 800, 600);
+    XFlush(x_);
+    const json resized = untilState([](const json& s) { return s["frame"].value("width", 0.0) == 800.0; });
+    EXPECT_EQ(resized["frame"].value("width", 0.0), 800.0);
+    EXPECT_EQ(resized["frame"].value("height", 0.0), 600.0);
+
+    // Hidden, as when another app takes the screen: the background; shown again: back.
+    XUnmapWindow(x_, window_);
+    XFlush(x_);
+    const json away = untilState([](const json& s) { return !s["app"].value("animating", true); });
+    EXPECT_FALSE(away["app"].value("animating", true));
+    EXPECT_EQ(ask("step 10").value("frames", -1), 0);
+    XMapWindow(x_, window_);
+    XFlush(x_);
+    const json back = untilState([](const json& s) { return s["app"].value("animating", false); });
+    EXPECT_TRUE(back["app"].value("animating", false));
+    EXPECT_EQ(ask("step 10").value("frames", -1), 10);
 
     ask("quit");
     EXPECT_EQ(host_->wait(std::chrono::seconds(60)), 0);
