@@ -110,6 +110,8 @@ ControlMode::ControlMode(int inFd, int outFd, KeyboardPlay& keys, bool windowed)
     });
 }
 
+ControlMode::~ControlMode() { engine::Director::getInstance()->setDrawFunction({}); }
+
 int ControlMode::run() {
     engine::Director* director = engine::Director::getInstance();
     bool quit = false;

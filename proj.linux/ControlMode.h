@@ -30,6 +30,10 @@ public:
     // Commands from `inFd`, answers to `outFd`; the keyboard is shared with the window, which
     // is served while no command comes.
     ControlMode(int inFd, int outFd, KeyboardPlay& keys, bool windowed);
+    // Gives the director its own drawing back.
+    ~ControlMode();
+    ControlMode(const ControlMode&) = delete;
+    ControlMode& operator=(const ControlMode&) = delete;
 
     // Runs until `quit`, the end of input, or the director's end; the exit status (0).
     int run();

@@ -187,18 +187,19 @@ void runFrames(const Options& options) {
             --frame;
             continue;
         }
-        if (options.unpaced) host::waitForTextureLoads();
-        if (options.frames || options.unpaced) {
+        const auto start = std::chrono::steady_clock::now();
+        if (options.unpaced) {
+            host::waitForTextureLoads();
             director->stepFrame(kFixedFrameSeconds);
+        } else if (options.frames) {
+            // A fixed step on the clock's beat: N frames take N/60 s however long each one took.
+            director->stepFrame(kFixedFrameSeconds);
+            next += std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                std::chrono::duration<double>(kFixedFrameSeconds));
+            std::this_thread::sleep_until(next);
         } else {
             director->mainLoop();
-        }
-        const double interval = options.frames ? kFixedFrameSeconds : director->getAnimationInterval();
-        next += std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(interval));
-        if (options.unpaced) {
-            next = std::chrono::steady_clock::now();
-        } else {
-            std::this_thread::sleep_until(next);
+            std::this_thread::sleep_until(start + std::chrono::duration<double>(director->getAnimationInterval()));
         }
     }
     if (!options.screenshot.empty() && !capture.saved()) {

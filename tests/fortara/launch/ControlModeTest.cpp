@@ -11,19 +11,13 @@
 #include <vector>
 
 #include "HostProcess.h"
+#include "fixtures/host/ControlSession.h"
 
 namespace fortara_test {
 namespace {
 
 using host_process::HostProcess;
 using nlohmann::json;
-
-// The logo, the loading scene and the menu's entry take about 700 frames; this leaves room.
-constexpr int kFramesToMenu = 1800;
-// The menu to the stage map, the stage-start dialog and into the battle.
-constexpr int kFramesPerScreen = 600;
-// The battle's pieces come in after its gate opens.
-constexpr int kFramesToSettle = 240;
 
 class ControlModeTest : public ::testing::Test {
 protected:
@@ -33,6 +27,7 @@ protected:
         folder_ = folder;
     }
     void TearDown() override {
+        session_.reset();
         host_.reset();  // stops the program first
         std::system(("rm -rf '" + folder_ + "'").c_str());
     }
@@ -44,83 +39,23 @@ protected:
         options.logFile = folder_ + "/log.txt";
         host_ = std::make_unique<HostProcess>(options);
         ASSERT_TRUE(host_->started());
+        session_ = std::make_unique<ControlSession>(*host_);
     }
 
-    // The answer to one command; a test failure (and an empty object) when none came.
-    json ask(const std::string& command) {
-        const auto answer = host_->send(command);
-        EXPECT_TRUE(answer.has_value()) << command << ": " << host_->lastError();
-        return answer.value_or(json::object());
-    }
-    json okAnswer(const std::string& command) {
-        json answer = ask(command);
-        EXPECT_EQ(answer.value("ok", false), true) << command << ": " << answer.dump();
-        return answer;
-    }
-    json state() { return okAnswer("state"); }
-
-    static bool hasDialog(const json& state, const std::string& kind) {
-        for (const json& dialog : state["dialogs"]) {
-            if (dialog.value("class", "") == kind) return true;
-        }
-        return false;
-    }
-
-    // Steps in short runs until the state passes, at most `frames` frames.
-    template <class Pass>
-    json stepUntil(Pass pass, int frames) {
-        json now = state();
-        for (int done = 0; !pass(now) && done < frames; done += 30) {
-            okAnswer("step 30");
-            now = state();
-        }
-        return now;
-    }
-    json toScreen(const std::string& screen, int frames = kFramesPerScreen) {
-        return stepUntil([&](const json& s) { return s.value("screen", "") == screen; }, frames);
-    }
-
-    // A first launch through the privacy question to the menu.
-    void toMenu() {
-        const json asked = stepUntil([](const json& s) { return hasDialog(s, "PrivacyDialog"); }, kFramesToMenu);
-        ASSERT_EQ(asked.value("screen", ""), "MenuLayer");
-        ASSERT_TRUE(hasDialog(asked, "PrivacyDialog"));
-        okAnswer("tap Accept");
-        const json menu = stepUntil([](const json& s) { return s["dialogs"].empty(); }, kFramesPerScreen);
-        ASSERT_EQ(menu.value("screen", ""), "MenuLayer");
-        ASSERT_TRUE(menu["dialogs"].empty()) << menu["dialogs"].dump();
-    }
-
-    // On into stage 1: the stage map, its first stage, the stage-start dialog's fight.
-    void toBattle() {
-        ASSERT_NO_FATAL_FAILURE(toMenu());
-        okAnswer("tap onStageClicked");
-        ASSERT_EQ(toScreen("MapLayer").value("screen", ""), "MapLayer");
-        okAnswer("step 60");
-        okAnswer("tap widgetMap");
-        const json dialog = stepUntil([](const json& s) { return hasDialog(s, "StageStartDialog"); }, kFramesPerScreen);
-        ASSERT_TRUE(hasDialog(dialog, "StageStartDialog"));
-        okAnswer("step 30");
-        okAnswer("tap onFightClicked");
-        ASSERT_EQ(toScreen("GameLayer").value("screen", ""), "GameLayer");
-        okAnswer("step " + std::to_string(kFramesToSettle));
-        ASSERT_TRUE(state()["battle"].is_object());
-    }
-
-    json player() {
-        const json battle = state()["battle"];
-        EXPECT_TRUE(battle.is_object() && !battle["players"].empty()) << battle.dump();
-        return battle.is_object() && !battle["players"].empty() ? battle["players"][0] : json::object();
-    }
-    json stick() { return state()["battle"]["stick"]; }
+    json ask(const std::string& command) { return session_->ask(command); }
+    json okAnswer(const std::string& command) { return session_->okAnswer(command); }
+    json state() { return session_->state(); }
+    json player() { return session_->player(); }
+    json stick() { return session_->stick(); }
 
     std::string folder_;
     std::unique_ptr<HostProcess> host_;
+    std::unique_ptr<ControlSession> session_;
 };
 
 TEST_F(ControlModeTest, AFirstLaunchTapsThroughThePrivacyQuestionAndRefusedCommandsChangeNothing) {
     ASSERT_NO_FATAL_FAILURE(start());
-    ASSERT_NO_FATAL_FAILURE(toMenu());
+    ASSERT_NO_FATAL_FAILURE(session_->toMenu());
     const json before = state();
 
     const std::vector<std::string> refused = {
@@ -181,7 +116,7 @@ TEST_F(ControlModeTest, TheEndOfInputQuitsCleanlyAsQuitDoes) {
 
 TEST_F(ControlModeTest, TheKeyboardPushesTheStickAndHoldsTheFireButton) {
     ASSERT_NO_FATAL_FAILURE(start());
-    ASSERT_NO_FATAL_FAILURE(toBattle());
+    ASSERT_NO_FATAL_FAILURE(session_->toBattle());
 
     const json start = player();
     okAnswer("key up down");
@@ -233,7 +168,7 @@ TEST_F(ControlModeTest, TheKeyboardPushesTheStickAndHoldsTheFireButton) {
 
 TEST_F(ControlModeTest, TheBackgroundStopsTheFrameLoopAndTheForegroundRestartsIt) {
     ASSERT_NO_FATAL_FAILURE(start());
-    ASSERT_NO_FATAL_FAILURE(toBattle());
+    ASSERT_NO_FATAL_FAILURE(session_->toBattle());
     const json playing = state();
     ASSERT_EQ(playing["app"].value("animating", false), true);
     ASSERT_EQ(playing["app"].value("music", ""), "playing");

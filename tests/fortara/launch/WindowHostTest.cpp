@@ -20,6 +20,7 @@
 #include <thread>
 
 #include "HostProcess.h"
+#include "fixtures/host/ControlSession.h"
 
 namespace fortara_test {
 namespace {
@@ -27,9 +28,6 @@ namespace {
 using host_process::HostProcess;
 using nlohmann::json;
 
-constexpr int kFramesToMenu = 1800;
-constexpr int kFramesPerScreen = 600;
-constexpr int kFramesToSettle = 240;
 // How long the X server and the window may take to show up.
 constexpr auto kShowLimit = std::chrono::seconds(30);
 
@@ -111,30 +109,14 @@ protected:
         ASSERT_NE(x_, nullptr);
     }
     void TearDown() override {
+        session_.reset();
         host_.reset();
         if (x_) XCloseDisplay(x_);
         display_.reset();
         std::system(("rm -rf '" + folder_ + "'").c_str());
     }
 
-    json ask(const std::string& command) {
-        const auto answer = host_->send(command);
-        EXPECT_TRUE(answer.has_value()) << command << ": " << host_->lastError();
-        EXPECT_TRUE(answer && answer->value("ok", false)) << command << ": " << (answer ? answer->dump() : "");
-        return answer.value_or(json::object());
-    }
-    template <class Pass>
-    json stepUntil(Pass pass, int frames) {
-        json now = ask("state");
-        for (int done = 0; !pass(now) && done < frames; done += 30) {
-            ask("step 30");
-            now = ask("state");
-        }
-        return now;
-    }
-    static bool topDialogIs(const json& state, const std::string& kind) {
-        return !state["dialogs"].empty() && state["dialogs"][0].value("class", "") == kind;
-    }
+    json ask(const std::string& command) { return session_->okAnswer(command); }
 
     // Presses or releases a key as the X server delivers it to the window.
     void xKey(KeySym key, bool pressed) {
@@ -179,6 +161,7 @@ protected:
     Display* x_ = nullptr;
     Window window_ = 0;
     std::unique_ptr<HostProcess> host_;
+    std::unique_ptr<ControlSession> session_;
 };
 
 TEST_F(WindowHostTest, TheWindowOpensAt960By640ItsArrowKeysDriveTheTankAndItsSizeAndShowingCount) {
@@ -189,6 +172,7 @@ TEST_F(WindowHostTest, TheWindowOpensAt960By640ItsArrowKeysDriveTheTankAndItsSiz
     options.logFile = folder_ + "/log.txt";
     host_ = std::make_unique<HostProcess>(options);
     ASSERT_TRUE(host_->started());
+    session_ = std::make_unique<ControlSession>(*host_);
 
     const json first = ask("state");
     EXPECT_EQ(first["frame"].value("width", 0.0), 960.0);
@@ -205,19 +189,7 @@ TEST_F(WindowHostTest, TheWindowOpensAt960By640ItsArrowKeysDriveTheTankAndItsSiz
     EXPECT_EQ(attributes.height, 640);
 
     // Into a battle by taps, as in the headless runs.
-    ASSERT_TRUE(topDialogIs(stepUntil([](const json& s) { return topDialogIs(s, "PrivacyDialog"); }, kFramesToMenu),
-                            "PrivacyDialog"));
-    ask("tap Accept");
-    stepUntil([](const json& s) { return s["dialogs"].empty(); }, kFramesPerScreen);
-    ask("tap onStageClicked");
-    stepUntil([](const json& s) { return s.value("screen", "") == "MapLayer"; }, kFramesPerScreen);
-    ask("step 60");
-    ask("tap widgetMap");
-    stepUntil([](const json& s) { return topDialogIs(s, "StageStartDialog"); }, kFramesPerScreen);
-    ask("step 30");
-    ask("tap onFightClicked");
-    stepUntil([](const json& s) { return s.value("screen", "") == "GameLayer"; }, kFramesPerScreen);
-    ask("step " + std::to_string(kFramesToSettle));
+    ASSERT_NO_FATAL_FAILURE(session_->toBattle());
     const json before = ask("state")["battle"]["players"][0];
 
     xKey(XK_Up, true);
