@@ -1,19 +1,27 @@
 // The desktop host of the game: sets the resource root and the writable folder, starts the
 // JVM with the app's Java part (whose load hook makes the application delegate), launches,
-// then runs frames in a window from the real clock, or headless.
+// then runs frames in a window from the real clock, or headless, or as the command mode says
+// (README.md beside this file).
 //
-//   fortara [--headless] [--frames N] [--screenshot FILE] [--mute] [--data DIR]
-//           [--device-profile FILE] [--frame WxH]
+//   fortara [--headless] [--frames N] [--screenshot FILE] [--unpaced] [--control] [--mute]
+//           [--data DIR] [--device-profile FILE] [--frame WxH]
 //
 // Exit status: 0, 1 for bad options, 2 when the JVM, the view or the launch fails.
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "ControlMode.h"
+#include "FrameCapture.h"
+#include "KeyboardPlay.h"
 
 #include "android/jvm/JvmHost.h"
 #include "engine/audio/AudioEngine.h"
@@ -22,22 +30,30 @@
 #include "engine/director/EventDispatcher.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/FileUtils.h"
-#include "engine/render/Image.h"
 #include "engine/render/PlatformView.h"
-#include "engine/render/Renderer.h"
+#include "engine/render/SDLView.h"
+#include "managers/PlatformAgent.h"
 
 namespace {
 
 constexpr int kBadOptions = 1;
 constexpr int kFailed = 2;
-// A frame of exactly 1/60 s in --frames runs, so a run of N frames is reproducible.
+// A frame of exactly 1/60 s in --frames and unpaced runs, so a run of N frames is reproducible.
 constexpr float kFixedFrameSeconds = 1.0f / 60.0f;
+// The window's frame when none is given: a phone-sized surface big enough to read the
+// battle's side panels (the launch's own desktop frame is a quarter of it).
+constexpr float kWindowFrameWidth = 960.f;
+constexpr float kWindowFrameHeight = 640.f;
+// How long an unpaced window waits while the app is in the background.
+constexpr auto kBackgroundNap = std::chrono::milliseconds(16);
 constexpr const char* kViewName = "Fortara";
 // The Java part reads the device profile file from this system property.
 constexpr const char* kDeviceProfileProperty = "-Dfortara.deviceProfile=";
 
 struct Options {
     bool headless = false;
+    bool unpaced = false;
+    bool control = false;
     std::optional<long> frames;
     std::string screenshot;
     bool mute = false;
@@ -48,11 +64,13 @@ struct Options {
 
 void printUsage() {
     std::fprintf(stderr,
-                 "usage: fortara [--headless] [--frames N] [--screenshot FILE] [--mute] [--data DIR]\n"
-                 "               [--device-profile FILE] [--frame WxH]\n"
+                 "usage: fortara [--headless] [--frames N] [--screenshot FILE] [--unpaced] [--control]\n"
+                 "               [--mute] [--data DIR] [--device-profile FILE] [--frame WxH]\n"
                  "  --headless             draw offscreen (no display needed)\n"
                  "  --frames N             run N frames of 1/60 s, then exit\n"
                  "  --screenshot FILE      save the last frame as PNG\n"
+                 "  --unpaced              each frame 1/60 s of game time, without waiting for the clock\n"
+                 "  --control              commands on standard input, JSON answers on standard output\n"
                  "  --mute                 no sound device\n"
                  "  --data DIR             the writable folder (saved data)\n"
                  "  --device-profile FILE  the Java part's device (tablet, offline, instant app)\n"
@@ -97,6 +115,11 @@ std::optional<Options> parseOptions(int argc, char** argv) {
         std::string text;
         if (arg == "--headless") {
             options.headless = true;
+        } else if (arg == "--unpaced") {
+            options.unpaced = true;
+        } else if (arg == "--control") {
+            options.control = true;
+            options.unpaced = true;
         } else if (arg == "--mute") {
             options.mute = true;
         } else if (arg == "--frames") {
@@ -131,6 +154,10 @@ std::optional<Options> parseOptions(int argc, char** argv) {
         std::fprintf(stderr, "fortara: --screenshot needs --frames\n");
         return std::nullopt;
     }
+    if (options.control && options.frames) {
+        std::fprintf(stderr, "fortara: --control steps frames by its commands, not --frames\n");
+        return std::nullopt;
+    }
     return options;
 }
 
@@ -139,34 +166,48 @@ int fail(const std::string& reason) {
     return kFailed;
 }
 
-// Saves the frame drawn last: read in the after-draw event, before the swap.
-class LastFrameCapture {
-public:
-    explicit LastFrameCapture(std::string path) : path_(std::move(path)) {}
-
-    void armForNextFrame() {
-        engine::Director* director = engine::Director::getInstance();
-        listener_ = director->getEventDispatcher()->addCustomEventListener(
-            engine::Director::EVENT_AFTER_DRAW, [this](engine::EventCustom*) { capture(); });
+// Runs frames until the director ends, the window closes or the --frames count is reached:
+// paced by the real clock, or unpaced (1/60 s of game time a frame, as fast as it goes).
+void runFrames(const Options& options) {
+    engine::Director* director = engine::Director::getInstance();
+    host::FrameCapture capture;
+    // Paced like the real clock, work on other threads (texture loads, the Java part) keeps up
+    // with the frames as it would on a device.
+    auto next = std::chrono::steady_clock::now();
+    for (long frame = 0; !director->isEnded(); ++frame) {
+        if (options.frames && frame >= *options.frames) break;
+        engine::GLView* view = director->getOpenGLView();
+        if (view == nullptr || !view->pollEvents()) break;
+        if (options.frames && frame + 1 == *options.frames && !options.screenshot.empty()) {
+            capture.armForNextFrame(options.screenshot);
+        }
+        if (options.unpaced && !director->isAnimating()) {
+            // In the background: nothing runs until the window comes back.
+            std::this_thread::sleep_for(kBackgroundNap);
+            --frame;
+            continue;
+        }
+        const auto start = std::chrono::steady_clock::now();
+        if (options.unpaced) {
+            host::waitForTextureLoads();
+            director->stepFrame(kFixedFrameSeconds);
+        } else if (options.frames) {
+            // A fixed step on the clock's beat: N frames take N/60 s however long each one took.
+            director->stepFrame(kFixedFrameSeconds);
+            next += std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                std::chrono::duration<double>(kFixedFrameSeconds));
+            std::this_thread::sleep_until(next);
+        } else {
+            director->mainLoop();
+            std::this_thread::sleep_until(start + std::chrono::duration<double>(director->getAnimationInterval()));
+        }
     }
-    bool saved() const { return saved_; }
-
-private:
-    void capture() {
-        engine::Director* director = engine::Director::getInstance();
-        director->getEventDispatcher()->removeEventListener(listener_);
-        listener_ = nullptr;
-        const engine::Size frame = director->getOpenGLView()->getFrameSize();
-        engine::Image* image = director->getRenderer()->readPixels(engine::Rect(0.f, 0.f, frame.width, frame.height));
-        saved_ = image != nullptr && image->saveToFile(path_, false);
+    if (!options.screenshot.empty() && !capture.saved()) {
+        throw std::runtime_error("cannot save the screenshot " + options.screenshot);
     }
+}
 
-    std::string path_;
-    engine::EventListener* listener_ = nullptr;
-    bool saved_ = false;
-};
-
-int run(const Options& options) {
+int run(const Options& options, int protocolFd) {
     engine::FileUtils* files = engine::FileUtils::getInstance();
     files->setDefaultResourceRootPath(FORTARA_RESOURCE_ROOT);
     if (!options.dataFolder.empty()) {
@@ -180,6 +221,11 @@ int run(const Options& options) {
     }
     engine::PlatformView::setKind(options.headless ? engine::PlatformView::Kind::Headless
                                                    : engine::PlatformView::Kind::Window);
+
+#ifdef FORTARA_DEVELOPER_HOST
+    // The developer build's answer to the game's one release check, before anything asks it.
+    fortara::PlatformAgent::overrideReleaseForTesting(false);
+#endif
 
     android::JvmOptions jvm;
     if (!options.deviceProfile.empty()) {
@@ -197,10 +243,14 @@ int run(const Options& options) {
 
     engine::Director* director = engine::Director::getInstance();
     app->initGLContextAttrs();
-    if (options.deviceFrame) {
+    std::optional<engine::Size> deviceFrame = options.deviceFrame;
+    if (!deviceFrame && !options.headless) {
+        deviceFrame = engine::Size(kWindowFrameWidth, kWindowFrameHeight);
+    }
+    if (deviceFrame) {
         // A device's surface: the view exists before the launch, which keeps its frame.
         app->setTargetPlatformForTesting(engine::Platform::ANDROID);
-        engine::GLView* view = engine::PlatformView::createWithFrameSize(kViewName, *options.deviceFrame);
+        engine::GLView* view = engine::PlatformView::createWithFrameSize(kViewName, *deviceFrame);
         if (view == nullptr) {
             return fail("the view could not be made");
         }
@@ -215,31 +265,27 @@ int run(const Options& options) {
     }
     director->startAnimation();
 
-    LastFrameCapture capture(options.screenshot);
-    if (options.frames) {
-        // Paced like the real clock, so work on other threads (texture loads, the Java part)
-        // keeps up with the frames as it would on a device; each frame still steps 1/60 s.
-        auto next = std::chrono::steady_clock::now();
-        for (long frame = 0; frame < *options.frames && !director->isEnded(); ++frame) {
-            if (!view->pollEvents()) break;
-            if (frame + 1 == *options.frames && !options.screenshot.empty()) {
-                capture.armForNextFrame();
-            }
-            director->stepFrame(kFixedFrameSeconds);
-            next += std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                std::chrono::duration<double>(kFixedFrameSeconds));
-            std::this_thread::sleep_until(next);
-        }
+    // The keyboard plays the battle's touches, from the window and from the commands alike.
+    host::KeyboardPlay keys;
+    if (auto* window = dynamic_cast<engine::SDLView*>(view)) {
+        window->setKeyHandler([&keys](const std::string& name, bool pressed) { keys.key(name, pressed); });
+    }
+    int status = 0;
+    if (options.control) {
+        host::ControlMode control(STDIN_FILENO, protocolFd, keys, !options.headless);
+        status = control.run();
     } else {
-        while (!director->isEnded() && view->pollEvents()) {
-            const auto start = std::chrono::steady_clock::now();
-            director->mainLoop();
-            const auto next = start + std::chrono::duration<double>(director->getAnimationInterval());
-            std::this_thread::sleep_until(next);
+        try {
+            runFrames(options);
+        } catch (const std::runtime_error& e) {
+            status = fail(e.what());
         }
     }
-    if (!options.screenshot.empty() && !capture.saved()) {
-        return fail("cannot save the screenshot " + options.screenshot);
+    if (auto* window = dynamic_cast<engine::SDLView*>(director->getOpenGLView())) {
+        window->setKeyHandler({});
+    }
+    if (status != 0) {
+        return status;
     }
     delete app;
     return 0;
@@ -253,8 +299,17 @@ int main(int argc, char** argv) {
         printUsage();
         return kBadOptions;
     }
+    // In command mode the answers have standard output to themselves: whatever else writes
+    // there (the engine, the Java part) goes to standard error with the log.
+    int protocolFd = STDOUT_FILENO;
+    if (options->control) {
+        protocolFd = dup(STDOUT_FILENO);
+        if (protocolFd < 0 || dup2(STDERR_FILENO, STDOUT_FILENO) < 0) {
+            return fail("cannot set standard output aside");
+        }
+    }
     try {
-        return run(*options);
+        return run(*options, protocolFd);
     } catch (const std::exception& e) {
         return fail(std::string("stopped: ") + e.what());
     }

@@ -63,6 +63,10 @@ bool HUDLayer::init() {
     listener->onTouchEnded = [this](engine::Touch* touch, engine::Event* event) {
         onTouchEnded(touch, event);
     };
+    // A touch the system takes back lets go as a lift does, or the tank would drive on.
+    listener->onTouchCancelled = [this](engine::Touch* touch, engine::Event* event) {
+        onTouchEnded(touch, event);
+    };
     engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener,
                                                                                                   this);
     return true;

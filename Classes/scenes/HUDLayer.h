@@ -57,6 +57,7 @@ public:
     void setupHUD();
 
     // The controls' own listener: touches no control claimed that start in the lower-left corner.
+    // A cancelled touch ends as a lifted one.
     bool onTouchBegan(engine::Touch* touch, engine::Event* event);
     void onTouchMoved(engine::Touch* touch, engine::Event* event);
     void onTouchEnded(engine::Touch* touch, engine::Event* event);

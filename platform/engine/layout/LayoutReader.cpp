@@ -212,6 +212,7 @@ void LayoutGraphBuilder::bindMember(Node* node, const Json& member) {
         error("a member without name or known target");
         return;
     }
+    node->setLayoutMember(*name);
     auto* assigner = dynamic_cast<MemberVariableAssigner*>(target);
     bool taken = assigner && assigner->onAssignCCBMemberVariable(target, name->c_str(), node);
     if (!taken && reader_.assigner_) {

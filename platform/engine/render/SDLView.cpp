@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <cctype>
+
 #include "engine/base/Log.h"
 #include "engine/director/Director.h"
 #include "engine/director/Event.h"
@@ -55,7 +57,7 @@ bool SDLView::initWithFrameSize(const std::string& name, const Size& frameSize) 
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     window_ = SDL_CreateWindow(name.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                static_cast<int>(frameSize.width), static_cast<int>(frameSize.height),
-                               SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN | SDL_WINDOW_ALLOW_HIGHDPI);
+                               SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZABLE);
     if (!window_) {
         logError("SDLView: cannot open a window: %s", SDL_GetError());
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -125,12 +127,15 @@ bool SDLView::pollEvents() {
                     Director::getInstance()->end();
                     return false;
                 }
-                // Minimised is the desktop's "left the foreground"; restored its return.
-                if (event.window.event == SDL_WINDOWEVENT_MINIMIZED) {
-                    if (Application* app = Application::getInstance()) app->notifyDidEnterBackground();
+                // Minimised, hidden or left for another window is the desktop's "left the
+                // foreground"; restored, shown or focused again its return.
+                if (event.window.event == SDL_WINDOWEVENT_MINIMIZED || event.window.event == SDL_WINDOWEVENT_HIDDEN ||
+                    event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                    toBackground(true);
                 }
-                if (event.window.event == SDL_WINDOWEVENT_RESTORED) {
-                    if (Application* app = Application::getInstance()) app->notifyWillEnterForeground();
+                if (event.window.event == SDL_WINDOWEVENT_RESTORED || event.window.event == SDL_WINDOWEVENT_SHOWN ||
+                    event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+                    toBackground(false);
                 }
                 if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                     int w = 0;
@@ -166,6 +171,10 @@ bool SDLView::pollEvents() {
                 } else if (event.key.keysym.sym == SDLK_BACKSPACE) {
                     // Repeats too, so holding it deletes on.
                     injectKey(KeyCode::KEY_BACKSPACE, event.type == SDL_KEYDOWN);
+                } else if (keys_ && event.key.repeat == 0) {
+                    std::string name = SDL_GetKeyName(event.key.keysym.sym);
+                    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+                    keys_(name, event.type == SDL_KEYDOWN);
                 }
                 break;
             case SDL_TEXTINPUT:
@@ -178,6 +187,16 @@ bool SDLView::pollEvents() {
         }
     }
     return true;
+}
+
+void SDLView::toBackground(bool background) {
+    if (Application* app = Application::getInstance()) {
+        if (background) {
+            app->notifyDidEnterBackground();
+        } else {
+            app->notifyWillEnterForeground();
+        }
+    }
 }
 
 void SDLView::startTextInput() { SDL_StartTextInput(); }

@@ -161,6 +161,10 @@ public:
     int getTag() const { return tag_; }
     void setName(const std::string& name) { name_ = name; }
     const std::string& getName() const { return name_; }
+    // The member a layout file bound the node to ("" for nodes made in code); for tools that
+    // find nodes as the file names them.
+    void setLayoutMember(const std::string& member) { layoutMember_ = member; }
+    const std::string& getLayoutMember() const { return layoutMember_; }
 
     // lifecycle
 
@@ -288,6 +292,7 @@ private:
 
     int tag_ = kInvalidTag;
     std::string name_;
+    std::string layoutMember_;
 
     bool running_ = false;
     bool transitionFinished_ = false;

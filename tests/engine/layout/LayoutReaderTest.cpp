@@ -221,6 +221,10 @@ TEST_F(LayoutReaderTest, EveryPropertyTypeReachesItsHandlerInFileOrder) {
     EXPECT_EQ(root->getPosition(), Vec2(10, 20));
     ASSERT_EQ(root->getChildrenCount(), 2u);
     EXPECT_EQ(root->getChildren()[0]->getChildren()[0]->getName(), "inner");
+    // Each node keeps the member it was bound to, whoever took it.
+    EXPECT_EQ(root->getLayoutMember(), "_root");
+    EXPECT_EQ(root->getChildren()[0]->getLayoutMember(), "_unclaimed");
+    EXPECT_EQ(root->getChildren()[1]->getLayoutMember(), "");
 }
 
 TEST_F(LayoutReaderTest, MalformedFilesGiveNoNodeAndNoCrash) {

@@ -128,10 +128,13 @@ TEST_F(HostTest, HeadlessRunsShowTheEditionsSceneNotABlackFrame) {
     const Edition editions[] = {
         {"full", {}},                                // the main menu
         {"instant", {"--device-profile", profile}},  // the instant-app scene
+        {"unpaced", {"--unpaced"}},                  // the main menu, without waiting for the clock
     };
     // Consent given on an earlier run: the menu shows without the privacy prompt over it.
-    std::filesystem::create_directories(path("data-full"));
-    std::ofstream(path("data-full/tank_game_data.json")) << R"({"30": "1"})";
+    for (const char* edition : {"data-full", "data-unpaced"}) {
+        std::filesystem::create_directories(path(edition));
+        std::ofstream(path(edition) + "/tank_game_data.json") << R"({"30": "1"})";
+    }
     std::vector<engine::RefPtr<engine::Image>> pictures;
     for (const Edition& edition : editions) {
         std::vector<std::string> args = {"--headless", "--frames", std::to_string(kFramesToMenu), "--screenshot",
@@ -150,11 +153,12 @@ TEST_F(HostTest, HeadlessRunsShowTheEditionsSceneNotABlackFrame) {
     }
     // The menu's logo (gold lettering in the top middle) and its side buttons (the red exit
     // button in the right-hand strip) are drawn.
-    engine::Image* menu = pictures[0].get();
     const auto gold = [](int r, int g, int b) { return r > 200 && g > 140 && g < 220 && b < 100; };
     const auto red = [](int r, int g, int b) { return r > 170 && g < 110 && b < 90; };
-    EXPECT_GT(shareIn(menu, 80, 0, 240, 60, gold), 0.05);
-    EXPECT_GT(shareIn(menu, 280, 0, 320, 240, red), 0.01);
+    for (engine::Image* menu : {pictures[0].get(), pictures[2].get()}) {
+        EXPECT_GT(shareIn(menu, 80, 0, 240, 60, gold), 0.05);
+        EXPECT_GT(shareIn(menu, 280, 0, 320, 240, red), 0.01);
+    }
     EXPECT_LT(shareIn(pictures[1].get(), 80, 0, 240, 60, gold), 0.01);
     // Each edition ends on its own scene: the two frames differ.
     ASSERT_EQ(pictures[0]->getDataLen(), pictures[1]->getDataLen());
@@ -260,6 +264,7 @@ TEST_F(HostTest, TheDesktopGameLogsInToTheZoneOfItsServerAndGetsItsDailyGift) {
 TEST_F(HostTest, RefusedOptionsAndFailuresExitNonZero) {
     const std::vector<std::vector<std::string>> bad = {
         {"--frames", "0"}, {"--frames"}, {"--frame", "800"}, {"--screenshot", "x.png"}, {"--unknown"},
+        {"--control", "--frames", "5"},
     };
     for (const auto& args : bad) {
         EXPECT_EQ(runHost(args).exitCode, 1) << args[0];

@@ -128,5 +128,36 @@ TEST_F(HUDLayerTest, UnfocusWhileBothAreHeldLeavesNothingApplied) {
     EXPECT_TRUE(handler->handleInput().empty());
 }
 
+TEST_F(HUDLayerTest, ACancelledTouchLetsGoAsALiftedOneDoes) {
+    const struct {
+        const char* what;
+        Controller controller;
+        Vec2 down;  // from the pad's resting centre
+    } cases[] = {
+        {"floating joystick, corner off the pad", Controller::Joystick, {70, 60}},
+        {"d-pad, corner off the pad", Controller::DPad, {90, 70}},
+        {"d-pad, on the pad", Controller::DPad, {10, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        HUDLayer* controls = hud(c.controller);
+        engine::RefPtr<fortara::InputHandler> handler(fortara::InputHandler::create(nullptr, controls));
+        const Vec2 rest = padAt(*controls);
+        press(rest + c.down);
+        drag(rest + c.down + Vec2(0, 50));
+        ASSERT_NE(controls->getJoystick()->getVelocity(), Vec2::ZERO);
+        ASSERT_EQ(handler->handleInput().size(), 1u) << "a move";
+
+        cancel(rest + c.down + Vec2(0, 50));
+        EXPECT_EQ(controls->getJoystick()->getVelocity(), Vec2::ZERO);
+        // The floating joystick goes where a lift sends it, the d-pad never moved.
+        EXPECT_EQ(padAt(*controls), c.controller == Controller::Joystick ? origin_ + Vec2(64, 64) : rest);
+        const auto afterCancel = handler->handleInput();
+        ASSERT_EQ(afterCancel.size(), 1u);
+        EXPECT_EQ(afterCancel[0], handler->getIdleCommand()) << "the tank stops";
+        controls->removeFromParent();
+    }
+}
+
 }  // namespace
 }  // namespace fortara_test

@@ -1,11 +1,13 @@
 // The windowed view on SDL's offscreen video driver (no display needed): the left mouse
-// button plays a touch in design points, Escape the back key, closing ends the director, and
-// frames draw into its context.
+// button plays a touch in design points, Escape the back key, other keys go to the host's
+// handler only, closing ends the director, and frames draw into its context.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
 
 #include <cstdlib>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/director/EventDispatcher.h"
@@ -99,6 +101,38 @@ TEST_F(SDLViewTest, EscapeIsTheBackKeyAndClosingEndsTheDirector) {
     EXPECT_FALSE(view_->pollEvents());
     frames(1);
     EXPECT_TRUE(director_->isEnded());
+}
+
+TEST_F(SDLViewTest, KeysBeyondThePhonesOwnGoToTheHostAloneAndNotAsEngineKeys) {
+    std::vector<KeyCode> engineKeys;
+    auto* keys = EventListenerKeyboard::create();
+    keys->onKeyPressed = [&](KeyCode code, Event*) { engineKeys.push_back(code); };
+    keys->onKeyReleased = [&](KeyCode code, Event*) { engineKeys.push_back(code); };
+    director_->getEventDispatcher()->addEventListenerWithFixedPriority(keys, 1);
+    std::vector<std::pair<std::string, bool>> hostKeys;
+    view_->setKeyHandler([&](const std::string& name, bool pressed) { hostKeys.emplace_back(name, pressed); });
+    const struct {
+        Uint32 type;
+        SDL_Keycode key;
+        Uint8 repeat;
+    } presses[] = {
+        {SDL_KEYDOWN, SDLK_UP, 0},    {SDL_KEYDOWN, SDLK_UP, 1},  // a held key's repeat is not a press
+        {SDL_KEYDOWN, SDLK_w, 0},     {SDL_KEYDOWN, SDLK_SPACE, 0},
+        {SDL_KEYUP, SDLK_UP, 0},      {SDL_KEYDOWN, SDLK_ESCAPE, 0},  // the back key stays the engine's
+    };
+    for (const auto& press : presses) {
+        SDL_Event event{};
+        event.type = press.type;
+        event.key.keysym.sym = press.key;
+        event.key.repeat = press.repeat;
+        SDL_PushEvent(&event);
+    }
+    EXPECT_TRUE(view_->pollEvents());
+    const std::vector<std::pair<std::string, bool>> expected = {
+        {"up", true}, {"w", true}, {"space", true}, {"up", false}};
+    EXPECT_EQ(hostKeys, expected);
+    ASSERT_EQ(engineKeys.size(), 1u);
+    EXPECT_EQ(engineKeys[0], KeyCode::KEY_BACK);
 }
 
 TEST_F(SDLViewTest, FramesDrawIntoTheWindowContext) {
