@@ -338,11 +338,12 @@ protected:
     // list also holds the bullets still exploding. Kept while the walk runs and the list has the
     // size the walk expects (a bullet added meanwhile sorts them anew).
     bool walkingBullets_ = false;
-    bool stepping_ = false;
-    Difficulty stepDifficulty_ = Difficulty::Easy;
     std::size_t walkedBullets_ = 0;
     std::vector<Bullet*> playerBullets_;
     std::vector<Bullet*> otherBullets_;
+    // The saved difficulty as the running step read it at its start.
+    bool stepping_ = false;
+    Difficulty stepDifficulty_ = Difficulty::Easy;
 
     // kamikaze tanks
 
