@@ -33,6 +33,7 @@
 #include "scenes/LayoutSelector.h"
 #include "services/ClickSound.h"
 #include "services/TrackHelper.h"
+#include "sprites/AvatarPicture.h"
 #include "sprites/MultilingualButton.h"
 #include "sprites/MultilingualText.h"
 
@@ -177,20 +178,8 @@ void UserInfoDialog::updateAvatar() {
 }
 
 void UserInfoDialog::showAvatar(engine::Texture2D* texture) {
-    if (!texture || !sprAvatar_) {
-        return;  // a failed download keeps the laid-out picture
-    }
-    const engine::Size old = sprAvatar_->getContentSize();
-    engine::Sprite* picture = engine::Sprite::createWithTexture(texture);
-    if (!picture || !picture->getSpriteFrame()) {
-        return;
-    }
-    sprAvatar_->setSpriteFrame(picture->getSpriteFrame());
-    const engine::Size now = sprAvatar_->getContentSize();
-    if (now.width > 0.f && now.height > 0.f) {
-        sprAvatar_->setScaleX(old.width / now.width);
-        sprAvatar_->setScaleY(old.height / now.height);
-    }
+    // A failed download keeps the laid-out picture.
+    showPictureInPlace(sprAvatar_, texture);
 }
 
 // ---- handlers
