@@ -6,6 +6,7 @@
 #include <android/log.h>
 #include <android/log/LogCapture.h>
 
+#include <algorithm>
 #include <boost/make_shared.hpp>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -315,6 +316,31 @@ TEST_F(InviteFriendDialogTest, RefreshInListModeAsksForEveryPlayerAgain) {
     EXPECT_TRUE(lists({alice_->record().name, bob_->record().name, carol->record().name}));
     EXPECT_FALSE(dialog_->getLoadingNode()->isVisible());
     EXPECT_FALSE(dialog_->isSearchMode());
+}
+
+TEST_F(InviteFriendDialogTest, EachButtonAndTheListLeaveTheirBreadcrumb) {
+    ASSERT_NE(open(), nullptr);
+    const struct {
+        const char* name;
+        std::function<void()> press;
+        const char* crumb;
+    } rows[] = {
+        {"refresh", [&] { tapNode(dialog_->getButtonRefreshBottom()); },
+         "void fortara::InviteFriendDialog::onRefreshClicked()"},
+        {"list", [&] { ASSERT_TRUE(stepUntil([&] { return !dialog_->getLoadingNode()->isVisible(); })); },
+         "void fortara::InviteFriendDialog::setupFriendList(const std::vector<fortara::UserItem*>&)"},
+        {"social invite", [&] { tapNode(dialog_->getButtonInviteFacebookFriend()); },
+         "void fortara::InviteFriendDialog::onInviteFacebookClicked()"},
+        {"search", [&] { tapNode(dialog_->getButtonSearch()); }, "void fortara::InviteFriendDialog::onSearchClicked()"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::size_t before = crashLines().size();
+        row.press();
+        const auto crumbs = crashLines();
+        EXPECT_NE(std::find(crumbs.begin() + static_cast<std::ptrdiff_t>(before), crumbs.end(), row.crumb),
+                  crumbs.end());
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
