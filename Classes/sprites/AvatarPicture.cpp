@@ -1,6 +1,10 @@
 #include "sprites/AvatarPicture.h"
 
+#include <exception>
+#include <utility>
+
 #include "engine/scene/Sprite.h"
+#include "qv/core/Logger.h"
 
 namespace fortara {
 
@@ -20,6 +24,23 @@ bool showPictureInPlace(engine::Sprite* avatar, engine::Texture2D* texture) {
         avatar->setScaleY(old.height / now.height);
     }
     return true;
+}
+
+std::function<void(engine::Texture2D*)> avatarPictureCallback(std::weak_ptr<void> alive,
+                                                              std::function<engine::Sprite*()> avatar,
+                                                              const char* holder) {
+    return [alive = std::move(alive), avatar = std::move(avatar), holder](engine::Texture2D* texture) {
+        if (!alive.lock()) {
+            return;
+        }
+        try {
+            showPictureInPlace(avatar(), texture);
+        } catch (const std::exception& e) {
+            qv::core::Logger::getSystemLogger().error("%s: the picture failed to show: %s", holder, e.what());
+        } catch (...) {
+            qv::core::Logger::getSystemLogger().error("%s: the picture failed to show", holder);
+        }
+    };
 }
 
 }  // namespace fortara

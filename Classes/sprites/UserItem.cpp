@@ -1,6 +1,5 @@
 #include "sprites/UserItem.h"
 
-#include <exception>
 #include <map>
 #include <new>
 #include <utility>
@@ -117,25 +116,9 @@ void UserItem::refreshItem() {
         return;
     }
     pictureOwners()[pictureUrl_] = self_;
-    const std::weak_ptr<UserItem*> alive = self_;
-    DownloadImage::getInstance().downloadImage(pictureUrl_, [alive](engine::Texture2D* texture) {
-        const std::shared_ptr<UserItem*> row = alive.lock();
-        if (!row) {
-            return;
-        }
-        try {
-            (*row)->showPicture(texture);
-        } catch (const std::exception& e) {
-            logger().error("UserItem: the picture failed to show: %s", e.what());
-        } catch (...) {
-            logger().error("UserItem: the picture failed to show");
-        }
-    });
-}
-
-void UserItem::showPicture(engine::Texture2D* texture) {
     // No texture leaves the placeholder.
-    showPictureInPlace(userAvatar_, texture);
+    DownloadImage::getInstance().downloadImage(
+        pictureUrl_, avatarPictureCallback(self_, [this] { return userAvatar_; }, "UserItem"));
 }
 
 void UserItem::stopWaitingForPicture() {

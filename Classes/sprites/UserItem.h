@@ -91,7 +91,6 @@ protected:
     UserItem();
 
 private:
-    void showPicture(engine::Texture2D* texture);
     // Silences the downloader's entry for the row's picture, when the row is still the one it
     // reports to.
     void stopWaitingForPicture();

@@ -16,17 +16,13 @@
 #include "dialogs/DialogFactory.h"
 #include "dialogs/InviteFriendDialog.h"
 #include "engine/director/Director.h"
-#include "engine/network/HttpClient.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/EditBox.h"
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/Text.h"
-#include "fixtures/network/LoopbackHttpServer.h"
-#include "fortara/BuildSettings.h"
+#include "fixtures/screens/PictureHost.h"
 #include "fortara/online/LobbyServerFixture.h"
-#include "managers/DownloadImage.h"
 #include "managers/FacebookManager.h"
-#include "managers/FacebookUser.h"
 #include "online/LobbyDialogs.h"
 #include "sfs2x/data/SFSArray.h"
 #include "sfs2x/requests/ExtensionRequest.h"
@@ -520,9 +516,8 @@ TEST_F(InviteFriendDialogTest, ClosingLeavesAnotherScreensListCallbackInTheSlot)
 
 TEST_F(InviteFriendDialogTest, MalformedEntriesAreSkippedAndAnUnknownStateShowsAsOffline) {
     // The picture host on loopback, so the pictures asked for can be counted.
-    engine::testing::LoopbackHttpServer pictures;
-    engine::network::HttpClient::getInstance()->setOriginForTesting(fortara::settings::FORTARA_PICTURE_BASE_URL,
-                                                                   pictures.url(""));
+    PictureHost host;
+    engine::testing::LoopbackHttpServer& pictures = host.server();
     ASSERT_NE(open(), nullptr);
     const auto entry = [](const std::function<void(Sfs2X::ISFSObject&)>& fill) {
         auto object = Sfs2X::SFSObject::NewInstance();
@@ -560,17 +555,15 @@ TEST_F(InviteFriendDialogTest, MalformedEntriesAreSkippedAndAnUnknownStateShowsA
     const std::vector<UserItem*> rows = dialog_->getRows();
     EXPECT_EQ(keyOf(rows[0]->getUserStateText()), "player_state_offline_key");
     EXPECT_EQ(rows[0]->getUserStateText()->getTextColor(), engine::Color4B(255, 255, 255, 255));
-    const std::string digitsUrl = fortara::FacebookUser::getPictureUrl("111");
-    EXPECT_EQ(rows[0]->getPictureUrl(), digitsUrl);
+    EXPECT_EQ(rows[0]->getPictureUrl(), PictureHost::urlOf("111"));
     EXPECT_EQ(rows[1]->getPictureUrl(), "") << "no address from a peer's path text";
     EXPECT_EQ(keyOf(rows[1]->getUserStateText()), "player_state_idle_key");
     EXPECT_TRUE(stepUntil([&] { return pictures.finishedCount() >= 1; }));
     frames(3);
-    EXPECT_EQ(pictures.requestedPaths(), std::vector<std::string>{"/111/picture?type=square"});
+    EXPECT_EQ(pictures.requestedPaths(), std::vector<std::string>{PictureHost::pathOf("111")});
     dialog_->hide();
     frames(kShowFrames);
     dialog_ = nullptr;
-    engine::network::HttpClient::getInstance()->setOriginForTesting("", "");
 }
 
 // ---------------------------------------------------------------------------------------------

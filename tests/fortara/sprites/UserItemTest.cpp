@@ -5,20 +5,15 @@
 #include <android/log/LogCapture.h>
 
 #include <algorithm>
-#include <chrono>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "engine/network/HttpClient.h"
-#include "engine/render/Image.h"
 #include "engine/render/Texture2D.h"
 #include "engine/scene/Sprite.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
-#include "fixtures/network/LoopbackHttpServer.h"
-#include "fortara/BuildSettings.h"
+#include "fixtures/screens/PictureHost.h"
 #include "fortara/dialogs/DialogFixture.h"
 #include "managers/DownloadImage.h"
 #include "sprites/MultilingualText.h"
@@ -27,20 +22,10 @@
 namespace fortara_test {
 namespace {
 
-using namespace std::chrono_literals;
 using fortara::UserItem;
 using fortara::UserState;
 
 constexpr const char* kSocialId = "1234";
-
-std::string pngPicture(int w, int h) {
-    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(w * h * 4), 0xff);
-    engine::RefPtr<engine::Image> image(new engine::Image());
-    image->release();
-    image->initWithPixels(pixels, w, h, engine::PixelFormat::RGBA8888, false);
-    const std::vector<std::uint8_t> bytes = image->encodePng(false);
-    return std::string(bytes.begin(), bytes.end());
-}
 
 class UserItemTest : public DialogTest {
 protected:
@@ -48,33 +33,21 @@ protected:
         return {"button-sheet", "dialog-sheet", "loading-sheet", "tank-1-sheet"};
     }
     void TearDown() override {
-        server_.reset();
-        waitForTransfers();
-        engine::network::HttpClient::getInstance()->setOriginForTesting("", "");
+        host_.reset();
         fortara::DownloadImage::getInstance().setCallback(pictureUrl(), {});
         DialogTest::TearDown();
     }
 
-    static std::string pictureUrl() {
-        return std::string(fortara::settings::FORTARA_PICTURE_BASE_URL) + "/" + kSocialId + "/picture?type=square";
-    }
+    static std::string pictureUrl() { return PictureHost::urlOf(kSocialId); }
     // The picture host answering a 64 x 48 picture, held until the gate opens when asked.
     void servePicture(bool held) {
         engine::testing::LoopbackHttpServer::Reply reply(200, pngPicture(64, 48));
         if (held) {
             reply.held();
         }
-        server_ = std::make_unique<engine::testing::LoopbackHttpServer>();
-        server_->route(std::string("/") + kSocialId + "/picture?type=square", reply);
-        engine::network::HttpClient::getInstance()->setOriginForTesting(fortara::settings::FORTARA_PICTURE_BASE_URL,
-                                                                       server_->url(""));
-    }
-    static void waitForTransfers() {
-        const auto deadline = std::chrono::steady_clock::now() + 10s;
-        while (engine::network::HttpClient::getInstance()->getActiveTransferCount() > 0 &&
-               std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(1ms);
-        }
+        host_.reset();  // the old host lets go of the picture address first
+        host_ = std::make_unique<PictureHost>();
+        host_->serve(kSocialId, reply);
     }
     void settle() {
         waitForTransfers();
@@ -94,7 +67,7 @@ protected:
             engine::SpriteFrameCache::getInstance()->getSpriteFrameByName(UserItem::kPlaceholderAvatar));
     }
 
-    std::unique_ptr<engine::testing::LoopbackHttpServer> server_;
+    std::unique_ptr<PictureHost> host_;
 };
 
 TEST_F(UserItemTest, EachStateShowsItsTextAndColourAndAnUnknownOneShowsOffline) {
@@ -152,7 +125,7 @@ TEST_F(UserItemTest, ARowThatLeftTheSceneBeforeItsPictureReachesNothing) {
         row->removeFromParent();
     }
     frames(2);  // the row freed
-    server_->openGate();
+    host_->server().openGate();
     settle();  // under the sanitizers a freed row reached would stop here
     EXPECT_NE(director_->getTextureCache()->getTextureForKey(pictureUrl()), nullptr) << "the picture came";
 }
@@ -164,7 +137,7 @@ TEST_F(UserItemTest, ANewRowOfThePlayerKeepsThePictureWhenTheOldRowGoes) {
     engine::RefPtr<UserItem> fresh(shownRow(kSocialId));
     ASSERT_TRUE(old && fresh);
     old->removeFromParent();
-    server_->openGate();
+    host_->server().openGate();
     settle();
     EXPECT_FALSE(showsPlaceholder(fresh.get()));
     EXPECT_EQ(fresh->getUserAvatar()->getTexture(), director_->getTextureCache()->getTextureForKey(pictureUrl()));
