@@ -566,6 +566,25 @@ TEST_F(InviteFriendDialogTest, MalformedEntriesAreSkippedAndAnUnknownStateShowsA
     dialog_ = nullptr;
 }
 
+TEST_F(InviteFriendDialogTest, ALongListShowsTheServersFirstHundredPlayers) {
+    ASSERT_NE(open(), nullptr);
+    auto players = boost::make_shared<Sfs2X::SFSArray>();
+    for (int i = 0; i < 105; ++i) {
+        auto player = Sfs2X::SFSObject::NewInstance();
+        player->PutUtfString("key_user_uid", "guest-" + std::to_string(i));
+        player->PutUtfString("key_user_name", "P" + std::to_string(i));
+        player->PutInt("key_user_state", 1);
+        players->AddSFSObject(player);
+    }
+    android::ScopedLogCapture log(false);
+    answerList(players);
+    EXPECT_EQ(linesWith(log.entries(ANDROID_LOG_WARN), "105 players listed"), 1u);
+    const std::vector<std::string> names = listedNames();
+    ASSERT_EQ(names.size(), InviteFriendDialog::kMaxListedPlayers);
+    EXPECT_EQ(names.front(), "P0");
+    EXPECT_EQ(names.back(), "P99");
+}
+
 // ---------------------------------------------------------------------------------------------
 // drawn
 
