@@ -184,7 +184,9 @@ void InviteFriendDialog::onIdlePlayersAnswer(const boost::shared_ptr<Sfs2X::Core
         if (!entry || !readPlayer(*entry, uid, name, state)) {
             continue;
         }
-        UserItem* row = UserItem::createNode(name, uid, FacebookUser::getPictureUrl(uid), static_cast<UserState>(state));
+        // The row makes the picture's address from the id itself (and warns once for an id
+        // that makes none), so none is passed.
+        UserItem* row = UserItem::createNode(name, uid, std::string(), static_cast<UserState>(state));
         if (!row) {
             logger().error("%s: a player's row could not be made", __PRETTY_FUNCTION__);
             continue;
@@ -207,8 +209,7 @@ void InviteFriendDialog::setupFriendList(const std::vector<FacebookUser>& users)
     std::vector<engine::RefPtr<UserItem>> held;
     std::vector<UserItem*> rows;
     for (const FacebookUser& user : users) {
-        UserItem* row = UserItem::createNode(user.getName(), user.getId(), FacebookUser::getPictureUrl(user.getId()),
-                                             UserState::Offline);
+        UserItem* row = UserItem::createNode(user.getName(), user.getId(), std::string(), UserState::Offline);
         if (!row) {
             logger().error("%s: a friend's row could not be made", __PRETTY_FUNCTION__);
             continue;

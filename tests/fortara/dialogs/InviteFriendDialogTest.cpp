@@ -22,7 +22,9 @@
 #include "engine/ui/Text.h"
 #include "fixtures/screens/PictureHost.h"
 #include "fortara/online/LobbyServerFixture.h"
+#include "managers/DownloadImage.h"
 #include "managers/FacebookManager.h"
+#include "managers/FacebookUser.h"
 #include "online/LobbyDialogs.h"
 #include "sfs2x/data/SFSArray.h"
 #include "sfs2x/requests/ExtensionRequest.h"
@@ -234,6 +236,26 @@ TEST_F(InviteFriendDialogTest, RowsStandOneAndATenthRowHeightsApartFromTheTop) {
     }
     EXPECT_EQ(view->getDirection(), engine::ui::ScrollView::Direction::VERTICAL);
     EXPECT_TRUE(view->isBounceEnabled());
+}
+
+TEST_F(InviteFriendDialogTest, SocialFriendsAreListedOfflineAndInvitedLikePlayers) {
+    PictureHost host;  // their pictures are asked of the loopback host
+    ASSERT_NE(open(), nullptr);
+    std::vector<std::shared_ptr<fortara::UserInfo>> picked;
+    dialog_->addInviteCallback([&](std::shared_ptr<fortara::UserInfo> who) { picked.push_back(who); });
+    dialog_->setupFriendList(std::vector<fortara::FacebookUser>{{"1001", "Pal One"}, {"1002", "Pal Two"}});
+    ASSERT_EQ(listedNames(), (std::vector<std::string>{"Pal Two", "Pal One"})) << "the list's last on top";
+    UserItem* top = dialog_->getRows().at(0);
+    EXPECT_EQ(keyOf(top->getUserStateText()), "player_state_offline_key");
+    EXPECT_EQ(top->getPictureUrl(), PictureHost::urlOf("1002"));
+    tapNode(inviteButtonOf(top));
+    ASSERT_EQ(picked.size(), 1u);
+    EXPECT_EQ(picked[0]->id, "1002");
+    EXPECT_EQ(picked[0]->name, "Pal Two");
+    EXPECT_NE(picked[0].get(), top->getUserInfo()) << "a copy the callee may keep";
+    dialog_->setupFriendList(std::vector<UserItem*>{});
+    fortara::DownloadImage::getInstance().setCallback(PictureHost::urlOf("1001"), {});
+    fortara::DownloadImage::getInstance().setCallback(PictureHost::urlOf("1002"), {});
 }
 
 TEST_F(InviteFriendDialogTest, AnEmptyListEmptiesTheRowsShowsTheRefreshOfTheModeAndHidesTheLoading) {
