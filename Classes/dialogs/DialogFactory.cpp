@@ -5,6 +5,7 @@
 #include "dialogs/AchievementDialog.h"
 #include "dialogs/ConfirmExitMatchDialog.h"
 #include "dialogs/FeedbackDialog.h"
+#include "dialogs/InviteFriendDialog.h"
 #include "dialogs/RankUpDialog.h"
 #include "dialogs/RateDialog.h"
 #include "dialogs/ResultOpenCrateDialog.h"
@@ -259,7 +260,13 @@ LoginConfirmDialog* DialogFactory::createLoginConfirmDialog(DialogAction) { retu
 
 TryLevelDialog* DialogFactory::createTryLevelDialog(const std::string& key) { return TryLevelDialog::openNode(key); }
 
-InviteFriendDialog* DialogFactory::createInviteFriendDialog(InviteAction) { return nullptr; }
+InviteFriendDialog* DialogFactory::createInviteFriendDialog(InviteAction action) {
+    InviteFriendDialog* dialog = InviteFriendDialog::openNode();
+    if (dialog) {
+        dialog->addInviteCallback(action);
+    }
+    return dialog;
+}
 
 SelectTankDialog* DialogFactory::createSelectTankDialog() { return nullptr; }
 

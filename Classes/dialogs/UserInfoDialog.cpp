@@ -1,7 +1,6 @@
 #include "dialogs/UserInfoDialog.h"
 
 #include <algorithm>
-#include <exception>
 #include <new>
 
 #include "Utils.h"
@@ -26,13 +25,13 @@
 #include "managers/Preferences.h"
 #include "online/DataManager.h"
 #include "online/UserInfo.h"
-#include "qv/core/Logger.h"
 #include "qv/core/StringUtils.h"
 #include "scenes/LayoutLoaders.h"
 #include "scenes/LayoutMember.h"
 #include "scenes/LayoutSelector.h"
 #include "services/ClickSound.h"
 #include "services/TrackHelper.h"
+#include "sprites/AvatarPicture.h"
 #include "sprites/MultilingualButton.h"
 #include "sprites/MultilingualText.h"
 
@@ -45,8 +44,6 @@ constexpr std::size_t kDestroyTanksRow = 0;
 constexpr std::size_t kPassStagesRow = 1;
 constexpr std::size_t kCollectStarsRow = 3;
 constexpr int kTopRank = static_cast<int>(RankCount) - 1;
-
-const qv::core::Logger& logger() { return qv::core::Logger::getSystemLogger(); }
 
 constexpr LayoutSelector<UserInfoDialog> kSelectors[] = {
     {"UserInfoDialog::onBtnCollectionTankClicked", &UserInfoDialog::onBtnCollectionTankClicked},
@@ -160,37 +157,9 @@ void UserInfoDialog::updateAvatar() {
         }
         return;
     }
-    const std::weak_ptr<UserInfoDialog*> alive = self_;
-    DownloadImage::getInstance().downloadImage(pictureUrl_, [alive](engine::Texture2D* texture) {
-        const std::shared_ptr<UserInfoDialog*> dialog = alive.lock();
-        if (!dialog) {
-            return;
-        }
-        try {
-            (*dialog)->showAvatar(texture);
-        } catch (const std::exception& e) {
-            logger().error("UserInfoDialog: the avatar failed to show: %s", e.what());
-        } catch (...) {
-            logger().error("UserInfoDialog: the avatar failed to show");
-        }
-    });
-}
-
-void UserInfoDialog::showAvatar(engine::Texture2D* texture) {
-    if (!texture || !sprAvatar_) {
-        return;  // a failed download keeps the laid-out picture
-    }
-    const engine::Size old = sprAvatar_->getContentSize();
-    engine::Sprite* picture = engine::Sprite::createWithTexture(texture);
-    if (!picture || !picture->getSpriteFrame()) {
-        return;
-    }
-    sprAvatar_->setSpriteFrame(picture->getSpriteFrame());
-    const engine::Size now = sprAvatar_->getContentSize();
-    if (now.width > 0.f && now.height > 0.f) {
-        sprAvatar_->setScaleX(old.width / now.width);
-        sprAvatar_->setScaleY(old.height / now.height);
-    }
+    // A failed download keeps the laid-out picture.
+    DownloadImage::getInstance().downloadImage(
+        pictureUrl_, avatarPictureCallback(self_, [this] { return sprAvatar_; }, "UserInfoDialog"));
 }
 
 // ---- handlers

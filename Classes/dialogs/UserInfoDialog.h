@@ -123,9 +123,6 @@ protected:
     UserInfoDialog() = default;
 
 private:
-    // The downloaded picture into the laid-out avatar's size; an empty texture changes nothing.
-    void showAvatar(engine::Texture2D* texture);
-
     MenuLayer* menuLayer_ = nullptr;
 
     // bound from the layout file; owned through the node tree

@@ -4,6 +4,7 @@
 
 #include "dialogs/DialogFactory.h"
 #include "dialogs/InfoDialog.h"
+#include "dialogs/InviteFriendDialog.h"
 #include "qv/stagekit/Dialog.h"
 
 namespace fortara {
@@ -26,16 +27,16 @@ qv::stagekit::Dialog* LobbyDialogs::info(const std::string& text) {
     return DialogFactory::createInfoDialog(text);
 }
 
-// The three makers below stay null until the classes of the invite-friend dialog, the
-// incoming-invitation dialog and the pre-match rooms land; each then answers what
-// DialogFactory makes (the room with the start-game callback handed over when it is set).
-
 qv::stagekit::Dialog* LobbyDialogs::inviteFriend(InviteAction action) {
     if (overrides().inviteFriend) {
         return overrides().inviteFriend(std::move(action));
     }
-    return nullptr;
+    return DialogFactory::createInviteFriendDialog(std::move(action));
 }
+
+// The two makers below stay null until the classes of the incoming-invitation dialog and the
+// pre-match rooms land; each then answers what DialogFactory makes (the room with the
+// start-game callback handed over when it is set).
 
 qv::stagekit::Dialog* LobbyDialogs::incomingInvite(std::shared_ptr<GameInfo> game, std::shared_ptr<UserInfo> sender,
                                                    std::shared_ptr<UserInfo> receiver) {

@@ -26,6 +26,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "fixtures/network/LoopbackHttpServer.h"
+#include "fixtures/screens/PictureHost.h"
 #include "fortara/dialogs/DialogFixture.h"
 #include "iap/IAPManager.h"
 #include "managers/DownloadImage.h"
@@ -54,16 +55,6 @@ constexpr std::int64_t kMarch5 = 1'772'668'800;
 constexpr std::int64_t kDay = 86'400;
 constexpr const char* kUserId = "1234";
 
-// A w x h opaque picture as PNG bytes.
-std::string pngPicture(int w, int h) {
-    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(w * h * 4), 0xff);
-    engine::RefPtr<engine::Image> image(new engine::Image());
-    image->release();
-    image->initWithPixels(pixels, w, h, engine::PixelFormat::RGBA8888, false);
-    const std::vector<std::uint8_t> bytes = image->encodePng(false);
-    return std::string(bytes.begin(), bytes.end());
-}
-
 class RankDialogsTest : public DialogTest {
 protected:
     std::vector<std::string> sheets() const override {
@@ -87,9 +78,7 @@ protected:
         at(kMarch5 + 12 * 3600);
     }
     void TearDown() override {
-        server_.reset();
-        waitForTransfers();
-        engine::network::HttpClient::getInstance()->setOriginForTesting("", "");
+        host_.reset();
         fortara::DownloadImage::getInstance().setCallback(pictureUrl(), {});
         director_->getTextureCache()->removeAllTextures();
         fortara::DataManager::getInstance().getMyInfo()->id.clear();
@@ -110,9 +99,7 @@ protected:
     }
 
     static std::int32_t balance(const char* item) { return fortara::IAPManager::getInstance().getItemBalance(item); }
-    static std::string pictureUrl() {
-        return std::string(fortara::settings::FORTARA_PICTURE_BASE_URL) + "/" + kUserId + "/picture?type=square";
-    }
+    static std::string pictureUrl() { return PictureHost::urlOf(kUserId); }
     static bool shows(engine::Sprite* sprite, const std::string& frame) {
         return sprite && sprite->isFrameDisplayed(engine::SpriteFrameCache::getInstance()->getSpriteFrameByName(frame));
     }
@@ -141,17 +128,9 @@ protected:
 
     // The picture host answered by a loopback server of the test's own.
     void servePictures(engine::testing::LoopbackHttpServer::Reply reply) {
-        server_ = std::make_unique<engine::testing::LoopbackHttpServer>();
-        server_->route(std::string("/") + kUserId + "/picture?type=square", reply);
-        engine::network::HttpClient::getInstance()->setOriginForTesting(fortara::settings::FORTARA_PICTURE_BASE_URL,
-                                                                       server_->url(""));
-    }
-    static void waitForTransfers() {
-        const auto deadline = std::chrono::steady_clock::now() + 10s;
-        while (engine::network::HttpClient::getInstance()->getActiveTransferCount() > 0 &&
-               std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(1ms);
-        }
+        host_.reset();  // the old host lets go of the picture address first
+        host_ = std::make_unique<PictureHost>();
+        host_->serve(kUserId, reply);
     }
     // Until the download's answer has reached the engine thread and its callback.
     void settleDownload() {
@@ -169,7 +148,7 @@ protected:
         servePictures(reply);
     }
 
-    std::unique_ptr<engine::testing::LoopbackHttpServer> server_;
+    std::unique_ptr<PictureHost> host_;
 };
 
 // ---- the profile's content
@@ -492,7 +471,7 @@ TEST_F(RankDialogsTest, APictureArrivingAfterTheProfileHasGoneReachesNothing) {
         step(0.5f);
     }
     frames(2);  // the autorelease pool has let the profile go
-    server_->openGate();
+    host_->server().openGate();
     settleDownload();
     EXPECT_FALSE(fortara::DownloadImage::getInstance().isWaiting(pictureUrl()));
     // the answer was taken and cached, and went nowhere

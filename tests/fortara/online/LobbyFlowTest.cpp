@@ -1,8 +1,8 @@
-// The host's invitation flow with the build's waiting and information dialogs over a running
-// scene, drawn headless, and the game's lobby against a client stand-in peer through the
-// stand-in game server on loopback TCP. The dialogs other screens own (invite-friend, incoming
-// invitation, pre-match rooms) are not made by the factory yet; where the flow must show that
-// it reaches the pre-match room, a plain in-house dialog stands in for it.
+// The host's invitation flow with the build's invite-friend, waiting and information dialogs
+// over a running scene, drawn headless, and the game's lobby against a client stand-in peer
+// through the stand-in game server on loopback TCP. The incoming-invitation dialog and the
+// pre-match rooms are not made by the factory yet; where the flow must show that it reaches the
+// pre-match room, a plain in-house dialog stands in for it.
 #include <boost/make_shared.hpp>
 #include <chrono>
 #include <filesystem>
@@ -18,6 +18,7 @@
 #include "engine/base/Random.h"
 #include "engine/platform/FileUtils.h"
 #include "fortara/dialogs/DialogFixture.h"
+#include "fortara/online/LobbyServerFixture.h"
 #include "gameserver/GameServer.h"
 #include "gameserver/lobby/LobbyExtension.h"
 #include "online/DataManager.h"
@@ -49,60 +50,7 @@ using qv::stagekit::Dialog;
 using Sfs2X::Core::BaseEvent;
 using Sfs2X::Core::SFSEvent;
 using Sfs2X::Util::ClientTestControl;
-using Sfs2X::Util::EventListenerDelegate;
 using Sfs2X::Util::RecordedRequest;
-using Params = boost::shared_ptr<Sfs2X::ISFSObject>;
-
-// A second player: the client stand-in driven by the test, logged in as a guest.
-struct Peer {
-    boost::shared_ptr<Sfs2X::SmartFox> client = boost::make_shared<Sfs2X::SmartFox>(false);
-    std::vector<boost::shared_ptr<BaseEvent>> events;
-    boost::shared_ptr<Sfs2X::Entities::User> me;
-
-    static void On(EventListenerDelegate::Context context, boost::shared_ptr<BaseEvent> event) {
-        auto* peer = reinterpret_cast<Peer*>(context);
-        peer->events.push_back(event);
-        if (*event->Type() == *SFSEvent::LOGIN) {
-            peer->me = event->Params()->GetUser("user");
-        }
-    }
-    void start(std::uint16_t port) {
-        client->ThreadSafeMode(true);
-        for (const auto& type : {SFSEvent::CONNECTION, SFSEvent::LOGIN, SFSEvent::EXTENSION_RESPONSE,
-                                 SFSEvent::ROOM_JOIN, SFSEvent::USER_EXIT_ROOM}) {
-            client->AddEventListener(type, boost::make_shared<EventListenerDelegate>(
-                                               &Peer::On, reinterpret_cast<EventListenerDelegate::Context>(this)));
-        }
-        client->Connect("127.0.0.1", port);
-    }
-    void logIn() {
-        auto params = Sfs2X::SFSObject::NewInstance();
-        params->PutUtfString("key_type", "guest");
-        params->PutUtfString("ky_guest_id", "peer");
-        client->Send(boost::make_shared<Sfs2X::Requests::LoginRequest>("", "", "Tank", params));
-    }
-    void send(const std::string& command, Params params = Sfs2X::SFSObject::NewInstance()) {
-        client->Send(boost::make_shared<Sfs2X::Requests::ExtensionRequest>(command, params));
-    }
-    // The parameters of each extension response of the command, oldest first.
-    std::vector<Params> received(const std::string& command) const {
-        std::vector<Params> found;
-        for (const auto& event : events) {
-            if (*event->Type() == *SFSEvent::EXTENSION_RESPONSE && event->Params()->GetString("cmd") == command) {
-                found.push_back(event->Params()->GetSFSObject("params"));
-            }
-        }
-        return found;
-    }
-    std::size_t count(const boost::shared_ptr<std::string>& type) const {
-        std::size_t n = 0;
-        for (const auto& event : events) {
-            n += *event->Type() == *type ? 1 : 0;
-        }
-        return n;
-    }
-    UserInfo record() const { return UserInfo("Guest peer", "guest-peer"); }
-};
 
 std::vector<std::string> summary(const std::vector<RecordedRequest>& sent) {
     std::vector<std::string> lines;
@@ -118,42 +66,13 @@ std::vector<std::string> summary(const std::vector<RecordedRequest>& sent) {
     return lines;
 }
 
-class LobbyFlowTest : public DialogTest {
+class LobbyFlowTest : public LobbyServerTest {
 protected:
     void SetUp() override {
-        DialogTest::SetUp();
+        LobbyServerTest::SetUp();
         if (HasFatalFailure()) {
             return;
         }
-        gameserver::GameServerConfig config;
-        config.port = 0;
-        config.quiet = true;
-        server_ = std::make_unique<gameserver::GameServer>(config);
-        ASSERT_TRUE(gameserver::LobbyExtension::install(*server_));
-        std::string error;
-        ASSERT_TRUE(server_->start(&error)) << error;
-        ClientTestControl::SetEndpointOverride("127.0.0.1", server_->port());
-
-        DataManager& store = DataManager::getInstance();
-        store.master = false;
-        store.setUserState(fortara::UserState::Idle);
-        store.getGameInfo()->update(1, GameMode::Companion, 1, fortara::Difficulty::Easy);
-        store.getFriendInfo()->name.clear();
-        store.getFriendInfo()->id.clear();
-
-        lobby_ = SmartfoxLayer::getInstance();
-        ASSERT_NE(lobby_, nullptr);
-        lobby_->unregisterListener();
-        ::ServerConnector::CreateInstance();
-        lobby_->registerListener();
-        ASSERT_TRUE(stepUntil([] { return connector()->connected; }));
-        bool loggedIn = false;
-        lobby_->requestLoginZone(fortara::LoginType::Guest, [&](bool ok) { loggedIn = ok; });
-        ASSERT_TRUE(stepUntil([&] { return loggedIn; }));
-        lobby_->setLoginZoneCallback({});
-        myUid_ = store.getMyInfo()->id;
-        ASSERT_FALSE(myUid_.empty());
-
         maker_ = [this](GameMode mode, std::shared_ptr<GameInfo>, const LobbyDialogs::StartGameCallback&) {
             roomModes_.push_back(mode);
             room_ = Dialog::create();
@@ -165,68 +84,14 @@ protected:
     }
 
     void TearDown() override {
-        ClientTestControl::StopRecording();
         LobbyDialogs::resetForTesting();
-        if (lobby_ != nullptr) {
-            lobby_->unregisterListener();
-            lobby_->setStartGameSmartfoxCallback({});
-            lobby_->setJoinRoomCallback({});
-            lobby_->setLeaveRoomCallback({});
-            lobby_->setCreateRoomCallback({});
-            lobby_->setExtensionResponseCallback({});
-            lobby_->setLeaveRoomThenReplayCallback({});
-            lobby_->setMatchingStateCallback({});
-            lobby_->setDailyGiftCallback({});
-        }
-        ::ServerConnector::DestroyInstance();
-        peer_.reset();
-        ClientTestControl::ClearEndpointOverride();
-        server_.reset();
+        LobbyServerTest::TearDown();
         room_ = nullptr;
-        DataManager::getInstance().getGameInfo()->mode = GameMode::Campaign;
-        DialogTest::TearDown();
-    }
-
-    static ::ServerConnector* connector() { return ::ServerConnector::GetInstance(); }
-    static Dialog* top() {
-        const auto manager = qv::stagekit::LegacyDialogManager::getInstance();
-        return manager ? manager->getTopDialog() : nullptr;
-    }
-
-    // Frames (and the peer's events) until the condition holds; false after 5 s of wall time.
-    bool stepUntil(const std::function<bool()>& condition) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (std::chrono::steady_clock::now() < deadline) {
-            frame();
-            if (peer_) {
-                peer_->client->ProcessEvents();
-            }
-            if (condition()) {
-                return true;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return false;
     }
 
     void startPeer() {
-        peer_ = std::make_unique<Peer>();
-        peer_->start(server_->port());
-        ASSERT_TRUE(stepUntil([&] { return peer_->count(SFSEvent::CONNECTION) > 0; }));
-        peer_->logIn();
-        ASSERT_TRUE(stepUntil([&] { return peer_->me != nullptr; }));
-    }
-
-    // The server sends the command to the local user; steps until the lobby has handled it.
-    void serverSends(const std::string& command, Params params) {
-        bool seen = false;
-        lobby_->setExtensionResponseCallback([&](boost::shared_ptr<BaseEvent> event) {
-            seen = seen || event->Params()->GetString("cmd") == command;
-        });
-        ASSERT_TRUE(server_->sendCommand(connector()->myUserId, command, params));
-        ASSERT_TRUE(stepUntil([&] { return seen; }));
-        lobby_->setExtensionResponseCallback({});
-        frames(2);
+        peer_ = addPeer("peer");
+        ASSERT_NE(peer_, nullptr);
     }
 
     // Joins a room of the server for real, so a leave has a room to name.
@@ -267,10 +132,7 @@ protected:
         return summary(ClientTestControl::Recorded());
     }
 
-    std::unique_ptr<gameserver::GameServer> server_;
-    std::unique_ptr<Peer> peer_;
-    SmartfoxLayer* lobby_ = nullptr;
-    std::string myUid_;
+    ClientPeer* peer_ = nullptr;
     std::function<Dialog*(GameMode, std::shared_ptr<GameInfo>, const LobbyDialogs::StartGameCallback&)> maker_;
     std::vector<GameMode> roomModes_;
     engine::RefPtr<Dialog> room_;
@@ -333,7 +195,8 @@ TEST_F(LobbyFlowTest, ACreatedRoomIsJoinedAndThePickedPlayerInvitedToItsStage) {
 
 TEST_F(LobbyFlowTest, ARefusalClosesTheWaitingDialogAndLeavesOnlyWhenItIsOnTop) {
     const std::int32_t room = joinARoom();
-    lobby_->showInviteFriendDialog();  // no invite-friend dialog yet: the answer handler only
+    lobby_->showInviteFriendDialog();
+    frames(30);  // its show ends before the waiting dialog comes over it
     ASSERT_EQ(inviteWithAnswer(roomAnswer(true, room)),
               (std::vector<std::string>{"cmd_req_create_room", "join " + std::to_string(room), "cmd_ivt"}));
     engine::RefPtr<Dialog> waiting(top());
@@ -362,6 +225,7 @@ TEST_F(LobbyFlowTest, ARefusalClosesTheWaitingDialogAndLeavesOnlyWhenItIsOnTop) 
 
 TEST_F(LobbyFlowTest, AnAcceptanceClosesTheLobbyDialogsThenOpensTheRoomAsMaster) {
     lobby_->showInviteFriendDialog();
+    frames(30);  // its show ends before the waiting dialog comes over it
     ASSERT_EQ(inviteWithAnswer(roomAnswer(true, 9)).back(), "cmd_ivt");
     ClientTestControl::StopRecording();
     engine::RefPtr<Dialog> waiting(top());
@@ -391,6 +255,7 @@ TEST_F(LobbyFlowTest, CancelledBeforeTheRoomAnswerJoinsNothingAndInvitesNobody) 
 
 TEST_F(LobbyFlowTest, AnAnswerForAnotherRoomOrReceiverOrNoInvitationIsIgnored) {
     lobby_->showInviteFriendDialog();
+    frames(30);  // its show ends before the waiting dialog comes over it
     serverSends("cmd_accept_ivt", answerOf(9, "pal-1"));
     frames(40);
     EXPECT_TRUE(roomModes_.empty()) << "no invitation in flight";
@@ -450,6 +315,7 @@ TEST_F(LobbyFlowTest, TheGamesLobbyHostsAPeerFromInvitationToLeaving) {
 
     // The host invites; the peer gets the invitation into the host's room.
     lobby_->showInviteFriendDialog();
+    frames(30);  // its show ends before the waiting dialog comes over it
     lobby_->inviteFriend(std::make_shared<UserInfo>(peer_->record()));
     ASSERT_TRUE(stepUntil([&] { return !peer_->received("cmd_ivt").empty(); }));
     const Params invitation = peer_->received("cmd_ivt")[0];
@@ -463,17 +329,11 @@ TEST_F(LobbyFlowTest, TheGamesLobbyHostsAPeerFromInvitationToLeaving) {
     EXPECT_EQ(me->roomId, game->roomId) << "the host sits in the room it invites to";
 
     // The peer joins and accepts; the host opens its room as master.
-    peer_->client->Send(boost::make_shared<Sfs2X::Requests::JoinRoomRequest>(game->roomId));
-    ASSERT_TRUE(stepUntil([&] { return peer_->count(SFSEvent::ROOM_JOIN) > 0; }));
-    auto accept = Sfs2X::SFSObject::NewInstance();
-    accept->PutSFSObject("k_g_info", invitation->GetSFSObject("k_g_info"));
-    accept->PutSFSObject("ivt_receipt", invitation->GetSFSObject("ivt_receipt"));
-    accept->PutSFSObject("ivt_sender", invitation->GetSFSObject("ivt_sender"));
-    peer_->send("cmd_accept_ivt", accept);
+    peer_->accept(invitation);
     ASSERT_TRUE(stepUntil([&] { return !roomModes_.empty(); }));
     frames(40);
     EXPECT_TRUE(store.master);
-    EXPECT_EQ(store.getFriendInfo()->id, "guest-peer");
+    EXPECT_EQ(store.getFriendInfo()->id, peer_->record().id);
     EXPECT_EQ(top(), room_.get());
 
     // Ready states both ways.
@@ -482,7 +342,7 @@ TEST_F(LobbyFlowTest, TheGamesLobbyHostsAPeerFromInvitationToLeaving) {
     ready->PutInt("k_m_s", 1);
     peer_->send("cmd_matching_update", ready);
     ASSERT_TRUE(stepUntil([&] { return !states.empty(); }));
-    EXPECT_EQ(states[0], std::make_pair(std::string("guest-peer"), fortara::MatchingState::Ready));
+    EXPECT_EQ(states[0], std::make_pair(peer_->record().id, fortara::MatchingState::Ready));
     lobby_->requestMatchingStateUpdate(store.getMyInfo(), fortara::MatchingState::Ready);
     ASSERT_TRUE(stepUntil([&] { return !peer_->received("cmd_matching_get").empty(); }));
     const Params toPeer = peer_->received("cmd_matching_get")[0];
@@ -490,7 +350,7 @@ TEST_F(LobbyFlowTest, TheGamesLobbyHostsAPeerFromInvitationToLeaving) {
     EXPECT_EQ(toPeer->GetInt("k_m_s"), 1);
     lobby_->sendExntesionRequest("cmd_matching_get", nullptr);
     ASSERT_TRUE(stepUntil([&] { return states.size() == 2; }));
-    EXPECT_EQ(states[1], std::make_pair(std::string("guest-peer"), fortara::MatchingState::Ready));
+    EXPECT_EQ(states[1], std::make_pair(peer_->record().id, fortara::MatchingState::Ready));
 
     // The start: one answer each, the master flag as the server sets it.
     store.master = false;
@@ -515,16 +375,16 @@ TEST_F(LobbyFlowTest, TheGamesLobbyHostsAPeerFromInvitationToLeaving) {
     std::vector<int> replayLeavers;
     lobby_->setLeaveRoomCallback([&](boost::shared_ptr<Sfs2X::Entities::User> who) { leavers.push_back(who->Id()); });
     lobby_->setLeaveRoomThenReplayCallback([&](int id) { replayLeavers.push_back(id); });
-    const auto peerRoom = peer_->client->RoomManager()->GetRoomById(game->roomId);
+    const auto peerRoom = peer_->room(game->roomId);
     ASSERT_TRUE(peerRoom);
-    peer_->client->Send(boost::make_shared<Sfs2X::Requests::LeaveRoomRequest>(peerRoom));
+    peer_->client()->Send(boost::make_shared<Sfs2X::Requests::LeaveRoomRequest>(peerRoom));
     ASSERT_TRUE(stepUntil([&] { return !leavers.empty(); }));
-    EXPECT_EQ(leavers, std::vector<std::int32_t>{peer_->me->Id()});
-    EXPECT_EQ(replayLeavers, std::vector<int>{peer_->me->Id()});
+    EXPECT_EQ(leavers, std::vector<std::int32_t>{peer_->serverId()});
+    EXPECT_EQ(replayLeavers, std::vector<int>{peer_->serverId()});
 
     // The peer goes; the host leaves its room last and hears of itself.
-    const std::int32_t peerId = peer_->me->Id();
-    peer_->client->Disconnect();
+    const std::int32_t peerId = peer_->serverId();
+    peer_->drop();
     ASSERT_TRUE(stepUntil([&] { return !server_->user(peerId); }));
     leavers.clear();
     lobby_->requestLeaveRoom(lobby_->getLeaveRoomCallback());
@@ -538,7 +398,7 @@ TEST_F(LobbyFlowTest, APeersInvitationIsRefusedWhileTheGameCannotShowIt) {
     peer_->send("cmd_req_create_room");
     ASSERT_TRUE(stepUntil([&] { return !peer_->received("cmd_req_create_room").empty(); }));
     const std::int32_t room = peer_->received("cmd_req_create_room")[0]->GetInt("key_room_id");
-    peer_->client->Send(boost::make_shared<Sfs2X::Requests::JoinRoomRequest>(room));
+    peer_->client()->Send(boost::make_shared<Sfs2X::Requests::JoinRoomRequest>(room));
     ASSERT_TRUE(stepUntil([&] { return peer_->count(SFSEvent::ROOM_JOIN) > 0; }));
 
     GameInfo game;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "dialogs/InfoDialog.h"
+#include "dialogs/InviteFriendDialog.h"
 #include "fortara/scenes/MenuFixture.h"
 #include "gameserver/GameServer.h"
 #include "gameserver/lobby/LobbyExtension.h"
@@ -199,11 +200,11 @@ TEST_F(MenuServerTest, MultiplayerAnswersByTheZoneLogIn) {
         EXPECT_EQ(clicks(), before + (invited ? 2u : 1u));
         EXPECT_EQ(store.getGameInfo()->mode, invited ? fortara::GameMode::Companion : fortara::GameMode::Campaign);
         EXPECT_EQ(store.master, invited);
-        const auto warnings = log.entries(ANDROID_LOG_WARN);
-        const bool askedForInvitation = std::any_of(warnings.begin(), warnings.end(), [](const android::LogEntry& e) {
-            return e.text.find("showInviteFriendDialog") != std::string::npos;
-        });
-        EXPECT_EQ(askedForInvitation, invited);
+        auto* inviteList = top<fortara::InviteFriendDialog>();
+        EXPECT_EQ(inviteList != nullptr, invited);
+        if (inviteList) {
+            EXPECT_EQ(inviteList->getTag(), fortara::SmartfoxLayer::kInviteFriendTag);
+        }
         if (c.outcome != Outcome::ServerDown) {  // a lost connection has the lobby's own dialog
             EXPECT_EQ(top<fortara::InfoDialog>() != nullptr, c.outcome == Outcome::LogInFailed);
         }
