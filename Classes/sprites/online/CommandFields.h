@@ -20,6 +20,12 @@ public:
     bool readBool(const char* key, bool& out);
     // An Int within [low, high].
     bool readInt(const char* key, std::int32_t& out, std::int32_t low, std::int32_t high);
+    // A finite Float.
+    bool readFloat(const char* key, float& out);
+    // A finite Float within [low, high].
+    bool readFloat(const char* key, float& out, float low, float high);
+    // A heading (an Int 0 to 3), or also 255 (none) when `noneAllowed`.
+    bool readDirection(const char* key, std::int32_t& out, bool noneAllowed);
     // Records a failure of the caller's own check on a key already read.
     bool check(bool ok, const char* key, const char* reason);
 

@@ -30,7 +30,11 @@ class User;
 
 namespace fortara {
 
+class BaseBoss;
+class BoomTank;
+class Bullet;
 class CommandFields;
+class Enemy;
 class Tank;
 
 class LevelCompanion : public Level {
@@ -61,6 +65,8 @@ public:
     static constexpr const char* kLeaveToastKey = "friend_leave_room_key";
     // Revive lives a spawn message may carry.
     static constexpr int kMaxReviveLives = 99;
+    // Duel points a message may carry: a kill is worth 1 or 5, and a duel lasts 180 s.
+    static constexpr int kMaxDuelPoints = 99999;
 
     // The online level of the stage, its local player's tank in place; null when the map cannot
     // be read. The callback runs with the local tank when it dies with no lives left.
@@ -139,9 +145,43 @@ protected:
     // The in-match commands in the order they are told apart.
     static const Command kCommands[];
 
+    void handlePlayerUpdatePosition(const Params& params, std::int32_t sender);
+    void handleEnemyUpdatePosition(const Params& params, std::int32_t sender);
+    void handleBossUpdatePosition(const Params& params, std::int32_t sender);
+    void handleBoomTankUpdatePosition(const Params& params, std::int32_t sender);
     void handleSpawnEnemy(const Params& params, std::int32_t sender);
+    void handlePlayerFire(const Params& params, std::int32_t sender);
+    void handleEnemyFire(const Params& params, std::int32_t sender);
+    void handleBossFire(const Params& params, std::int32_t sender);
+    void handleBossRotateTo(const Params& params, std::int32_t sender);
     void handlePlayerSpawn(const Params& params, std::int32_t sender);
     void handleEndGame(const Params& params, std::int32_t sender);
+    void handleBulletHitPlayer(const Params& params, std::int32_t sender);
+    void handleBulletHitEnemy(const Params& params, std::int32_t sender);
+    void handleBulletHitBullet(const Params& params, std::int32_t sender);
+    void handlePlayerApplyBonus(const Params& params, std::int32_t sender);
+    void handleEnemySpawnBonus(const Params& params, std::int32_t sender);
+    void handleResume(const Params& params, std::int32_t sender);
+    void handlePointUpdate(const Params& params, std::int32_t sender);
+
+    // The first of the level's list with the id, or null.
+    Player* playerWithId(std::int32_t id) const;
+    Enemy* enemyWithId(std::int32_t id) const;
+    BoomTank* boomTankWithId(std::int32_t id) const;
+    BaseBoss* bossWithId(std::int32_t id) const;
+    // The first bullet with the id that `owned` accepts: ids are each client's own, so a bullet
+    // is told by its id and its owner.
+    Bullet* bulletWithId(std::int32_t id, const std::function<bool(const Bullet&)>& owned) const;
+    // A decision only the master makes: true on the other client for the partner's message;
+    // the master's own echo is skipped, anyone else's refused.
+    bool fromMaster(const std::string& command, std::int32_t sender);
+    // The local user or the partner in the room.
+    bool fromMatchUser(const std::string& command, std::int32_t sender);
+    // A point on the field with a margin of one tank, each coordinate a finite Float.
+    bool readPoint(CommandFields& fields, const char* xKey, const char* yKey, engine::Vec2& out) const;
+    // Every key the boss's own handler reads, with its type and range, for its kind and variant.
+    bool checkBossUpdate(const Params& params, const BaseBoss& boss, CommandFields& fields) const;
+    bool checkBossFire(const Params& params, const BaseBoss& boss, CommandFields& fields) const;
 
     // Writes the refusal (capped) and answers false, for `return refuse(...)`.
     bool refuse(const std::string& command, const std::string& key, const std::string& reason);

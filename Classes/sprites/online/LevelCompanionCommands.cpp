@@ -70,26 +70,26 @@ SpawnBounds spawnBounds() {
 
 // Told apart in this order; a null handler is a command with nothing to do on this side yet.
 const LevelCompanion::Command LevelCompanion::kCommands[] = {
-    {"cmd_player_update_position", nullptr},
-    {"cmd_enemy_update_position", nullptr},
-    {"cmd_boss_update_position", nullptr},
-    {"cmd_boomtank_update_position", nullptr},
+    {"cmd_player_update_position", &LevelCompanion::handlePlayerUpdatePosition},
+    {"cmd_enemy_update_position", &LevelCompanion::handleEnemyUpdatePosition},
+    {"cmd_boss_update_position", &LevelCompanion::handleBossUpdatePosition},
+    {"cmd_boomtank_update_position", &LevelCompanion::handleBoomTankUpdatePosition},
     {"cmd_spawn_enemy", &LevelCompanion::handleSpawnEnemy},
-    {"cmd_player_fire", nullptr},
-    {"cmd_enemy_fire", nullptr},
-    {"cmd_boss_fire", nullptr},
-    {"cmd_boss_rt", nullptr},
+    {"cmd_player_fire", &LevelCompanion::handlePlayerFire},
+    {"cmd_enemy_fire", &LevelCompanion::handleEnemyFire},
+    {"cmd_boss_fire", &LevelCompanion::handleBossFire},
+    {"cmd_boss_rt", &LevelCompanion::handleBossRotateTo},
     {"cmd_player_spawn", &LevelCompanion::handlePlayerSpawn},
     {"cmd_end_game", &LevelCompanion::handleEndGame},
     {"cmd_bullet_tile", nullptr},
-    {"cmd_bullet_player", nullptr},
-    {"cmd_bullet_enemy", nullptr},
-    {"cmd_bullet_bullet", nullptr},
-    {"cmd_u_apply_bonus", nullptr},
-    {"c_e_spawn_bonus", nullptr},
+    {"cmd_bullet_player", &LevelCompanion::handleBulletHitPlayer},
+    {"cmd_bullet_enemy", &LevelCompanion::handleBulletHitEnemy},
+    {"cmd_bullet_bullet", &LevelCompanion::handleBulletHitBullet},
+    {"cmd_u_apply_bonus", &LevelCompanion::handlePlayerApplyBonus},
+    {"c_e_spawn_bonus", &LevelCompanion::handleEnemySpawnBonus},
     {"cmd_game_state", nullptr},  // the battle screen's
-    {"c_s_r", nullptr},
-    {"c_p_u", nullptr},
+    {"c_s_r", &LevelCompanion::handleResume},
+    {"c_p_u", &LevelCompanion::handlePointUpdate},
 };
 
 void LevelCompanion::handleExtensionResponse(const Event& event) {

@@ -5,6 +5,7 @@
 
 #include "LevelCompanionFixture.h"
 #include "fortara/sprites/battlefield/WarningLines.h"
+#include "fortara/sprites/bosses/BossFixture.h"
 #include "sprites/Castle.h"
 
 namespace fortara::testing {
@@ -224,6 +225,35 @@ TEST_F(LevelCompanionTest, AnUnansweredEndRequestEndsTheLevelAfterFiveSecondsAnd
     deliver(level, "cmd_end_game", endGameParams(false), kMe);
     EXPECT_TRUE(level->getDone());
     EXPECT_EQ(only(takeSent(), "cmd_end_game").size(), 1u);
+}
+
+TEST_F(LevelCompanionTest, ABossKillEndsTheLevelAtOnceOnEachClientWithoutAMessage) {
+    fortara_test::addSolidFrame(TestBoss::kTurretFrame, 16, 24);
+    BossManager::setCreatorForTesting([](BossType type, ClassicTMXMap*, Level* level, int index) {
+        return TestBoss::create(level, type, index);
+    });
+    copyStage(5);
+    for (bool master : {true, false}) {
+        SCOPED_TRACE(master);
+        DataManager::getInstance().getGameInfo()->mode = GameMode::Companion;
+        DataManager::getInstance().master = master;
+        OpenCompanion* level = OpenCompanion::make(5, GameMode::Companion, hud_.get());
+        ASSERT_NE(level, nullptr);
+        scene_->addChild(level);
+        ASSERT_NE(level->getBossManager(), nullptr);
+        ASSERT_EQ(level->getBossManager()->getListBoss().size(), 1u);
+        level->putState(Level::Playing);
+        steps(level, 2);
+        EXPECT_EQ(level->getState(), Level::Playing);
+        level->getBossManager()->getListBoss().front()->setState(BossState::Dead);
+        takeSent();
+        level->update(kStep);
+        EXPECT_EQ(level->getState(), Level::Ended);
+        EXPECT_TRUE(level->getDone());
+        EXPECT_TRUE(only(takeSent(), "cmd_end_game").empty());
+        level->removeFromParent();
+    }
+    BossManager::setCreatorForTesting(nullptr);
 }
 
 TEST_F(LevelCompanionTest, TheLocalTanksDeathEndsItsLivesOrBringsItBack) {
