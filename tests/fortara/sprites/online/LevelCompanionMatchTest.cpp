@@ -7,6 +7,7 @@
 
 #include "LevelCompanionFixture.h"
 #include "fortara/sprites/battlefield/WarningLines.h"
+#include "fortara/sprites/bosses/BossFixture.h"
 #include "sprites/Bonus.h"
 #include "sprites/tanks/BoomTank.h"
 
@@ -425,6 +426,65 @@ TEST_F(LevelCompanionMatchTest, AMalformedOrOutOfRangeMessageIsDroppedWholeAndLo
         EXPECT_NE(warnings.lines[0].find(std::string("\"") + c.key + "\""), std::string::npos) << warnings.lines[0];
         field.level->removeFromParent();
     }
+}
+
+TEST_F(LevelCompanionMatchTest, TheBossTurnsItsTurretsOnlyForListsOfEqualLengthWithinItsTurrets) {
+    fortara_test::addSolidFrame(TestBoss::kTurretFrame, 16, 24);
+    BossManager::setCreatorForTesting([](BossType type, ClassicTMXMap*, Level* level, int index) {
+        return TestBoss::create(level, type, index);
+    });
+    copyStage(5);
+    const auto turn = [](std::vector<std::int32_t> turrets, std::vector<float> angles) {
+        return object([=](Sfs2X::ISFSObject& p) {
+            p.PutInt("b8", BaseBoss::kBossId);
+            p.PutIntArray("x1", turrets);
+            p.PutFloatArray("x2", angles);
+        });
+    };
+    const struct {
+        const char* name;
+        Params params;
+        bool volley;
+        std::size_t warnings;
+    } cases[] = {
+        {"one turret, one angle", turn({0}, {45.f}), true, 0},
+        {"two turrets, one angle", turn({0, 1}, {45.f}), false, 0},
+        {"more turrets than the boss has", turn({0, 1, 0}, {45.f, 45.f, 45.f}), false, 1},
+        {"an angle that is not finite", turn({0}, {std::numeric_limits<float>::quiet_NaN()}), false, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DataManager::getInstance().getGameInfo()->mode = GameMode::Companion;
+        DataManager::getInstance().master = false;
+        OpenCompanion* level = OpenCompanion::make(5, GameMode::Companion, hud_.get());
+        ASSERT_NE(level, nullptr);
+        scene_->addChild(level);
+        auto* boss = static_cast<TestBoss*>(level->getBossManager()->getListBoss().at(0));
+        WarningLines warnings;
+        deliver(level, "cmd_boss_rt", c.params, kPartner);
+        EXPECT_EQ(boss->getActionByTag(BaseBoss::kVolleyActionTag) != nullptr, c.volley);
+        EXPECT_EQ(warnings.lines.size(), c.warnings);
+        level->removeFromParent();
+    }
+    BossManager::setCreatorForTesting(nullptr);
+}
+
+TEST_F(LevelCompanionMatchTest, AHundredThousandBadMessagesInASecondWriteTenLines) {
+    Field f = field(GameMode::PvP, false);
+    ASSERT_NE(f.partner, nullptr);
+    const nlohmann::json before = f.level->save();
+    const char* commands[] = {"cmd_player_update_position", "cmd_enemy_fire", "cmd_bullet_enemy", "cmd_bullet_player",
+                              "cmd_u_apply_bonus"};
+    WarningLines warnings;
+    for (int n = 0; n < 100000; ++n) {
+        auto params = Sfs2X::SFSObject::NewInstance();
+        params->PutFloat("x", std::numeric_limits<float>::quiet_NaN());
+        params->PutFloat("damage", 1e30f);
+        deliver(f.level, commands[n % 5], params, kPartner);
+    }
+    EXPECT_EQ(f.level->save(), before);
+    EXPECT_EQ(warnings.lines.size(), 10u);
+    EXPECT_EQ(f.level->getRefusalLog().getRefusedCount(), 100000u);
 }
 
 }  // namespace
