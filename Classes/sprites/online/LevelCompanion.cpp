@@ -54,13 +54,7 @@ std::int32_t LevelCompanion::localUserId() {
 }
 
 Player* LevelCompanion::localPlayer() const {
-    const std::int32_t me = localUserId();
-    for (Player* player : players_) {
-        if (player != nullptr && player->getId() == me) {
-            return player;
-        }
-    }
-    return nullptr;
+    return playerWithId(localUserId());
 }
 
 // ---------------------------------------------------------------------------------------------
