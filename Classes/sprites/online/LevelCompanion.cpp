@@ -121,14 +121,7 @@ void LevelCompanion::onEnter() {
         return;
     }
     if (mode_ == GameMode::Companion) {
-        if (Castle* castle = Castle::create()) {
-            castle->setAnchorPoint(engine::Vec2(0.5f, 0.f));
-            castle->setPosition(engine::Vec2(map_->getMapSize().width * kTileSize * 0.5f, 0.f));
-            map_->addChild(castle, kCastleZOrder);
-            setCastle(castle);
-        } else {
-            qv::core::Logger::getSystemLogger().error("%s: the base cannot be made", __PRETTY_FUNCTION__);
-        }
+        addCastle();  // the duel has no base
     }
     animateWater();
     createBossManager();

@@ -182,6 +182,9 @@ protected:
     // Every key the boss's own handler reads, with its type and range, for its kind and variant.
     bool checkBossUpdate(const Params& params, const BaseBoss& boss, CommandFields& fields) const;
     bool checkBossFire(const Params& params, const BaseBoss& boss, CommandFields& fields) const;
+    // The boss a master's message names under `idKey`, once its sender is checked; null when
+    // the message is refused or names no boss of the level.
+    BaseBoss* bossOfMessage(const char* command, const Params& params, std::int32_t sender, const char* idKey);
 
     // Writes the refusal (capped) and answers false, for `return refuse(...)`.
     bool refuse(const std::string& command, const std::string& key, const std::string& reason);

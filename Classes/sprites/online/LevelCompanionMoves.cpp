@@ -327,21 +327,27 @@ bool LevelCompanion::checkBossFire(const Params& params, const BaseBoss& boss, C
     return fields.ok();
 }
 
-void LevelCompanion::handleBossUpdatePosition(const Params& params, std::int32_t sender) {
-    const char* command = "cmd_boss_update_position";
+BaseBoss* LevelCompanion::bossOfMessage(const char* command, const Params& params, std::int32_t sender,
+                                        const char* idKey) {
     if (!fromMaster(command, sender)) {
-        return;
+        return nullptr;
     }
     CommandFields fields(*params);
     std::int32_t id = 0;
-    if (!fields.readInt("b8", id)) {
+    if (!fields.readInt(idKey, id)) {
         refuse(command, fields);
-        return;
+        return nullptr;
     }
-    BaseBoss* boss = bossWithId(id);
+    return bossWithId(id);
+}
+
+void LevelCompanion::handleBossUpdatePosition(const Params& params, std::int32_t sender) {
+    const char* command = "cmd_boss_update_position";
+    BaseBoss* boss = bossOfMessage(command, params, sender, "b8");
     if (boss == nullptr) {
         return;
     }
+    CommandFields fields(*params);
     if (!checkBossUpdate(params, *boss, fields)) {
         refuse(command, fields);
         return;
@@ -351,19 +357,11 @@ void LevelCompanion::handleBossUpdatePosition(const Params& params, std::int32_t
 
 void LevelCompanion::handleBossFire(const Params& params, std::int32_t sender) {
     const char* command = "cmd_boss_fire";
-    if (!fromMaster(command, sender)) {
-        return;
-    }
-    CommandFields fields(*params);
-    std::int32_t id = 0;
-    if (!fields.readInt("owner_id", id)) {
-        refuse(command, fields);
-        return;
-    }
-    BaseBoss* boss = bossWithId(id);
+    BaseBoss* boss = bossOfMessage(command, params, sender, "owner_id");
     if (boss == nullptr) {
         return;
     }
+    CommandFields fields(*params);
     if (!checkBossFire(params, *boss, fields)) {
         refuse(command, fields);
         return;
@@ -373,19 +371,11 @@ void LevelCompanion::handleBossFire(const Params& params, std::int32_t sender) {
 
 void LevelCompanion::handleBossRotateTo(const Params& params, std::int32_t sender) {
     const char* command = "cmd_boss_rt";
-    if (!fromMaster(command, sender)) {
-        return;
-    }
-    CommandFields fields(*params);
-    std::int32_t id = 0;
-    if (!fields.readInt("b8", id)) {
-        refuse(command, fields);
-        return;
-    }
-    BaseBoss* boss = bossWithId(id);
+    BaseBoss* boss = bossOfMessage(command, params, sender, "b8");
     if (boss == nullptr) {
         return;
     }
+    CommandFields fields(*params);
     const std::size_t turrets = boss->getHitPoints().size();
     const bool indices = params->GetType("x1") == Sfs2X::SFSDataType::IntArray;
     const bool angles = params->GetType("x2") == Sfs2X::SFSDataType::FloatArray;

@@ -40,7 +40,6 @@ public:
     }
     std::deque<std::int32_t>& queue() { return enemyQueue_; }
     void putState(std::int32_t state) { state_ = state; }
-    void placeCastle(Castle* castle) { setCastle(castle); }
 };
 
 class LevelCompanionTest : public LevelSetupTest {
