@@ -95,14 +95,16 @@ public:
             level->handleExtensionResponse(event);
             ++handled_;
         });
-        lobby_->setLeaveRoomCallback(
-            [level](boost::shared_ptr<Sfs2X::Entities::User> user) { level->handlePlayerLeaveRoom(user); });
+        lobby_->setLeaveRoomCallback([this, level](boost::shared_ptr<Sfs2X::Entities::User> user) {
+            level->handlePlayerLeaveRoom(user);
+            ++leaves_;
+        });
         return online_;
     }
 
-    // Frames until the condition holds; false after 5 s of wall time.
-    bool stepUntil(const std::function<bool()>& condition) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    // Frames until the condition holds; false after that many seconds of wall time.
+    bool stepUntil(const std::function<bool()>& condition, int seconds = 5) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
         while (std::chrono::steady_clock::now() < deadline) {
             frame();
             if (condition()) {
@@ -144,8 +146,9 @@ public:
     OpenCompanion* online_ = nullptr;
     std::int32_t me_ = 0;
     std::int32_t roomId_ = 0;
-    // Events the lobby has handed the level.
+    // Events and departures the lobby has handed the level.
     std::size_t handled_ = 0;
+    std::size_t leaves_ = 0;
 };
 
 }  // namespace fortara::testing
