@@ -1,12 +1,14 @@
 // The game server under match load: 200 guests in 100 rooms (the lobby installed, as the
-// program runs it), each sending 30 in-match commands a second for 5 s, every command relayed
-// to both users of its room. One thread drives all 200 raw codec peers over loopback with
+// program runs it), each sending in-match commands at a steady rate (30 a second for 5 s; 20 a
+// second for 60 s), every command relayed to both users of its room. One thread drives all 200 raw codec peers over loopback with
 // poll; each command carries its sender, a sequence number and its send time, so the
 // receiver measures delivery latency and checks that nothing is lost or reordered.
 //
 // Reported: p50, p99 and max latency (µs), the server's CPU time per delivered message (µs:
-// the process's CPU time less this thread's), and the delivered, lost and reordered counts.
-// Target: p99 at most 10 ms.
+// the process's CPU time less this thread's), the delivered, lost and reordered counts, and
+// the process's resident memory when the load begins and when it ends (MiB; the server is in
+// this process, whose own buffers are touched before the first figure).
+// Targets: p99 at most 10 ms; resident memory growing less than 10 MB over the 60 s run.
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -20,6 +22,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -38,15 +41,26 @@ namespace {
 namespace P = Sfs2X::Protocol;
 using Clock = std::chrono::steady_clock;
 
-// The load the target names.
+// The load the targets name; the rate and the length are the benchmark's arguments.
 constexpr int kClients = 200;
-constexpr int kCommandsPerSecond = 30;
-constexpr double kLoadSeconds = 5.0;
 // Time allowed after the load for the last deliveries before the rest counts as lost.
 constexpr double kDrainSeconds = 3.0;
 
 std::int64_t nowNanos() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
+}
+
+// The process's resident set, from /proc/self/statm, in MiB.
+double residentMiB() {
+    long pages = 0;
+    long resident = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) {
+            resident = 0;
+        }
+        std::fclose(statm);
+    }
+    return static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
 double cpuSeconds(clockid_t clock) {
@@ -140,6 +154,8 @@ int connectTo(std::uint16_t port) {
 }
 
 void BM_LobbyServerMatchLoad(benchmark::State& state) {
+    const auto kCommandsPerSecond = static_cast<int>(state.range(0));
+    const auto kLoadSeconds = static_cast<double>(state.range(1));
     gameserver::GameServerConfig config;
     config.port = 0;
     config.quiet = true;
@@ -178,12 +194,15 @@ void BM_LobbyServerMatchLoad(benchmark::State& state) {
 
     const std::int64_t interval = static_cast<std::int64_t>(1e9 / kCommandsPerSecond);
     std::vector<double> latencies;
-    latencies.reserve(static_cast<std::size_t>(kClients * kCommandsPerSecond * kLoadSeconds * 2.2));
+    // Touched now, so its pages count before the first figure of resident memory.
+    latencies.assign(static_cast<std::size_t>(kClients * kCommandsPerSecond * kLoadSeconds * 2.2), 0.0);
+    latencies.clear();
     std::int64_t sent = 0;
     std::int64_t reordered = 0;
     std::vector<pollfd> pollers(kClients);
 
     for (auto _ : state) {
+        const double residentStart = residentMiB();
         const double processStart = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
         const double threadStart = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
         const std::int64_t start = nowNanos();
@@ -260,6 +279,7 @@ void BM_LobbyServerMatchLoad(benchmark::State& state) {
                 }
             }
         }
+        const double residentEnd = residentMiB();
         const double threadCpu = cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - threadStart;
         const double processCpu = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - processStart;
         const double serverCpu = std::max(0.0, processCpu - threadCpu);
@@ -280,15 +300,25 @@ void BM_LobbyServerMatchLoad(benchmark::State& state) {
         state.counters["delivered"] = delivered;
         state.counters["lost"] = static_cast<double>(2 * sent) - delivered;
         state.counters["reordered"] = static_cast<double>(reordered);
+        state.counters["rss_start_mib"] = residentStart;
+        state.counters["rss_end_mib"] = residentEnd;
         const bool whole = 2 * sent == static_cast<std::int64_t>(latencies.size()) && reordered == 0;
+        const bool flat = (residentEnd - residentStart) * 1024.0 * 1024.0 < 10e6;
         state.SetLabel(std::string(at(0.99) <= 10000.0 ? "p99 within 10 ms" : "p99 ABOVE 10 ms") +
-                       (whole ? ", nothing lost or reordered" : ", LOST OR REORDERED"));
+                       (whole ? ", nothing lost or reordered" : ", LOST OR REORDERED") +
+                       (flat ? ", memory growth under 10 MB" : ", MEMORY GREW 10 MB OR MORE"));
     }
     for (Peer& peer : peers) {
         ::close(peer.fd);
     }
 }
 
-BENCHMARK(BM_LobbyServerMatchLoad)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Arguments: commands a second per client, seconds of load.
+BENCHMARK(BM_LobbyServerMatchLoad)
+    ->Args({30, 5})
+    ->Args({20, 60})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace

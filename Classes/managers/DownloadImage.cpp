@@ -26,6 +26,9 @@ constexpr long kHttpOk = 200;
 constexpr std::size_t kMinPictureBytes = 3;
 // Every GIF file opens with "GIF"; the engine makes no textures of GIFs.
 constexpr std::uint8_t kGifSignature[] = {71, 73, 70};
+// Far more than an avatar's frame shows; a 1024 x 1024 picture decodes to 4 MiB, where the
+// engine's own limit would let a small answer take gigabytes.
+constexpr int kMaxPictureSide = 1024;
 
 bool startsWithNoCase(const std::string& text, const char* prefix) {
     for (std::size_t i = 0; prefix[i] != '\0'; ++i) {
@@ -46,6 +49,24 @@ bool isWebAddress(const std::string& url) {
 bool isPictureBody(const std::vector<std::uint8_t>& body) {
     return body.size() >= kMinPictureBytes &&
            !(body[0] == kGifSignature[0] && body[1] == kGifSignature[1] && body[2] == kGifSignature[2]);
+}
+
+// Read from the header before any decoding.
+bool hasUsableSize(const std::vector<std::uint8_t>& body) {
+    int width = 0;
+    int height = 0;
+    if (!engine::Image::readSize(body.data(), body.size(), width, height)) {
+        qv::core::Logger::getSystemLogger().warn("%s: the answer is not a PNG or JPEG picture; no picture",
+                                                 __PRETTY_FUNCTION__);
+        return false;
+    }
+    if (width > kMaxPictureSide || height > kMaxPictureSide) {
+        qv::core::Logger::getSystemLogger().warn("%s: a picture of %d x %d is over %d x %d; no picture",
+                                                 __PRETTY_FUNCTION__, width, height, kMaxPictureSide,
+                                                 kMaxPictureSide);
+        return false;
+    }
+    return true;
 }
 
 engine::Scheduler* scheduler() {
@@ -103,7 +124,7 @@ void DownloadImage::onResponse(const std::weak_ptr<State>& state, const std::str
                                engine::network::HttpResponse* response) {
     engine::RefPtr<engine::Image> image;
     if (response != nullptr && response->isSucceeded() && response->getResponseCode() == kHttpOk &&
-        isPictureBody(response->getResponseData())) {
+        isPictureBody(response->getResponseData()) && hasUsableSize(response->getResponseData())) {
         const std::vector<std::uint8_t>& body = response->getResponseData();
         image = new engine::Image();
         image->release();  // the holder keeps the only reference

@@ -235,6 +235,8 @@ void SmartfoxLayer::onLogin(const Event& event) {
     runSlot(loginZone_, true);
 }
 
+// The refusal is answered: the menu's multiplayer button opens its log-in failed dialog on a
+// false answer, where a silent slot would leave the tap unanswered; the lobby shows nothing.
 void SmartfoxLayer::onLoginError(const Event& event) {
     loginInFlight_ = false;
     logger().info("%s: the zone log-in was refused (code %d)", __PRETTY_FUNCTION__,

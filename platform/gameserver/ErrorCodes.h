@@ -18,6 +18,7 @@ enum class JoinErrorCode : std::int32_t {
     NotLoggedIn = 10,
     NoSuchRoom = 11,
     RoomFull = 12,
+    NotInvited = 13,  // a room made for an invitation, and the joiner is not its guest
 };
 
 }  // namespace gameserver

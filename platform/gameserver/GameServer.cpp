@@ -35,7 +35,7 @@ struct GameServer::Impl {
         : config(std::move(settings)),
           clock(config.clock ? config.clock : std::make_shared<SystemClock>()),
           log(config.quiet),
-          zone(clock, config.verifier, log) {}
+          zone(clock, config.verifier, log, config.recordRequests) {}
 
     // Runs the function on the network thread and waits for its result. Before start, after
     // stop and on the network thread itself, nothing else touches the state: it runs here.
@@ -77,11 +77,30 @@ struct GameServer::Impl {
                 });
                 return;
             }
-            auto connection = std::make_shared<Connection>(std::move(socket), ++connectionsMade, zone);
-            zone.accept(connection);
-            connection->start();
+            if (zone.connectionCount() >= config.maxConnections) {
+                refuseConnection(socket);
+            } else {
+                if (refusedWhileFull != 0) {
+                    log.info("accepting again; " + std::to_string(refusedWhileFull) +
+                             " connections were refused while full");
+                    refusedWhileFull = 0;
+                }
+                auto connection = std::make_shared<Connection>(std::move(socket), ++connectionsMade, zone, clock);
+                zone.accept(connection);
+                connection->start();
+            }
             acceptNext();
         });
+    }
+
+    // One line when the cap is reached, not one per refusal: a flood must not flood the log.
+    void refuseConnection(boost::asio::ip::tcp::socket& socket) {
+        if (refusedWhileFull++ == 0) {
+            log.warn("connection refused: " + std::to_string(config.maxConnections) +
+                     " connections are open, the most the server takes");
+        }
+        boost::system::error_code ignored;
+        socket.close(ignored);
     }
 
     void sweepLater() {
@@ -129,6 +148,7 @@ struct GameServer::Impl {
     bool stopping = false;  // network thread only, once stop has begun
     std::uint16_t port = 0;
     std::uint64_t connectionsMade = 0;
+    std::uint64_t refusedWhileFull = 0;
     std::mutex lifecycle;  // start and stop
 };
 

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <boost/shared_ptr.hpp>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -34,6 +35,11 @@ struct GameServerConfig {
     std::shared_ptr<Clock> clock;       // null: the machine's clocks
     TokenVerifier verifier;             // empty: every social token is refused
     bool quiet = false;                 // no log lines at all
+    // Connections open at once, logged in or not, beyond which a new one is closed at once:
+    // every server user id in use and a thousand more waiting to log in.
+    std::size_t maxConnections = 11000;
+    // test control: keep each user's extension requests for requestsOf (bounded per user).
+    bool recordRequests = false;
 };
 
 class GameServer {
@@ -77,7 +83,8 @@ public:
     // Sends an extension response to the user; false for no such user.
     bool sendCommand(std::int32_t userId, const std::string& command,
                      boost::shared_ptr<Sfs2X::ISFSObject> params = nullptr);
-    // The extension requests the user sent, keep-alives included, oldest first.
+    // The extension requests the user sent, keep-alives included, oldest first; empty unless
+    // the configuration records them.
     std::vector<RecordedRequest> requestsOf(std::int32_t userId);
     std::optional<LoginRecord> lastLogin();
     // Applies the idle close and the room lifetime by the clock now (the server also does so

@@ -63,6 +63,9 @@ public:
     // A new, empty room of two places. An empty name becomes "room-<id>". It goes 60 s after
     // creation if nobody joins it.
     virtual std::int32_t createRoom(const std::string& name) = 0;
+    // From now on only the admitted users may join the room (those in it stay); called again,
+    // the new list replaces the old. False for no such room.
+    virtual bool restrictRoom(std::int32_t roomId, const std::vector<std::int32_t>& admitted) = 0;
     // False for no such user.
     virtual bool setUserState(std::int32_t userId, std::int32_t state) = 0;
 
@@ -70,7 +73,8 @@ public:
     // False when there is no such user or the message cannot be encoded.
     virtual bool send(std::int32_t userId, const std::string& command,
                       boost::shared_ptr<Sfs2X::ISFSObject> params) = 0;
-    // The same to every user of the room, in the order they joined; false for no such room.
+    // The same to every user of the room, in the order they joined; false for no such room or
+    // when the message cannot be encoded.
     virtual bool sendToRoom(std::int32_t roomId, const std::string& command,
                             boost::shared_ptr<Sfs2X::ISFSObject> params) = 0;
 

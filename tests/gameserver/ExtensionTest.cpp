@@ -9,6 +9,8 @@
 #include "GameServerFixture.h"
 #include "android/log.h"
 #include "android/log/LogCapture.h"
+#include "gameserver/zone/Zone.h"
+#include "sfs2x/protocol/FrameCodec.h"
 
 namespace gameserver::testing {
 namespace {
@@ -172,6 +174,45 @@ TEST_F(GameServerTest, ListenersHearEachEventAfterTheFactInOrderAndOneThatThrows
     // The server goes on.
     auto next = guest(id);
     EXPECT_NE(id, 0);
+}
+
+}  // namespace
+}  // namespace gameserver::testing
+
+namespace gameserver::testing {
+namespace {
+
+// A keep-alive carrying nearly a whole frame of text.
+P::ExtensionRequestMessage bulkyKeepAlive(std::int32_t seq) {
+    auto params = Sfs2X::SFSObject::NewInstance();
+    params->PutInt("seq", seq);
+    params->PutUtfString("pad", std::string(P::FrameCodec::kMaxBodyBytes - 200, 'k'));
+    return request("cmd_keep_alive", params);
+}
+
+TEST_F(GameServerTest, KeptRequestsAreBoundedInBytesAndKeptOnlyWhenATestAsksForThem) {
+    for (const bool recording : {true, false}) {
+        SCOPED_TRACE(recording ? "recording" : "not recording");
+        recordRequests_ = recording;
+        startServer(/*quiet=*/true);
+        std::int32_t id = 0;
+        auto peer = guest(id);
+        constexpr std::int32_t kSent = 12;
+        for (std::int32_t seq = 0; seq < kSent; ++seq) {
+            ASSERT_TRUE(peer->send(bulkyKeepAlive(seq)));
+        }
+        ASSERT_TRUE(peer->send(P::JoinRoomMessage{999999}));
+        ASSERT_TRUE(peer->receiveAs<P::JoinRoomErrorMessage>());
+        const std::vector<RecordedRequest> kept = server_->requestsOf(id);
+        if (!recording) {
+            EXPECT_TRUE(kept.empty());
+            continue;
+        }
+        // The newest, as many as the byte bound holds.
+        ASSERT_FALSE(kept.empty());
+        EXPECT_LE(kept.size() * (P::FrameCodec::kMaxBodyBytes - 200), Zone::kRecordedBytesPerUser);
+        EXPECT_EQ(kept.back().params->GetInt("seq"), kSent - 1);
+    }
 }
 
 }  // namespace

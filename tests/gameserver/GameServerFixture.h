@@ -27,6 +27,8 @@ protected:
         config.port = 0;
         config.clock = clock_;
         config.quiet = quiet;
+        config.recordRequests = recordRequests_;
+        config.maxConnections = maxConnections_;
         config.verifier = [this](const std::string& token) -> std::optional<SocialAccount> {
             ++verifierCalls_;
             const auto found = accounts_.find(token);
@@ -67,6 +69,9 @@ protected:
     std::unique_ptr<GameServer> server_;
     std::map<std::string, SocialAccount> accounts_{{"tok-alice", {"1001", "Alice"}}, {"tok-bob", {"1002", "Bob"}}};
     std::atomic<int> verifierCalls_{0};
+    // Read by startServer.
+    bool recordRequests_ = true;
+    std::size_t maxConnections_ = GameServerConfig{}.maxConnections;
 };
 
 }  // namespace gameserver::testing

@@ -135,13 +135,23 @@ protected:
         ASSERT_TRUE(p.peer->send(P::JoinRoomMessage{roomId}));
         ASSERT_TRUE(p.peer->receiveAs<P::RoomJoinedMessage>()) << "join of room " << roomId;
     }
-    // The host in a room of its own and the guest joined, the host told of it; the room id.
+    // The host in a room of its own and the guest joined as the game does it: invited, joined,
+    // then accepted, the host told of both; the room id.
     std::int32_t pair(Player& host, Player& guest) {
         const std::int32_t roomId = createRoom(host);
         join(host, roomId);
-        join(guest, roomId);
+        invitedJoin(host, guest, roomId);
         EXPECT_TRUE(host.peer->receiveAs<P::UserEnteredRoomMessage>());
+        send(guest, "cmd_accept_ivt", invitation(gameInfo(roomId), userInfo(host), userInfo(guest)));
+        EXPECT_TRUE(expect(host, "cmd_accept_ivt"));
         return roomId;
+    }
+    // The guest invited to the inviter's room (a room made for a host admits no one else),
+    // then joined; the invitation stays pending.
+    void invitedJoin(Player& inviter, Player& guest, std::int32_t roomId) {
+        send(inviter, "cmd_ivt", invitation(gameInfo(roomId), userInfo(inviter), userInfo(guest)));
+        EXPECT_TRUE(expect(guest, "cmd_ivt"));
+        join(guest, roomId);
     }
 
     static void ready(Player& p, std::int32_t state = 1) {

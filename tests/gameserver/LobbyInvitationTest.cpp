@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "LobbyFixture.h"
+#include "gameserver/ErrorCodes.h"
 
 namespace gameserver::testing {
 namespace {
@@ -133,17 +134,37 @@ TEST_F(LobbyInvitationTest, OnlyTheReceiverAnswersAPendingInvitationAndOnlyOnce)
     EXPECT_TRUE(pendingInvitations().empty());
 }
 
+TEST_F(LobbyInvitationTest, OnlyTheInvitedGuestEntersAHostsRoom) {
+    Player third = player("third");
+    const auto joinRefusal = [&](Player& p) -> std::optional<std::int32_t> {
+        EXPECT_TRUE(p.peer->send(P::JoinRoomMessage{room_}));
+        const auto error = p.peer->receiveAs<P::JoinRoomErrorMessage>();
+        return error ? std::optional<std::int32_t>(error->code) : std::nullopt;
+    };
+    const auto notInvited = static_cast<std::int32_t>(JoinErrorCode::NotInvited);
+    // Before any invitation the room is its host's alone; an invitation admits its receiver
+    // and nobody else, whoever guesses the room's id.
+    EXPECT_EQ(joinRefusal(guest_), notInvited);
+    send(host_, "cmd_ivt", invite(room_));
+    ASSERT_TRUE(expect(guest_, "cmd_ivt"));
+    EXPECT_EQ(joinRefusal(third), notInvited);
+    EXPECT_EQ(server_->room(room_)->userIds, std::vector<std::int32_t>{host_.id});
+    // A refusal ends the guest's admission.
+    send(guest_, "cmd_refuse_ivt", invite(room_));
+    ASSERT_TRUE(expect(host_, "cmd_refuse_ivt"));
+    EXPECT_EQ(joinRefusal(guest_), notInvited);
+    send(host_, "cmd_ivt", invite(room_));
+    ASSERT_TRUE(expect(guest_, "cmd_ivt"));
+    join(guest_, room_);
+    ASSERT_TRUE(host_.peer->receiveAs<P::UserEnteredRoomMessage>());
+    EXPECT_TRUE(drain(third).empty());
+}
+
 TEST_F(LobbyInvitationTest, AnAcceptFromOutsideTheRoomReachesTheInviterAsARefusal) {
     send(host_, "cmd_ivt", invite(room_));
     ASSERT_TRUE(expect(guest_, "cmd_ivt"));
-    Player third = player("third");
-    join(third, room_);  // the room is full before the guest gets there
-    ASSERT_TRUE(host_.peer->receiveAs<P::UserEnteredRoomMessage>());
-
-    // The guest's client sends its join, then its accept, on one connection.
-    ASSERT_TRUE(guest_.peer->send(P::JoinRoomMessage{room_}));
+    // The guest's client sends its accept, its join having failed.
     send(guest_, "cmd_accept_ivt", invite(room_));
-    EXPECT_TRUE(guest_.peer->receiveAs<P::JoinRoomErrorMessage>());
     const Object answer = expect(host_, "cmd_refuse_ivt");
     ASSERT_TRUE(answer);
     EXPECT_TRUE(answer->GetBool("key_is_success"));

@@ -81,7 +81,7 @@ TEST_F(LobbyMatchTest, AReadyStateIsTheSendersOwnAndReachesOnlyItsPartner) {
     ASSERT_TRUE(guest_.peer->send(P::LeaveRoomMessage{room_}));
     ASSERT_TRUE(host_.peer->receiveAs<P::UserLeftRoomMessage>());
     Player next = player("next");
-    join(next, room_);
+    invitedJoin(host_, next, room_);
     ASSERT_TRUE(host_.peer->receiveAs<P::UserEnteredRoomMessage>());
     EXPECT_EQ(partnerSeenBy(host_), std::make_pair(next.uid, 0));
 }
@@ -194,7 +194,7 @@ TEST_F(LobbyMatchTest, TheFirstEndGameOrALeaveEndsTheMatchAndTheNextMastersTheRe
     EXPECT_FALSE(matchRunning(room_));
     EXPECT_EQ(server_->user(guest_.id)->state, 1);
     Player next = player("next");
-    join(next, room_);
+    invitedJoin(guest_, next, room_);  // the owner now
     ASSERT_TRUE(guest_.peer->receiveAs<P::UserEnteredRoomMessage>());
     ready(next);
     ASSERT_TRUE(expect(guest_, "cmd_matching_get"));

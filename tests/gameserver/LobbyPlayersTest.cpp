@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <sstream>
 #include <unistd.h>
 
 #include "LobbyFixture.h"
+#include "gameserver/zone/Identity.h"
 
 namespace gameserver::testing {
 namespace {
@@ -189,6 +191,58 @@ TEST_F(DailyGiftTest, TheStateFileKeepsGiftTimesAcrossARestartAndABadOneIsRefuse
         EXPECT_NE(error.find(path), std::string::npos) << error;
         EXPECT_EQ(error.find("guest-kept"), std::string::npos) << error;
         EXPECT_EQ(readAll(path), broken);
+    }
+}
+
+TEST_F(DailyGiftTest, FreshGuestsOfTwoRunsOnOneStateFileAreTwoPeopleWithTheirOwnGifts) {
+    const std::string path = ::testing::TempDir() + "lobby-fresh-" + std::to_string(getpid()) + ".json";
+    std::remove(path.c_str());
+    std::vector<std::string> uids;
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        server_.reset();
+        startServer(/*quiet=*/true);
+        ASSERT_TRUE(LobbyExtension::install(*server_, {path}));
+        Player fresh;
+        fresh.peer = guest(fresh.id);
+        uids.push_back(server_->user(fresh.id)->uid);
+        // The first guest of each run: the second must not inherit the first one's gift.
+        EXPECT_EQ(ask(fresh, "c_dg_i")->GetInt("k_lt"), 0);
+        EXPECT_TRUE(ask(fresh, "c_dg_g_r")->GetBool("key_is_success"));
+    }
+    EXPECT_NE(uids[0], uids[1]);
+    EXPECT_EQ(readAll(path).find(uids[0]), std::string::npos) << "a uid that never comes back is kept";
+}
+
+TEST_F(LobbyPlayersTest, APlayerListLargerThanOneFrameStillAnswersWithThePlayersThatFit) {
+    // The longest uids and names: about 225 bytes a row, so 4,700 players pass one frame.
+    constexpr int kPlayers = 4800;
+    for (int i = 0; i < kPlayers; ++i) {
+        const std::string number = std::to_string(100000 + i);
+        accounts_["tok-" + number] = {std::string(Identity::kMaxSocialUidLength - number.size(), '9') + number,
+                                      std::string(Identity::kMaxNameBytes - number.size(), 'n') + number};
+    }
+    std::vector<std::unique_ptr<RawPeer>> peers;
+    std::vector<std::string> uids;
+    for (int i = 0; i < kPlayers; ++i) {
+        peers.push_back(connect());
+        const auto answer = peers.back()->loginFacebook("tok-" + std::to_string(100000 + i));
+        ASSERT_TRUE(answer) << "player " << i;
+        uids.push_back(answer->data->GetUtfString("key_user_uid"));
+    }
+    Player asker;
+    asker.peer = std::move(peers.front());
+    send(asker, "cmd_u_idle");
+    // A list of thousands takes a while on a busy machine with the sanitizers.
+    const auto reply = asker.peer->receiveAs<P::ExtensionResponseMessage>(std::chrono::seconds(60));
+    ASSERT_TRUE(reply && reply->command == "cmd_u_idle");
+    const Object answer = reply->params;
+    const std::vector<std::string> rows = listed(answer);
+    ASSERT_GT(rows.size(), 4000u);
+    EXPECT_LT(rows.size(), static_cast<std::size_t>(kPlayers - 1));
+    // The first by log-in order, the asker left out.
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        ASSERT_EQ(rows[i].substr(0, rows[i].find('|')), uids[i + 1]) << "row " << i;
     }
 }
 

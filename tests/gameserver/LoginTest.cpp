@@ -67,16 +67,37 @@ TEST_F(GameServerTest, ZoneLogInAnswersWhoTheVerifierOrTheGuestRulesSay) {
 
 TEST_F(GameServerTest, FreshGuestsGetDistinctUidsAndNeverOneAGuestNamed) {
     std::int32_t a = 0, b = 0, c = 0;
-    auto named = guest(a, "2");  // takes "guest-2" before the counter reaches it
+    auto named = guest(a, "2");
     auto first = guest(b);
     auto second = guest(c);
     const std::string uidB = server_->user(b)->uid;
     const std::string uidC = server_->user(c)->uid;
-    EXPECT_EQ(uidB, "guest-1");
     EXPECT_EQ(server_->user(b)->name, "Guest 1");
-    EXPECT_NE(uidC, "guest-2");
+    EXPECT_EQ(server_->user(c)->name, "Guest 2");
+    EXPECT_NE(uidB, server_->user(a)->uid);
+    EXPECT_NE(uidC, server_->user(a)->uid);
     EXPECT_NE(uidB, uidC);
     EXPECT_EQ(server_->users().size(), 3u);
+}
+
+TEST_F(GameServerTest, NoLogInCanNameAFreshGuestsUidAndTakeItsSessionOver) {
+    std::int32_t victim = 0;
+    auto fresh = guest(victim);
+    const std::string uid = server_->user(victim)->uid;
+    const std::string randomPart = uid.substr(uid.find_first_of("-:") + 1);
+    // Whatever the attacker names: what the peers see of the victim, or its parts.
+    for (const std::string& claim : {std::string("1"), randomPart, uid, "guest-" + randomPart}) {
+        SCOPED_TRACE(claim);
+        auto attacker = connect();
+        ASSERT_TRUE(attacker->send(loginMessage("guest", "", claim)));
+        const auto reply = attacker->receive();
+        ASSERT_TRUE(reply.has_value());
+        if (const auto* answer = std::get_if<P::LoginAnswerMessage>(&*reply)) {
+            EXPECT_NE(answer->data->GetUtfString("key_user_uid"), uid);
+        }
+        ASSERT_TRUE(server_->user(victim).has_value()) << "the victim was taken over";
+        EXPECT_EQ(server_->user(victim)->uid, uid);
+    }
 }
 
 TEST_F(GameServerTest, SecondLogInOnOneConnectionIsRefusedAndKeepsTheFirst) {

@@ -53,12 +53,14 @@ boost::shared_ptr<SFSObject> matchParams(std::int32_t seq) {
     return params;
 }
 
-TEST_F(RelayTest, EveryInMatchCommandReachesBothUsersTheSenderIncludedByteForByte) {
+// The parameters travel byte for byte; beside them, the server's stamp of the sender.
+TEST_F(RelayTest, EveryInMatchCommandReachesBothUsersTheSenderIncludedByteForByteStampedWithItsSender) {
     std::int32_t seq = 0;
     for (const char* command : RelayCommands::kNames) {
         SCOPED_TRACE(command);
         const auto params = matchParams(++seq);
-        const auto expected = frameOf(P::ExtensionResponseMessage{command, params});
+        const std::int32_t senderId = seq % 2 ? aId_ : bId_;
+        const auto expected = frameOf(P::ExtensionResponseMessage{command, params, senderId});
         RawPeer& sender = seq % 2 ? *a_ : *b_;
         ASSERT_TRUE(sender.send(request(command, params)));
         for (RawPeer* receiver : {a_.get(), b_.get()}) {
@@ -89,6 +91,7 @@ TEST_F(RelayTest, InterleavedSendersKeepTheirOrderAtBothReceivers) {
             const auto response = receiver->receiveAs<P::ExtensionResponseMessage>();
             ASSERT_TRUE(response.has_value()) << "message " << n;
             const std::int32_t from = response->params->GetInt("from");
+            ASSERT_EQ(response->senderId, from);
             ASSERT_EQ(response->params->GetInt("seq"), next[from]++) << "from " << from;
         }
         EXPECT_EQ(next[aId_], kPerSender);

@@ -92,7 +92,55 @@ bool decodeJpegC(const std::uint8_t* data, std::size_t size, JpegResult* result)
     jpeg_destroy_decompress(&info);
     return true;
 }
+// The JPEG's size from its header alone; plain data only in this frame, as above.
+bool readJpegSizeC(const std::uint8_t* data, std::size_t size, unsigned* width, unsigned* height) {
+    jpeg_decompress_struct info;
+    JpegErrorManager errors;
+    info.err = jpeg_std_error(&errors.base);
+    errors.base.error_exit = jpegErrorExit;
+    errors.base.emit_message = jpegSilence;
+    if (setjmp(errors.jump)) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, const_cast<unsigned char*>(data), static_cast<unsigned long>(size));
+    jpeg_read_header(&info, TRUE);
+    *width = info.image_width;
+    *height = info.image_height;
+    jpeg_destroy_decompress(&info);
+    return true;
+}
 }  // namespace
+
+bool Image::readSize(const std::uint8_t* data, std::size_t size, int& width, int& height) {
+    switch (detectFormat(data, size)) {
+        case Format::PNG: {
+            png_image png;
+            std::memset(&png, 0, sizeof png);
+            png.version = PNG_IMAGE_VERSION;
+            if (!png_image_begin_read_from_memory(&png, data, size)) {
+                return false;
+            }
+            width = static_cast<int>(std::min<png_uint_32>(png.width, kMaxDimension + 1));
+            height = static_cast<int>(std::min<png_uint_32>(png.height, kMaxDimension + 1));
+            png_image_free(&png);
+            return true;
+        }
+        case Format::JPEG: {
+            unsigned w = 0;
+            unsigned h = 0;
+            if (!readJpegSizeC(data, size, &w, &h)) {
+                return false;
+            }
+            width = static_cast<int>(std::min<unsigned>(w, kMaxDimension + 1));
+            height = static_cast<int>(std::min<unsigned>(h, kMaxDimension + 1));
+            return true;
+        }
+        default:
+            return false;
+    }
+}
 
 int bytesPerPixel(PixelFormat format) {
     switch (format) {

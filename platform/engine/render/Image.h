@@ -44,6 +44,10 @@ public:
     bool initWithPixels(std::vector<std::uint8_t> pixels, int width, int height, PixelFormat format,
                         bool premultiplied);
     static Format detectFormat(const std::uint8_t* data, std::size_t size);
+    // The width and height a PNG or JPEG declares in its header, read without decoding (sides
+    // above kMaxDimension read as kMaxDimension + 1); false for another format or a broken
+    // header.
+    static bool readSize(const std::uint8_t* data, std::size_t size, int& width, int& height);
 
     // the pixels
 

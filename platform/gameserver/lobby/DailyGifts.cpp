@@ -7,6 +7,8 @@
 #include <sstream>
 #include <system_error>
 
+#include "gameserver/zone/Identity.h"
+
 namespace gameserver {
 
 namespace {
@@ -62,8 +64,9 @@ bool DailyGifts::load(const std::string& path, std::string& reason) {
 }
 
 std::int64_t DailyGifts::lastOf(const std::string& uid) const {
-    const auto found = last_.find(uid);
-    return found == last_.end() ? 0 : found->second;
+    const auto& book = Identity::isFreshGuestUid(uid) ? sessionOnly_ : last_;
+    const auto found = book.find(uid);
+    return found == book.end() ? 0 : found->second;
 }
 
 DailyGifts::Claim DailyGifts::claim(const std::string& uid, std::int64_t now, bool& saved) {
@@ -71,6 +74,10 @@ DailyGifts::Claim DailyGifts::claim(const std::string& uid, std::int64_t now, bo
     const std::int64_t last = lastOf(uid);
     if (now - last <= kMinSecondsBetweenGifts) {
         return Claim{false, last};
+    }
+    if (Identity::isFreshGuestUid(uid)) {
+        sessionOnly_[uid] = now;
+        return Claim{true, now};
     }
     last_[uid] = now;
     if (!path_.empty()) {

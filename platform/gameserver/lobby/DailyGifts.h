@@ -1,6 +1,7 @@
 // When each player last had the daily gift, by the server's clock, keyed by uid. Held in
 // memory; with a file named, read at start and written again after every grant, so a
-// restarted server still knows who has had today's gift.
+// restarted server still knows who has had today's gift. A fresh guest's uid never comes
+// back, so its gift is kept for its session only and never written.
 #pragma once
 
 #include <cstdint>
@@ -31,12 +32,15 @@ public:
     // went back grants nothing. False in saved means the grant could not be written to the
     // file (it holds in memory all the same).
     Claim claim(const std::string& uid, std::int64_t now, bool& saved);
+    // The session of the uid has ended: a gift kept for that session only goes.
+    void forget(const std::string& uid) { sessionOnly_.erase(uid); }
 
 private:
     bool save(std::string& reason) const;
 
     std::string path_;  // empty: memory only
     std::map<std::string, std::int64_t> last_;
+    std::map<std::string, std::int64_t> sessionOnly_;  // fresh guests'
 };
 
 }  // namespace gameserver

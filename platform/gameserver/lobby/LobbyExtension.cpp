@@ -6,8 +6,11 @@
 #include <limits>
 #include <utility>
 
+#include "gameserver/zone/Identity.h"
 #include "sfs2x/data/SFSArray.h"
 #include "sfs2x/data/SFSObject.h"
+#include "sfs2x/protocol/FrameCodec.h"
+#include "sfs2x/protocol/ObjectCodec.h"
 
 namespace gameserver {
 
@@ -34,6 +37,10 @@ std::int32_t wireSeconds(std::int64_t seconds) {
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(seconds, std::numeric_limits<std::int32_t>::min(),
                                                               std::numeric_limits<std::int32_t>::max()));
 }
+
+// Room left in a frame for the answer's envelope around the player list ("kind", "cmd",
+// "params", "k_u_i" and their lengths take under a hundred bytes).
+constexpr std::size_t kListEnvelopeBytes = 1024;
 
 boost::shared_ptr<ISFSObject> success(bool granted) {
     auto params = SFSObject::NewInstance();
@@ -84,6 +91,20 @@ std::shared_ptr<LobbyExtension> LobbyExtension::install(GameServer& server, Lobb
     return lobby;
 }
 
+void LobbyExtension::sendTo(ServerContext& server, std::int32_t userId, const std::string& command,
+                            boost::shared_ptr<ISFSObject> params) {
+    if (!server.send(userId, command, std::move(params))) {
+        server.log(command + " could not be sent to " + who(userId));
+    }
+}
+
+void LobbyExtension::sendToRoom(ServerContext& server, std::int32_t roomId, const std::string& command,
+                                boost::shared_ptr<ISFSObject> params) {
+    if (!server.sendToRoom(roomId, command, std::move(params))) {
+        server.log(command + " could not be sent to room " + std::to_string(roomId));
+    }
+}
+
 bool LobbyExtension::matchRunning(std::int32_t roomId) const {
     const auto found = rooms_.find(roomId);
     return found != rooms_.end() && found->second.matchRunning;
@@ -106,10 +127,28 @@ LobbyExtension::RoomState& LobbyExtension::stateOf(std::int32_t roomId) {
     return rooms_[roomId];
 }
 
+void LobbyExtension::updateAdmission(ServerContext& server, std::int32_t roomId) {
+    const auto found = rooms_.find(roomId);
+    if (found == rooms_.end() || !found->second.forInvitation) {
+        return;
+    }
+    std::vector<std::int32_t> admitted{found->second.ownerId};
+    for (const PendingInvitation& pending : invitations_) {
+        if (pending.game.roomId == roomId) {
+            admitted.push_back(pending.receiverId);
+        }
+    }
+    server.restrictRoom(roomId, admitted);
+}
+
 void LobbyExtension::createRoom(ServerContext& server, std::int32_t sender, const RecordedRequest&) {
+    const std::int32_t roomId = makeRoom(server, sender, /*random=*/false, 0);
+    // A guessed room id must not let a third player take the invited guest's place.
+    rooms_[roomId].forInvitation = true;
+    updateAdmission(server, roomId);
     auto answer = success(true);
-    answer->PutInt("key_room_id", makeRoom(server, sender, /*random=*/false, 0));
-    server.send(sender, "cmd_req_create_room", answer);
+    answer->PutInt("key_room_id", roomId);
+    sendTo(server, sender, "cmd_req_create_room", answer);
 }
 
 void LobbyExtension::randomRoom(ServerContext& server, std::int32_t sender, const RecordedRequest& request) {
@@ -130,7 +169,7 @@ void LobbyExtension::randomRoom(ServerContext& server, std::int32_t sender, cons
     }
     auto answer = success(true);
     answer->PutInt("key_room_id", roomId);
-    server.send(sender, "cmd_req_room_id", answer);
+    sendTo(server, sender, "cmd_req_room_id", answer);
 }
 
 // invitations
@@ -140,7 +179,7 @@ void LobbyExtension::invite(ServerContext& server, std::int32_t sender, const Re
         server.log(who(sender) + ": invitation refused (" + std::to_string(code) + "): " + why);
         auto answer = success(false);
         answer->PutInt("k_e_c", code);
-        server.send(sender, "cmd_ivt", answer);
+        sendTo(server, sender, "cmd_ivt", answer);
     };
     const std::optional<UserView> me = server.user(sender);
     const std::optional<GameRecord> game = LobbyRecords::readGame(*request.params, "k_g_info");
@@ -176,12 +215,13 @@ void LobbyExtension::invite(ServerContext& server, std::int32_t sender, const Re
                                       }),
                        invitations_.end());
     invitations_.push_back(invitation);
+    updateAdmission(server, game->roomId);
     auto message = success(true);
     message->PutSFSObject("k_g_info", LobbyRecords::gameObject(invitation.game));
     message->PutSFSObject("ivt_sender", LobbyRecords::playerObject(invitation.inviter));
     message->PutSFSObject("ivt_receipt", LobbyRecords::playerObject(invitation.receiver));
     // The receiver only: the sender's client would take a success as an invitation to itself.
-    server.send(receiver->id, "cmd_ivt", message);
+    sendTo(server, receiver->id, "cmd_ivt", message);
 }
 
 std::optional<PendingInvitation> LobbyExtension::takeInvitation(std::int32_t receiverId, const RecordedRequest& request) {
@@ -208,7 +248,7 @@ void LobbyExtension::answerInviter(ServerContext& server, const PendingInvitatio
     message->PutSFSObject("k_g_info", LobbyRecords::gameObject(invitation.game));
     message->PutSFSObject("ivt_sender", LobbyRecords::playerObject(invitation.inviter));
     message->PutSFSObject("ivt_receipt", LobbyRecords::playerObject(invitation.receiver));
-    server.send(invitation.inviterId, command, message);
+    sendTo(server, invitation.inviterId, command, message);
 }
 
 void LobbyExtension::acceptInvitation(ServerContext& server, std::int32_t sender, const RecordedRequest& request) {
@@ -217,6 +257,7 @@ void LobbyExtension::acceptInvitation(ServerContext& server, std::int32_t sender
         server.log(who(sender) + ": cmd_accept_ivt without a pending invitation dropped");
         return;
     }
+    updateAdmission(server, invitation->game.roomId);
     // The guest joins, then accepts: when its join failed, the host must not open a
     // pre-match room the guest never reached.
     const std::optional<UserView> me = server.user(sender);
@@ -235,6 +276,7 @@ void LobbyExtension::refuseInvitation(ServerContext& server, std::int32_t sender
         server.log(who(sender) + ": cmd_refuse_ivt without a pending invitation dropped");
         return;
     }
+    updateAdmission(server, invitation->game.roomId);
     answerInviter(server, *invitation, "cmd_refuse_ivt");
 }
 
@@ -247,6 +289,9 @@ void LobbyExtension::listPlayers(ServerContext& server, std::int32_t sender, con
     std::sort(users.begin(), users.end(),
               [](const UserView& a, const UserView& b) { return a.loginSerial < b.loginSerial; });
     auto list = Sfs2X::SFSArray::NewInstance();
+    // The first players by log-in order that fit in one frame: past it nobody would be answered.
+    std::size_t bytes = kListEnvelopeBytes;
+    std::size_t left = 0;
     for (const UserView& user : users) {
         if (user.id == sender || (byName && lowered(user.name).find(wanted) == std::string::npos)) {
             continue;
@@ -255,11 +300,24 @@ void LobbyExtension::listPlayers(ServerContext& server, std::int32_t sender, con
         item->PutUtfString("key_user_uid", user.uid);
         item->PutUtfString("key_user_name", user.name);
         item->PutInt("key_user_state", user.state);
+        std::vector<std::uint8_t> encoded;
+        std::string reason;
+        // One byte more for the element's type tag.
+        if (left != 0 || !Sfs2X::Protocol::ObjectCodec::Encode(*item, encoded, reason) ||
+            bytes + encoded.size() + 1 > Sfs2X::Protocol::FrameCodec::kMaxBodyBytes) {
+            ++left;
+            continue;
+        }
+        bytes += encoded.size() + 1;
         list->AddSFSObject(item);
+    }
+    if (left != 0) {
+        server.log(who(sender) + ": the player list holds the first " + std::to_string(list->Size()) + "; " +
+                   std::to_string(left) + " more do not fit in one answer");
     }
     auto answer = SFSObject::NewInstance();
     answer->PutSFSArray("k_u_i", list);
-    server.send(sender, "cmd_u_idle", answer);
+    sendTo(server, sender, "cmd_u_idle", answer);
 }
 
 void LobbyExtension::setAvailability(ServerContext& server, std::int32_t sender, const RecordedRequest& request) {
@@ -295,7 +353,9 @@ void LobbyExtension::dailyGift(ServerContext& server, std::int32_t sender, const
     answer->PutBool("key_is_success", granted);
     answer->PutInt("k_s_t", wireSeconds(now));
     answer->PutInt("k_lt", wireSeconds(last));
-    server.send(sender, "c_dg", answer);
+    server.log(who(sender) + ": " + action + " answered, " + (granted ? "granted" : "refused") + ", last gift " +
+               std::to_string(last));
+    sendTo(server, sender, "c_dg", answer);
 }
 
 // pre-match room and match
@@ -341,7 +401,7 @@ void LobbyExtension::updateReadyState(ServerContext& server, std::int32_t sender
     auto message = SFSObject::NewInstance();
     message->PutSFSObject("k_u_i", LobbyRecords::playerObject(PlayerRecord{me->uid, me->name}));
     message->PutInt("k_m_s", state);
-    server.send(partner, "cmd_matching_get", message);
+    sendTo(server, partner, "cmd_matching_get", message);
 }
 
 void LobbyExtension::getReadyState(ServerContext& server, std::int32_t sender, const RecordedRequest&) {
@@ -357,13 +417,13 @@ void LobbyExtension::getReadyState(ServerContext& server, std::int32_t sender, c
         answer->PutSFSObject("k_u_i", LobbyRecords::playerObject(*player));
         answer->PutInt("k_m_s", state == room.readyStates.end() ? 0 : state->second);
     }
-    server.send(sender, "cmd_matching_get", answer);
+    sendTo(server, sender, "cmd_matching_get", answer);
 }
 
 void LobbyExtension::startGame(ServerContext& server, std::int32_t sender, const RecordedRequest& request) {
     const auto refuse = [&](const std::string& why) {
         server.log(who(sender) + ": start refused: " + why);
-        server.send(sender, "cmd_start_game", success(false));
+        sendTo(server, sender, "cmd_start_game", success(false));
     };
     const std::optional<UserView> me = server.user(sender);
     const std::optional<RoomView> view = me && me->roomId != 0 ? server.room(me->roomId) : std::nullopt;
@@ -405,8 +465,8 @@ void LobbyExtension::startGame(ServerContext& server, std::int32_t sender, const
     auto start = success(true);
     start->PutSFSObject("k_g_info", LobbyRecords::gameObject(*game));
     server.log("room " + std::to_string(view->id) + ": match started by " + who(sender));
-    server.sendToRoom(view->id, "cmd_set_master", master);
-    server.sendToRoom(view->id, "cmd_start_game", start);
+    sendToRoom(server, view->id, "cmd_set_master", master);
+    sendToRoom(server, view->id, "cmd_start_game", start);
 }
 
 void LobbyExtension::passMapUpdate(ServerContext& server, std::int32_t sender, const RecordedRequest& request) {
@@ -415,7 +475,7 @@ void LobbyExtension::passMapUpdate(ServerContext& server, std::int32_t sender, c
         server.log(who(sender) + ": c_m_update without a partner dropped");
         return;
     }
-    server.send(partner, "c_m_update", request.params);
+    sendTo(server, partner, "c_m_update", request.params);
 }
 
 void LobbyExtension::passGameState(ServerContext& server, std::int32_t sender, const RecordedRequest& request) {
@@ -431,7 +491,7 @@ void LobbyExtension::passGameState(ServerContext& server, std::int32_t sender, c
         if (count < std::numeric_limits<std::int32_t>::max()) {
             ++count;
         }
-        server.send(partner, "cmd_game_state", request.params);
+        sendTo(server, partner, "cmd_game_state", request.params);
         return;
     }
     const auto pending = asked.find(partner);
@@ -445,7 +505,7 @@ void LobbyExtension::passGameState(ServerContext& server, std::int32_t sender, c
     // A copy: the request stays as it came. The flag is the server's word, never the peer's.
     const boost::shared_ptr<ISFSObject> answer = LobbyRecords::copyOf(*request.params);
     answer->PutBool("key_is_success", true);
-    server.send(partner, "cmd_game_state", answer);
+    sendTo(server, partner, "cmd_game_state", answer);
 }
 
 // what the zone tells
@@ -476,7 +536,7 @@ void LobbyExtension::onUserJoinedRoom(ServerContext& server, std::int32_t userId
     room.readyStates.erase(userId);
     room.askedStates.clear();
     if (room.matchRunning) {
-        server.send(userId, "c_s_r", nullptr);
+        sendTo(server, userId, "c_s_r", nullptr);
     }
 }
 
@@ -500,6 +560,7 @@ void LobbyExtension::onUserLeftRoom(ServerContext& server, std::int32_t userId, 
         const std::optional<RoomView> view = server.room(roomId);
         room.ownerId = view && !view->userIds.empty() ? view->userIds.front() : 0;
     }
+    updateAdmission(server, roomId);
 }
 
 void LobbyExtension::onRoomClosed(ServerContext&, std::int32_t roomId) {
@@ -522,7 +583,11 @@ void LobbyExtension::onUserGone(ServerContext& server, std::int32_t userId) {
     invitations_ = std::move(kept);
     // The inviter's waiting dialog closes on a refusal; without one it would wait forever.
     for (const PendingInvitation& invitation : unanswered) {
+        updateAdmission(server, invitation.game.roomId);
         answerInviter(server, invitation, "cmd_refuse_ivt");
+    }
+    if (const std::optional<UserView> gone = server.user(userId)) {
+        gifts_.forget(gone->uid);
     }
 }
 

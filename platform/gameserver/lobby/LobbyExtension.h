@@ -76,6 +76,7 @@ private:
     struct RoomState {
         std::int32_t ownerId = 0;   // who the room was made for; passes on when it leaves
         bool random = false;        // made for random play
+        bool forInvitation = false;  // made for a host: only its owner and invited guests enter
         std::int32_t gameMode = 0;  // the random play's mode
         bool matchRunning = false;
         std::map<std::int32_t, std::int32_t> readyStates;  // by user; none: 0
@@ -109,6 +110,13 @@ private:
     std::optional<PendingInvitation> takeInvitation(std::int32_t receiverId, const RecordedRequest& request);
     void endMatch(ServerContext& server, std::int32_t roomId, RoomState& room, std::int32_t leaverId);
     std::int32_t makeRoom(ServerContext& server, std::int32_t ownerId, bool random, std::int32_t gameMode);
+    // A room made for a host admits its owner and the receivers of its pending invitations.
+    void updateAdmission(ServerContext& server, std::int32_t roomId);
+    // Sends, and logs a send that failed (the user gone, the message too large to travel).
+    static void sendTo(ServerContext& server, std::int32_t userId, const std::string& command,
+                       boost::shared_ptr<Sfs2X::ISFSObject> params);
+    static void sendToRoom(ServerContext& server, std::int32_t roomId, const std::string& command,
+                           boost::shared_ptr<Sfs2X::ISFSObject> params);
     RoomState& stateOf(std::int32_t roomId);
     // The other user of the sender's room; 0 for none.
     static std::int32_t partnerOf(ServerContext& server, std::int32_t userId);

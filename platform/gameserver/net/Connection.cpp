@@ -8,8 +8,9 @@ namespace gameserver {
 
 using Sfs2X::Protocol::FrameReader;
 
-Connection::Connection(boost::asio::ip::tcp::socket socket, std::uint64_t id, ConnectionOwner& owner)
-    : socket_(std::move(socket)), id_(id), owner_(&owner) {}
+Connection::Connection(boost::asio::ip::tcp::socket socket, std::uint64_t id, ConnectionOwner& owner,
+                       std::shared_ptr<const Clock> clock)
+    : socket_(std::move(socket)), id_(id), owner_(&owner), clock_(std::move(clock)) {}
 
 void Connection::start() {
     boost::system::error_code ignored;
@@ -37,14 +38,21 @@ void Connection::onRead(const boost::system::error_code& error, std::size_t size
         close();
         return;
     }
+    if (reader_.Buffered() == 0) {
+        unfinishedSince_ = clock_->monotonicSeconds();
+    }
     reader_.Append(readBuffer_.data(), size);
     for (;;) {
         Sfs2X::Protocol::Message message;
         std::string reason;
+        const std::size_t before = reader_.Buffered();
         const FrameReader::Status status = reader_.Next(message, reason);
         if (status == FrameReader::Status::NeedMore) {
             break;
         }
+        lastFrameBytes_ = before - reader_.Buffered();
+        // The next frame's clock starts with this read: its first bytes came in it.
+        unfinishedSince_ = reader_.Buffered() == 0 ? -1.0 : clock_->monotonicSeconds();
         if (status == FrameReader::Status::Refused) {
             if (owner_ != nullptr) {
                 owner_->onFault(*this, "broken frame: " + reason);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "gameserver/Clock.h"
 #include "sfs2x/protocol/FrameReader.h"
 #include "sfs2x/protocol/Message.h"
 
@@ -40,12 +41,19 @@ public:
     // Bytes read per receive call.
     static constexpr std::size_t kReadChunkBytes = 16 * 1024;
 
-    Connection(boost::asio::ip::tcp::socket socket, std::uint64_t id, ConnectionOwner& owner);
+    // The clock dates when a frame began to arrive (see unfinishedFrameSince).
+    Connection(boost::asio::ip::tcp::socket socket, std::uint64_t id, ConnectionOwner& owner,
+               std::shared_ptr<const Clock> clock);
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
     std::uint64_t id() const { return id_; }
     bool isOpen() const { return !closed_; }
+    // Monotonic seconds at which the bytes now buffered, short of a whole frame, began to
+    // arrive; negative when nothing is buffered.
+    double unfinishedFrameSince() const { return unfinishedSince_; }
+    // The size on the wire of the message being handled (header and body), during onMessage.
+    std::size_t lastFrameBytes() const { return lastFrameBytes_; }
 
     void start();
     // Queues a whole frame; frames leave in the order queued. Ignored once closed.
@@ -63,6 +71,9 @@ private:
     boost::asio::ip::tcp::socket socket_;
     std::uint64_t id_;
     ConnectionOwner* owner_;  // null once detached
+    std::shared_ptr<const Clock> clock_;
+    double unfinishedSince_ = -1.0;
+    std::size_t lastFrameBytes_ = 0;
     Sfs2X::Protocol::FrameReader reader_;
     std::array<std::uint8_t, kReadChunkBytes> readBuffer_{};
     std::deque<Frame> queue_;

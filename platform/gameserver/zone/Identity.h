@@ -1,5 +1,6 @@
 // Rules for the identities the server hands out: social uids (from the verifier), guest uids
-// ("guest-" and an id, so a guest can never hold a social uid) and display names. Every uid
+// ("guest-" and the id it named, or "guest:" and a random part for one that named none, so a
+// guest can never hold a social uid nor a named guest a fresh one's) and display names. Every uid
 // and name ends up in log lines, so none may hold a line break or other control character.
 #pragma once
 
@@ -24,6 +25,9 @@ public:
     static bool isValidName(const std::string& name);
 
     static std::string guestUid(const std::string& id) { return "guest-" + id; }
+    // A guest who named no id: ':' is no guest id's character, so no log-in can name it.
+    static std::string freshGuestUid(const std::string& randomPart) { return "guest:" + randomPart; }
+    static bool isFreshGuestUid(const std::string& uid) { return uid.rfind("guest:", 0) == 0; }
     static std::string guestName(const std::string& id) { return "Guest " + id; }
 };
 

@@ -1,6 +1,9 @@
 #include "gameserver/zone/Zone.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <exception>
+#include <random>
 #include <type_traits>
 #include <utility>
 #include <variant>
@@ -101,12 +104,13 @@ void Zone::addListener(std::shared_ptr<ZoneListener> listener) {
     }
 }
 
-Zone::Zone(std::shared_ptr<Clock> clock, TokenVerifier verifier, ServerLog log)
-    : clock_(std::move(clock)), verifier_(std::move(verifier)), log_(log) {}
+Zone::Zone(std::shared_ptr<Clock> clock, TokenVerifier verifier, ServerLog log, bool recordRequests)
+    : clock_(std::move(clock)), verifier_(std::move(verifier)), log_(log), recordRequests_(recordRequests) {}
 
 void Zone::accept(std::shared_ptr<Connection> connection) {
     Session session;
-    session.lastHeard = clock_->monotonicSeconds();
+    session.connectedAt = clock_->monotonicSeconds();
+    session.lastHeard = session.connectedAt;
     session.connection = connection;
     sessions_.emplace(connection->id(), std::move(session));
 }
@@ -284,14 +288,20 @@ bool Zone::resolveIdentity(const Session& session, const ISFSObject& params, std
         name = Identity::guestName(guestId);
         return true;
     }
-    // A fresh guest never takes the uid of one who named its own id.
-    std::string fresh;
+    // The name is only shown; the uid is what the take-over rule and the daily gift go by.
     do {
-        fresh = std::to_string(++guestsMade_);
-    } while (userOfUid_.count(Identity::guestUid(fresh)) != 0);
-    uid = Identity::guestUid(fresh);
-    name = Identity::guestName(fresh);
+        uid = freshGuestUid();
+    } while (userOfUid_.count(uid) != 0);
+    name = Identity::guestName(std::to_string(++guestsMade_));
     return true;
+}
+
+std::string Zone::freshGuestUid() {
+    static_assert(sizeof(std::random_device::result_type) == 4, "four random bytes a draw");
+    std::random_device device;
+    char text[33];
+    std::snprintf(text, sizeof text, "%08x%08x%08x%08x", device(), device(), device(), device());
+    return Identity::freshGuestUid(text);
 }
 
 void Zone::refuseLogin(Session& session, LoginErrorCode code, const std::string& message, const std::string& why) {
@@ -310,9 +320,8 @@ void Zone::handleExtension(Session& session, P::ExtensionRequestMessage& request
         return;
     }
     RecordedRequest recorded{request.command, orEmpty(request.params), request.roomId};
-    session.requests.push_back(recorded);
-    if (session.requests.size() > kRecordedRequestsPerUser) {
-        session.requests.pop_front();
+    if (recordRequests_) {
+        record(session, recorded, session.connection->lastFrameBytes());
     }
     if (recorded.command == kKeepAliveCommand) {
         return;  // its arrival has refreshed the session already
@@ -338,6 +347,18 @@ void Zone::handleExtension(Session& session, P::ExtensionRequestMessage& request
     }
 }
 
+void Zone::record(Session& session, const RecordedRequest& request, std::size_t frameBytes) {
+    session.requests.push_back(request);
+    session.requestBytes.push_back(frameBytes);
+    session.recordedBytes += frameBytes;
+    while (session.requests.size() > kRecordedRequestsPerUser ||
+           (session.recordedBytes > kRecordedBytesPerUser && session.requests.size() > 1)) {
+        session.recordedBytes -= session.requestBytes.front();
+        session.requestBytes.pop_front();
+        session.requests.pop_front();
+    }
+}
+
 void Zone::relay(Session& session, const RecordedRequest& request) {
     if (session.roomId == 0) {
         log_.info(describe(session) + ": " + request.command + " from outside a room dropped");
@@ -345,7 +366,14 @@ void Zone::relay(Session& session, const RecordedRequest& request) {
     }
     const std::int32_t roomId = session.roomId;
     const std::int32_t senderId = session.userId;
-    sendToRoom(roomId, request.command, request.params);
+    // Stamped with who sent it, by the connection it came on: a client can claim any player id
+    // inside the command, never this.
+    const Connection::Frame frame =
+        encode(P::ExtensionResponseMessage{request.command, request.params, senderId});
+    if (!sendFrameToRoom(roomId, frame)) {
+        log_.warn(describe(session) + ": " + request.command + " could not be relayed");
+        return;
+    }
     notify("a relay", [&](ZoneListener& listener) { listener.onRelayed(*this, senderId, roomId, request); });
 }
 
@@ -371,6 +399,11 @@ void Zone::handleJoin(Session& session, std::int32_t roomId) {
     Room& room = found->second;
     const bool newcomer = session.roomId != roomId;
     if (newcomer) {
+        if (room.restricted &&
+            std::find(room.admitted.begin(), room.admitted.end(), session.userId) == room.admitted.end()) {
+            refuseJoin(session, JoinErrorCode::NotInvited, "not invited");
+            return;
+        }
         if (static_cast<std::int32_t>(room.userIds.size()) >= kRoomCapacity) {
             refuseJoin(session, JoinErrorCode::RoomFull, "room full");
             return;
@@ -481,20 +514,35 @@ std::int32_t Zone::createRoom(const std::string& name) {
     return id;
 }
 
+bool Zone::restrictRoom(std::int32_t roomId, const std::vector<std::int32_t>& admitted) {
+    const auto found = rooms_.find(roomId);
+    if (found == rooms_.end()) {
+        return false;
+    }
+    found->second.restricted = true;
+    found->second.admitted = admitted;
+    return true;
+}
+
 // time
 
 void Zone::sweep() {
     const double now = clock_->monotonicSeconds();
     // Collected first: closing a session changes the lists walked here.
-    std::vector<std::shared_ptr<Connection>> silent;
+    std::vector<std::pair<std::shared_ptr<Connection>, const char*>> expired;
     for (const auto& [id, session] : sessions_) {
+        const double frameSince = session.connection->unfinishedFrameSince();
         if (session.userId != 0 && now - session.lastHeard >= kIdleCloseSeconds) {
-            silent.push_back(session.connection);
+            expired.emplace_back(session.connection, "silent for 30 s");
+        } else if (session.userId == 0 && now - session.connectedAt >= kLoginSeconds) {
+            expired.emplace_back(session.connection, "not logged in within 60 s");
+        } else if (frameSince >= 0.0 && now - frameSince >= kUnfinishedFrameSeconds) {
+            expired.emplace_back(session.connection, "a frame unfinished for 20 s");
         }
     }
-    for (const std::shared_ptr<Connection>& connection : silent) {
+    for (const auto& [connection, why] : expired) {
         if (Session* session = sessionOf(*connection)) {
-            closeSession(*session, "silent for 30 s");
+            closeSession(*session, why, /*fault=*/session->userId == 0);
         }
     }
     std::vector<std::int32_t> abandoned;
@@ -534,7 +582,7 @@ bool Zone::send(std::int32_t userId, const std::string& command, boost::shared_p
     if (session == nullptr) {
         return false;
     }
-    const Connection::Frame frame = encode(P::ExtensionResponseMessage{command, orEmpty(std::move(params))});
+    const Connection::Frame frame = encode(P::ExtensionResponseMessage{command, orEmpty(std::move(params)), {}});
     if (!frame) {
         return false;
     }
@@ -543,13 +591,16 @@ bool Zone::send(std::int32_t userId, const std::string& command, boost::shared_p
 }
 
 bool Zone::sendToRoom(std::int32_t roomId, const std::string& command, boost::shared_ptr<ISFSObject> params) {
-    const auto found = rooms_.find(roomId);
-    if (found == rooms_.end()) {
+    if (rooms_.count(roomId) == 0) {
         return false;
     }
     // One encoding for every receiver; the same bytes go to each.
-    const Connection::Frame frame = encode(P::ExtensionResponseMessage{command, orEmpty(std::move(params))});
-    if (!frame) {
+    return sendFrameToRoom(roomId, encode(P::ExtensionResponseMessage{command, orEmpty(std::move(params)), {}}));
+}
+
+bool Zone::sendFrameToRoom(std::int32_t roomId, const Connection::Frame& frame) {
+    const auto found = rooms_.find(roomId);
+    if (found == rooms_.end() || !frame) {
         return false;
     }
     for (const std::int32_t member : std::vector<std::int32_t>(found->second.userIds)) {

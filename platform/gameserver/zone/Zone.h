@@ -36,16 +36,27 @@ public:
     static constexpr double kUnjoinedRoomSeconds = 60.0;
     // A match is two players.
     static constexpr std::int32_t kRoomCapacity = 2;
-    // Requests kept per user for the test controls: a whole test's traffic, bounded so a long
-    // session of the program does not grow without end.
+    // The game logs in within a round trip of the player going online; a connection still
+    // anonymous after a minute is closed (a waiting game reconnects at once).
+    static constexpr double kLoginSeconds = 60.0;
+    // Even a 1 MiB frame over a slow mobile link arrives well within this.
+    static constexpr double kUnfinishedFrameSeconds = 20.0;
+    // Requests kept per user when a test asks for them: a whole test's traffic, bounded in
+    // count and in bytes on the wire so a long test does not grow without end.
     static constexpr std::size_t kRecordedRequestsPerUser = 4096;
+    static constexpr std::size_t kRecordedBytesPerUser = 8 * 1024 * 1024;
 
-    Zone(std::shared_ptr<Clock> clock, TokenVerifier verifier, ServerLog log);
+    // With recordRequests, each user's extension requests are kept for requestsOf.
+    Zone(std::shared_ptr<Clock> clock, TokenVerifier verifier, ServerLog log, bool recordRequests = false);
 
     // A new peer; it stays here until it closes.
     void accept(std::shared_ptr<Connection> connection);
-    // Closes sessions silent for kIdleCloseSeconds and rooms nobody joined in time.
+    // Closes sessions silent for kIdleCloseSeconds, connections not logged in within
+    // kLoginSeconds, frames unfinished for kUnfinishedFrameSeconds and rooms nobody joined in
+    // time.
     void sweep();
+    // Connections open now, logged in or not.
+    std::size_t connectionCount() const { return sessions_.size(); }
     // Drops every connection without the usual leave messages: the server is stopping.
     void detachAll();
 
@@ -75,6 +86,7 @@ public:
     bool send(std::int32_t userId, const std::string& command, boost::shared_ptr<Sfs2X::ISFSObject> params) override;
     bool sendToRoom(std::int32_t roomId, const std::string& command,
                     boost::shared_ptr<Sfs2X::ISFSObject> params) override;
+    bool restrictRoom(std::int32_t roomId, const std::vector<std::int32_t>& admitted) override;
     double wallSeconds() const override { return clock_->wallSeconds(); }
     double monotonicSeconds() const override { return clock_->monotonicSeconds(); }
     void log(const std::string& line) const override { log_.info(line); }
@@ -88,8 +100,11 @@ private:
         std::int32_t state = 1;
         std::int32_t roomId = 0;
         std::uint64_t loginSerial = 0;
-        double lastHeard = 0.0;  // monotonic seconds
-        std::deque<RecordedRequest> requests;
+        double connectedAt = 0.0;  // monotonic seconds
+        double lastHeard = 0.0;    // monotonic seconds
+        std::deque<RecordedRequest> requests;  // only when recording
+        std::deque<std::size_t> requestBytes;  // each one's size on the wire
+        std::size_t recordedBytes = 0;
     };
     struct Room {
         std::int32_t id = 0;
@@ -97,6 +112,8 @@ private:
         std::vector<std::int32_t> userIds;
         double createdAt = 0.0;  // monotonic seconds
         bool everJoined = false;
+        bool restricted = false;              // only the admitted may join
+        std::vector<std::int32_t> admitted;  // when restricted
     };
 
     void dispatch(Session& session, Sfs2X::Protocol::Message& message);
@@ -111,6 +128,12 @@ private:
     // Takes the user out of its room; tells those left, and the leaver when it asked.
     void leaveRoom(Session& session, bool tellLeaver, const std::string& why);
     void relay(Session& session, const RecordedRequest& request);
+    void record(Session& session, const RecordedRequest& request, std::size_t frameBytes);
+    // A uid no log-in can name: a separate prefix and a random part, so it repeats neither
+    // within a run nor across restarts.
+    std::string freshGuestUid();
+    // The same bytes to every user of the room; false for no such room or no frame.
+    bool sendFrameToRoom(std::int32_t roomId, const Connection::Frame& frame);
     // Tells every listener; one that throws is logged and the others are still told.
     template <typename Call>
     void notify(const char* event, const Call& call);
@@ -131,6 +154,7 @@ private:
     std::shared_ptr<Clock> clock_;
     TokenVerifier verifier_;
     ServerLog log_;
+    bool recordRequests_;
     // Keyed by connection id; map nodes stay put while others come and go, so a session
     // reference held across a take-over or a leave stays valid.
     std::map<std::uint64_t, Session> sessions_;

@@ -6,7 +6,9 @@
 //   CONNECTION_LOST     "reason" (text: "manual", "bad frame", "connection closed")
 //   LOGIN               "user" (User: the local user), "data" (SFSObject: the zone's answer)
 //   LOGIN_ERROR         "errorMessage" (text), "errorCode" (Int)
-//   EXTENSION_RESPONSE  "cmd" (text), "params" (SFSObject, never null)
+//   EXTENSION_RESPONSE  "cmd" (text), "params" (SFSObject, never null), and for a command the
+//                       server relays from the partner, "sender" (Int: the server user id of
+//                       the connection it came on; a claimed player id that differs is forged)
 //   ROOM_JOIN           "room" (Room)
 //   ROOM_JOIN_ERROR     "errorMessage" (text), "errorCode" (Int)
 //   USER_ENTER_ROOM     "user" (User), "room" (Room)

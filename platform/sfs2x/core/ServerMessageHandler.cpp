@@ -68,6 +68,10 @@ bool ServerMessageHandler::Handle(P::Message&& message, boost::shared_ptr<BaseEv
         auto params = boost::make_shared<EventParams>();
         params->Put("cmd", std::move(response->command));
         params->Put("params", orEmpty(std::move(response->params)));
+        if (response->senderId) {
+            // The server's stamp of who sent a relayed command, beside what the command claims.
+            params->Put("sender", *response->senderId);
+        }
         event = makeEvent(SFSEvent::EXTENSION_RESPONSE, params);
         return true;
     }

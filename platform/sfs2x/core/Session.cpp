@@ -155,6 +155,7 @@ void Session::onRead(const boost::system::error_code& error, std::size_t size) {
     for (;;) {
         Protocol::Message message;
         std::string reason;
+        const std::size_t before = reader_.Buffered();
         const auto status = reader_.Next(message, reason);
         if (status == Protocol::FrameReader::Status::NeedMore) {
             break;
@@ -165,7 +166,12 @@ void Session::onRead(const boost::system::error_code& error, std::size_t size) {
             lose(kReasonBadFrame);
             return;
         }
-        queue_->Push(std::move(event));
+        if (!queue_->Push(std::move(event), before - reader_.Buffered())) {
+            log_.error("connection ended: more than " + std::to_string(EventQueue::kMaxEvents) + " events or " +
+                       std::to_string(EventQueue::kMaxBytes) + " bytes wait for ProcessEvents");
+            lose(kReasonBacklog);
+            return;
+        }
     }
     readMore();
 }

@@ -42,6 +42,7 @@ public:
     static constexpr const char* kReasonManual = "manual";
     static constexpr const char* kReasonBadFrame = "bad frame";
     static constexpr const char* kReasonClosed = "connection closed";
+    static constexpr const char* kReasonBacklog = "event backlog";
 
     enum class State { Connecting, Connected, Closed };
 

@@ -22,6 +22,7 @@ const char* const kCode = "code";
 const char* const kMessage = "message";
 const char* const kCapacity = "capacity";
 const char* const kUsers = "users";
+const char* const kSender = "sender";
 
 template <typename... Handlers>
 struct Overloaded : Handlers... {
@@ -149,6 +150,9 @@ boost::shared_ptr<SFSObject> Envelope::FromMessage(const Message& message) {
                 auto e = start(MessageKind::ExtensionResponse);
                 e->PutUtfString(kCommand, m.command);
                 e->PutSFSObject(kParams, orEmpty(m.params));
+                if (m.senderId) {
+                    e->PutInt(kSender, *m.senderId);
+                }
                 return e;
             },
             [](const RoomJoinedMessage& m) {
@@ -260,6 +264,13 @@ bool Envelope::ToMessage(const ISFSObject& envelope, Message& message, std::stri
             ExtensionResponseMessage m;
             if (!fields.Text(kCommand, m.command) || !fields.Object(kParams, m.params)) {
                 return false;
+            }
+            if (envelope.ContainsKey(kSender)) {
+                std::int32_t sender = 0;
+                if (!fields.Int(kSender, sender)) {
+                    return false;
+                }
+                m.senderId = sender;
             }
             message = std::move(m);
             return true;

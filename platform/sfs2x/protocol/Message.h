@@ -70,6 +70,9 @@ struct LoginErrorMessage {
 struct ExtensionResponseMessage {
     std::string command;
     boost::shared_ptr<ISFSObject> params;
+    // The server user id of the peer whose command the server relays; none for the server's
+    // own answers. Put by the server from the connection it came on, never by the sender.
+    std::optional<std::int32_t> senderId;
 };
 
 struct RoomUser {

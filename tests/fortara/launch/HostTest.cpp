@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -191,6 +192,69 @@ TEST_F(HostTest, LaunchesOnOneDataFolderCountAndKeepTheFirstLanguage) {
         const std::string language = saved.value("20", std::string());
         EXPECT_EQ(language.substr(0, language.find('_')), "ru") << language;
     }
+}
+
+// The stand-in game server as scripts/play starts it: the shared accounts file made by
+// scripts/accounts, its lines on standard error into a file. Stopped by its own process id.
+class PlayServer {
+public:
+    explicit PlayServer(const std::string& folder) : accounts_(folder + "/accounts.json"), log_(folder + "/server.log") {
+        EXPECT_EQ(std::system(("'" FORTARA_SOURCE_DIR "/scripts/accounts' '" + accounts_ + "'").c_str()), 0);
+        const std::string out = folder + "/server.out";
+        pid_ = fork();
+        if (pid_ == 0) {
+            std::freopen(out.c_str(), "w", stdout);
+            std::freopen(log_.c_str(), "w", stderr);
+            execl(FORTARA_GAMESERVER_PROGRAM, FORTARA_GAMESERVER_PROGRAM, "--port", "0", "--accounts",
+                  accounts_.c_str(), "--state", (folder + "/state.json").c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        const std::string prefix = "listening on 127.0.0.1:";
+        while (port_.empty() && std::chrono::steady_clock::now() < deadline) {
+            std::ifstream in(out);
+            std::string line;
+            if (std::getline(in, line) && line.rfind(prefix, 0) == 0) {
+                port_ = line.substr(prefix.size());
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+    ~PlayServer() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    const std::string& port() const { return port_; }
+    const std::string& accounts() const { return accounts_; }
+    std::string log() const {
+        std::ifstream in(log_);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+private:
+    std::string accounts_;
+    std::string log_;
+    std::string port_;
+    pid_t pid_ = -1;
+};
+
+// The desktop player signed in to the social stand-in at launch: the menu logs in to the zone
+// as that account, and the lobby then asks for the daily gift.
+TEST_F(HostTest, TheDesktopGameLogsInToTheZoneOfItsServerAndGetsItsDailyGift) {
+    PlayServer server(folder_);
+    ASSERT_FALSE(server.port().empty()) << server.log();
+    std::ofstream(path("profile.json")) << R"({"social": {"signed_in": true}})";
+    const HostRun run = runHost({"--headless", "--mute", "--frames", std::to_string(kFramesToMenu + 300), "--data",
+                                 path("data"), "--device-profile", path("profile.json")},
+                                {{"FORTARA_GAME_SERVER", "127.0.0.1:" + server.port()},
+                                 {"FORTARA_SOCIAL_ACCOUNTS", server.accounts()}});
+    ASSERT_EQ(run.exitCode, 0);
+    const std::string log = server.log();
+    EXPECT_NE(log.find("uid 100000000000001 (id 1) logged in"), std::string::npos) << log;
+    EXPECT_NE(log.find("user 1: c_dg_i answered"), std::string::npos) << log;
+    EXPECT_EQ(log.find("log-in refused"), std::string::npos) << log;
 }
 
 TEST_F(HostTest, RefusedOptionsAndFailuresExitNonZero) {

@@ -66,6 +66,7 @@ public:
         gameserver::GameServerConfig config;
         config.port = 0;
         config.quiet = true;
+        config.recordRequests = true;
         server_ = std::make_unique<gameserver::GameServer>(config);
         std::string error;
         ASSERT_TRUE(server_->start(&error)) << error;
@@ -90,6 +91,7 @@ public:
         gameserver::GameServerConfig config;
         config.port = 0;
         config.quiet = true;
+        config.recordRequests = true;
         gameserver::GameServer gone(config);
         ASSERT_TRUE(gone.start());
         const std::uint16_t port = gone.port();

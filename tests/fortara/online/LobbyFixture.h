@@ -77,6 +77,7 @@ public:
         gameserver::GameServerConfig config;
         config.port = 0;
         config.quiet = true;
+        config.recordRequests = true;
         config.clock = serverClock_;
         config.verifier = [](const std::string& token) -> std::optional<gameserver::SocialAccount> {
             if (token == kGoodToken) {

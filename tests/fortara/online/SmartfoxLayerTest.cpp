@@ -83,7 +83,7 @@ void guestSendsGuestTypeAndNoToken(SmartfoxLayerTest& t) {
     ASSERT_TRUE(login);
     EXPECT_EQ(login->params->GetUtfString("key_type"), "guest");
     EXPECT_FALSE(login->hadToken) << "the social token stays home";
-    EXPECT_EQ(DataManager::getInstance().getMyInfo()->id.rfind("guest-", 0), 0u);
+    EXPECT_EQ(DataManager::getInstance().getMyInfo()->id.rfind("guest:", 0), 0u);
 }
 
 void refusedAnswersFalse(SmartfoxLayerTest& t) {

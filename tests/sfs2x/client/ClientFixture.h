@@ -118,6 +118,7 @@ protected:
         gameserver::GameServerConfig config;
         config.port = 0;
         config.quiet = true;
+        config.recordRequests = true;
         server_ = std::make_unique<gameserver::GameServer>(config);
         std::string error;
         ASSERT_TRUE(server_->start(&error)) << error;

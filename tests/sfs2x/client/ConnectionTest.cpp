@@ -16,7 +16,9 @@
 
 #include "android/log.h"
 #include "android/log/LogCapture.h"
+#include "gameserver/ServerContext.h"
 #include "sfs2x/client/ClientFixture.h"
+#include "sfs2x/core/EventQueue.h"
 #include "sfs2x/client/ScriptedServer.h"
 #include "sfs2x/requests/ExtensionRequest.h"
 #include "sfs2x/requests/JoinRoomRequest.h"
@@ -315,6 +317,59 @@ TEST_F(ClientTest, DestroyedWithEventsQueuedAndItsConnectionOpen) {
         std::this_thread::sleep_for(5ms);
     }
     EXPECT_TRUE(server_->users().empty());
+}
+
+}  // namespace
+}  // namespace testing
+}  // namespace Sfs2X
+
+namespace Sfs2X {
+namespace testing {
+namespace {
+
+// While the owner's thread does not pump, a flood from the server ends the connection at the
+// queue's bound instead of piling up.
+TEST_F(ClientTest, AFloodWhileNobodyPumpsEndsTheConnectionAtTheQueuesBound) {
+    struct Case {
+        const char* label;
+        std::size_t messages;
+        std::size_t padBytes;
+    };
+    const Case cases[] = {
+        {"many small events", Core::EventQueue::kMaxEvents + 5, 0},
+        {"a few large ones", Core::EventQueue::kMaxBytes / (512 * 1024) + 2, 512 * 1024},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        android::ScopedLogCapture capture(/*echo=*/false);
+        EventLog log;
+        std::int32_t userId = 0;
+        auto client = loggedIn(log, userId);
+        auto params = SFSObject::NewInstance();
+        params->PutUtfString("pad", std::string(c.padBytes, 'f'));
+        // Large ones one at a time, so the server's own bound on a peer's output is never met.
+        const std::size_t batch = c.padBytes == 0 ? c.messages : 1;
+        for (std::size_t sent = 0; sent < c.messages && server_->user(userId); sent += batch) {
+            server_->withContext([&](gameserver::ServerContext& server) {
+                for (std::size_t i = 0; i < batch; ++i) {
+                    server.send(userId, "cmd_flood", params);
+                }
+            });
+            queuedWithin(*client, sent + batch, 200ms);
+        }
+        // The client closes its side; the server sees the user go.
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (server_->user(userId) && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(5ms);
+        }
+        ASSERT_FALSE(server_->user(userId)) << "still connected";
+        EXPECT_LE(client->QueuedEventCount(), Core::EventQueue::kMaxEvents + 1);
+        ASSERT_TRUE(pumpUntil(*client, [&] { return log.count(SFSEvent::CONNECTION_LOST) == 1; }));
+        EXPECT_LT(log.count(SFSEvent::EXTENSION_RESPONSE), c.messages);
+        EXPECT_EQ(*log.events.back()->Type(), *SFSEvent::CONNECTION_LOST);
+        EXPECT_EQ(log.events.back()->Params()->GetString("reason"), "event backlog");
+        EXPECT_EQ(capture.entries(ANDROID_LOG_ERROR, "sfs2x").size(), 1u);
+    }
 }
 
 }  // namespace

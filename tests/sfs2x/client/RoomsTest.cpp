@@ -149,3 +149,39 @@ TEST_F(ClientTest, FiveHundredRequestsSentBackToBackAreRelayedToBothClientsInOrd
 }  // namespace
 }  // namespace testing
 }  // namespace Sfs2X
+
+namespace Sfs2X {
+namespace testing {
+namespace {
+
+// A relayed command reaches the game with the server's word on who sent it; the server's own
+// answers carry none.
+TEST_F(ClientTest, ARelayedCommandComesWithItsSendersServerIdAndAServerAnswerWithNone) {
+    EventLog logA, logB;
+    std::int32_t idA = 0, idB = 0;
+    auto clientA = loggedIn(logA, idA);
+    auto clientB = loggedIn(logB, idB);
+    const std::int32_t roomId = server_->createRoom();
+    clientA->Send(boost::make_shared<JoinRoomRequest>(roomId));
+    ASSERT_TRUE(pumpUntil(*clientA, [&] { return logA.count(SFSEvent::ROOM_JOIN) == 1; }));
+    clientB->Send(boost::make_shared<JoinRoomRequest>(roomId));
+    ASSERT_TRUE(pumpUntil(*clientB, [&] { return logB.count(SFSEvent::ROOM_JOIN) == 1; }));
+
+    auto claim = SFSObject::NewInstance();
+    claim->PutInt("player_id", idB);  // what the command claims is not what the stamp says
+    clientA->Send(boost::make_shared<Requests::ExtensionRequest>("cmd_player_fire", claim));
+    ASSERT_TRUE(pumpUntil(*clientB, [&] { return logB.count(SFSEvent::EXTENSION_RESPONSE) == 1; }));
+    const auto relayed = logB.last(SFSEvent::EXTENSION_RESPONSE)->Params();
+    EXPECT_EQ(relayed->GetString("cmd"), "cmd_player_fire");
+    EXPECT_TRUE(relayed->Holds("sender", Core::EventParams::Kind::Int));
+    EXPECT_EQ(relayed->GetInt("sender"), idA);
+    EXPECT_EQ(relayed->GetSFSObject("params")->GetInt("player_id"), idB);
+
+    ASSERT_TRUE(server_->sendCommand(idB, "c_dg"));
+    ASSERT_TRUE(pumpUntil(*clientB, [&] { return logB.count(SFSEvent::EXTENSION_RESPONSE) == 2; }));
+    EXPECT_FALSE(logB.last(SFSEvent::EXTENSION_RESPONSE)->Params()->Contains("sender"));
+}
+
+}  // namespace
+}  // namespace testing
+}  // namespace Sfs2X

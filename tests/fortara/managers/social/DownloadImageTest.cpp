@@ -1,5 +1,6 @@
 // The avatar downloader against a loopback HTTP server of each test's own: one waiting
 // callback per address, answers from the texture cache, and what counts as a picture.
+#include <android/log.h>
 #include <android/log/LogCapture.h>
 #include <gtest/gtest.h>
 
@@ -26,12 +27,12 @@ using engine::testing::LoopbackHttpServer;
 using fortara::DownloadImage;
 using namespace std::chrono_literals;
 
-// A 3 x 2 opaque picture as PNG bytes.
-std::string pngPicture() {
-    std::vector<std::uint8_t> pixels(3 * 2 * 4, 0xff);
+// An opaque picture as PNG bytes, 3 x 2 unless told.
+std::string pngPicture(int width = 3, int height = 2) {
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * height * 4, 0xff);
     engine::RefPtr<engine::Image> image(new engine::Image());
     image->release();
-    image->initWithPixels(pixels, 3, 2, engine::PixelFormat::RGBA8888, false);
+    image->initWithPixels(pixels, width, height, engine::PixelFormat::RGBA8888, false);
     const std::vector<std::uint8_t> bytes = image->encodePng(false);
     return std::string(bytes.begin(), bytes.end());
 }
@@ -207,6 +208,32 @@ TEST_F(DownloadImageTest, AnswersWithoutAPictureGiveNullOnALaterFrame) {
         if (c.url != nonWeb) {
             EXPECT_EQ(cache()->getTextureForKey(c.url), nullptr);
         }
+    }
+}
+
+// A picture's size is read from its header: one past what an avatar can use is refused with
+// one warning, before the engine thread decodes it.
+TEST_F(DownloadImageTest, APictureLargerThanAnAvatarCanUseIsRefusedWithOneWarning) {
+    const struct {
+        const char* path;
+        int width;
+        int height;
+        bool accepted;
+    } cases[] = {
+        {"/largest", 1024, 1024, true},
+        {"/too-wide", 1025, 1, false},
+        {"/too-tall", 1, 1025, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        server_->route(c.path, {200, pngPicture(c.width, c.height)});
+        android::ScopedLogCapture log(false);
+        Calls calls;
+        downloader_->downloadImage(server_->url(c.path), recorder(calls));
+        settle();
+        ASSERT_EQ(calls.textures.size(), 1u);
+        EXPECT_EQ(calls.textures[0] != nullptr, c.accepted);
+        EXPECT_EQ(log.entries(ANDROID_LOG_WARN).size(), c.accepted ? 0u : 1u);
     }
 }
 

@@ -191,6 +191,21 @@ TEST_F(FacebookJvmTest, AccessTokenFollowsTheSession) {
     EXPECT_NE(second.token->getToken(), first.token->getToken()) << "a fresh token per log-in";
 }
 
+// A user the game server knows logs in with the token it lists, at every log-in; "signed_in"
+// opens that session at launch, as the SDK restores a cached one.
+TEST_F(FacebookJvmTest, AKnownUsersTokenIsTheOneItsLogInsHandOutAndItsSessionCanBeOpenAtLaunch) {
+    JavaTestControl::social(R"({"token":"tok-listed","signed_in":true})");
+    ASSERT_TRUE(plugin_->isLoggedIn());
+    ASSERT_TRUE(plugin_->getAccessToken());
+    EXPECT_EQ(plugin_->getAccessToken()->getToken(), "tok-listed");
+    plugin_->logOut();
+    EXPECT_FALSE(plugin_->isLoggedIn()) << "a log-out is not undone by the launch's session";
+    Answers again;
+    logIn(again);
+    ASSERT_TRUE(again.token);
+    EXPECT_EQ(again.token->getToken(), "tok-listed");
+}
+
 TEST_F(FacebookJvmTest, GameRequestIsRecordedAndAnsweredAsSet) {
     Answers accepted;
     sendRequest(accepted, {"11", "22"});

@@ -41,6 +41,8 @@ public final class FacebookTags {
     private static SocialAccount configured;
     private static String token;
     private static SocialAccount sessionUser;
+    // Whether the launch's session (an account "signed_in") has been looked at.
+    private static boolean launchSessionChecked;
     private static boolean notificationsRegistered;
     private static long lastRequestId = 1000000000L;
 
@@ -66,6 +68,7 @@ public final class FacebookTags {
         configured = null;
         token = null;
         sessionUser = null;
+        launchSessionChecked = false;
         notificationsRegistered = false;
         synchronized (requests) {
             requests.clear();
@@ -97,6 +100,13 @@ public final class FacebookTags {
     }
 
     private static synchronized String session() {
+        if (!launchSessionChecked) {
+            launchSessionChecked = true;
+            SocialAccount user = account();
+            if (user.signedIn && token == null) {
+                startSession(user);
+            }
+        }
         return token;
     }
 
@@ -140,6 +150,7 @@ public final class FacebookTags {
             ended = token != null;
             token = null;
             sessionUser = null;
+            launchSessionChecked = true;
         }
         if (ended) {
             UiThread.post(() -> profileChanged(""));
@@ -190,17 +201,25 @@ public final class FacebookTags {
         return "";
     }
 
-    // A fresh token for every log-in.
+    // The account's own token, else the one the game server's accounts file lists for it, else
+    // a fresh one for every log-in (which no server knows).
     private static synchronized String startSession(SocialAccount user) {
-        byte[] bytes = new byte[TOKEN_BYTES];
-        random.nextBytes(bytes);
-        token = Base64.getUrlEncoder().withoutPadding().encodeToString(bytes);
+        String known = user.token != null ? user.token : AccountsFile.tokenOf(user.userId);
+        if (known != null) {
+            token = known;
+        } else {
+            byte[] bytes = new byte[TOKEN_BYTES];
+            random.nextBytes(bytes);
+            token = Base64.getUrlEncoder().withoutPadding().encodeToString(bytes);
+        }
         sessionUser = user;
+        launchSessionChecked = true;
         return token;
     }
 
     private static synchronized String sessionTokenJson() {
-        return token == null ? "" : tokenJson(sessionUser, token);
+        String current = session();
+        return current == null ? "" : tokenJson(sessionUser, current);
     }
 
     private static synchronized long nextRequestId() {

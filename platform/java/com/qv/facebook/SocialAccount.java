@@ -13,8 +13,10 @@ import java.util.Locale;
  * user id of digits only, a display name, an application id, and the outcome of a log-in
  * and of a game request ("accept", "refuse", "cancel" or "silent") with the error text of a
  * refusal. Written as the device profile's "social" member: "user_id", "user_name",
- * "application_id", "log_in", "log_in_error", "request", "request_error"; members left out
- * keep their earlier values.
+ * "application_id", "log_in", "log_in_error", "request", "request_error", "token" (the access
+ * token its log-ins hand out, as the game server's accounts file lists it; never logged) and
+ * "signed_in" (true: the session is open at launch, as the SDK restores a cached one);
+ * members left out keep their earlier values.
  */
 public final class SocialAccount {
     /** What the stand-in does with a log-in or a game request. */
@@ -38,9 +40,12 @@ public final class SocialAccount {
     public final String logInError;
     public final Outcome request;
     public final String requestError;
+    /** The access token of this user's log-ins; null: the accounts file's, else a fresh one. */
+    public final String token;
+    public final boolean signedIn;
 
     private static final List<String> KNOWN = List.of("user_id", "user_name", "application_id", "log_in",
-            "log_in_error", "request", "request_error");
+            "log_in_error", "request", "request_error", "token", "signed_in");
 
     /** The defaults: a test user who accepts every log-in and request. */
     public SocialAccount() {
@@ -51,6 +56,8 @@ public final class SocialAccount {
         logInError = "The user refused the log-in";
         request = Outcome.ACCEPT;
         requestError = "The game request failed";
+        token = null;
+        signedIn = false;
     }
 
     private SocialAccount(JsonObject o, SocialAccount base, String source) {
@@ -71,6 +78,9 @@ public final class SocialAccount {
         logInError = text(o, "log_in_error", base.logInError, source);
         request = outcome(o, "request", base.request, source);
         requestError = text(o, "request_error", base.requestError, source);
+        String given = text(o, "token", base.token, source);
+        token = given == null || given.isEmpty() ? null : given;
+        signedIn = flag(o, "signed_in", base.signedIn, source);
     }
 
     /**
@@ -112,6 +122,18 @@ public final class SocialAccount {
             return v.getAsString();
         }
         System.err.println("E/SocialAccount: " + source + ": " + key + " must be a text; default kept");
+        return fallback;
+    }
+
+    private static boolean flag(JsonObject o, String key, boolean fallback, String source) {
+        JsonElement v = o.get(key);
+        if (v == null) {
+            return fallback;
+        }
+        if (v.isJsonPrimitive() && ((JsonPrimitive) v).isBoolean()) {
+            return v.getAsBoolean();
+        }
+        System.err.println("E/SocialAccount: " + source + ": " + key + " must be true or false; default kept");
         return fallback;
     }
 
