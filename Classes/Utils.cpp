@@ -191,6 +191,16 @@ std::uint32_t Utils::generateID() {
     return lastId.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
+void Utils::moveIdsPast(std::uint32_t id) {
+    std::uint32_t last = lastId.load(std::memory_order_relaxed);
+    while (last < id && !lastId.compare_exchange_weak(last, id, std::memory_order_relaxed)) {
+    }
+}
+
+void Utils::setLastIdForTesting(std::uint32_t last) {
+    lastId.store(last, std::memory_order_relaxed);
+}
+
 std::string Utils::convertNumberToText(int number, bool decimal) {
     // In 64 bits: the smallest int has no 32-bit absolute value.
     const std::int64_t n = std::llabs(static_cast<long long>(number));

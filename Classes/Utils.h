@@ -57,6 +57,10 @@ public:
 
     // Process-wide unique id; safe from any thread.
     static std::uint32_t generateID();
+    // The next id is above `id`; the counter never moves back. Safe from any thread.
+    static void moveIdsPast(std::uint32_t id);
+    // Test control: the next id is `last` + 1, wherever the counter stood.
+    static void setLastIdForTesting(std::uint32_t last);
 
     // The amount without its sign: "999", "2K", "1.5K" (decimal), "3M", "1B".
     static std::string convertNumberToText(int number, bool decimal);

@@ -8,14 +8,13 @@
 // Target: the relay's median at most 3 times the floor's.
 #include <benchmark/benchmark.h>
 
-#include <boost/asio.hpp>
 #include <boost/make_shared.hpp>
 #include <chrono>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "AsioEchoFloor.h"
 #include "gameserver/GameServer.h"
 #include "sfs2x/SmartFox.h"
 #include "sfs2x/data/SFSObject.h"
@@ -124,39 +123,11 @@ void BM_RelayRoundTrip(benchmark::State& state) {
 BENCHMARK(BM_RelayRoundTrip)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 void BM_AsioEchoFloor(benchmark::State& state) {
-    namespace asio = boost::asio;
-    using asio::ip::tcp;
-    asio::io_context io;
-    tcp::acceptor acceptor(io, tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0));
-    std::thread echo([&] {
-        tcp::socket peer(io);
-        acceptor.accept(peer);
-        peer.set_option(tcp::no_delay(true));
-        std::vector<std::uint8_t> buffer(64 * 1024);
-        boost::system::error_code error;
-        for (;;) {
-            const std::size_t n = peer.read_some(asio::buffer(buffer), error);
-            if (error) {
-                return;
-            }
-            asio::write(peer, asio::buffer(buffer.data(), n), error);
-            if (error) {
-                return;
-            }
-        }
-    });
-    tcp::socket socket(io);
-    socket.connect(acceptor.local_endpoint());
-    socket.set_option(tcp::no_delay(true));
-    const std::vector<std::uint8_t> frame(frameBytes(positionUpdate()), 0x5a);
-    std::vector<std::uint8_t> back(frame.size());
+    fortara_bench::AsioEchoFloor floor(frameBytes(positionUpdate()));
     for (auto _ : state) {
-        asio::write(socket, asio::buffer(frame));
-        asio::read(socket, asio::buffer(back));
+        floor.roundTrip();
     }
-    socket.close();
-    echo.join();
-    state.counters["frame_bytes"] = static_cast<double>(frame.size());
+    state.counters["frame_bytes"] = static_cast<double>(floor.frameBytes());
 }
 BENCHMARK(BM_AsioEchoFloor)->UseRealTime()->Unit(benchmark::kMicrosecond);
 

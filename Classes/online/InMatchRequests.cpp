@@ -32,6 +32,35 @@ std::int64_t InMatchRequests::deltaTime() {
 // ---------------------------------------------------------------------------------------------
 // packing
 
+InMatchRequests::Params InMatchRequests::spawnEnemy(std::int32_t kind, std::int32_t x, std::int32_t y,
+                                                    std::int32_t direction, std::int32_t enemyId) {
+    auto params = stamped();
+    params->PutInt("index", kind);
+    params->PutInt("x", x);
+    params->PutInt("y", y);
+    params->PutInt("dir", direction);
+    params->PutInt("id", enemyId);
+    return params;
+}
+
+InMatchRequests::Params InMatchRequests::playerSpawn(const PlayerSpawn& spawn) {
+    auto params = stamped();
+    params->PutInt("key_user_id", spawn.tankId);
+    params->PutInt("key_user_lives", spawn.reviveLives);
+    params->PutInt("a2", spawn.health);
+    params->PutInt("b3", spawn.moveSpeed);
+    params->PutInt("b0", spawn.firePower);
+    params->PutInt("c0", spawn.shootRate);
+    params->PutInt("b8", spawn.amphibious ? 1 : 0);
+    return params;
+}
+
+InMatchRequests::Params InMatchRequests::endGame(bool pass) {
+    auto params = stamped();
+    params->PutBool("pass", pass);
+    return params;
+}
+
 InMatchRequests::Params InMatchRequests::applyBonus(BonusType type, bool pickedUp, std::int32_t localUserId) {
     auto params = Sfs2X::SFSObject::NewInstance();
     params->PutInt("k_u_b_t", static_cast<std::int32_t>(type));

@@ -31,6 +31,9 @@ public:
     static constexpr const char* kNotRevive = "cmd_not_revive";
     static constexpr const char* kEnemySpawnBonus = "c_e_spawn_bonus";
     static constexpr const char* kPointUpdate = "c_p_u";
+    static constexpr const char* kSpawnEnemy = "cmd_spawn_enemy";
+    static constexpr const char* kPlayerSpawn = "cmd_player_spawn";
+    static constexpr const char* kEndGame = "cmd_end_game";
 
     // the stamp
 
@@ -63,6 +66,24 @@ public:
     static Params enemySpawnBonus(BonusType type, float x, float y);
     // "k_v" Int, the player's point total; no stamp.
     static Params pointUpdate(std::int32_t points);
+    // "delta_time", "index" (the enemy kind), "x", "y" (whole points), "dir", "id" Int.
+    static Params spawnEnemy(std::int32_t kind, std::int32_t x, std::int32_t y, std::int32_t direction,
+                             std::int32_t enemyId);
+    // A player's tank as it (re)spawns.
+    struct PlayerSpawn {
+        std::int32_t tankId = 0;
+        std::int32_t reviveLives = 0;
+        std::int32_t health = 0;
+        std::int32_t moveSpeed = 0;
+        std::int32_t firePower = 0;
+        std::int32_t shootRate = 0;
+        bool amphibious = false;
+    };
+    // "delta_time", "key_user_id", "key_user_lives", "a2" health, "b3" move speed, "b0" fire
+    // power, "c0" shoot rate, "b8" amphibious (1 or 0), all Int.
+    static Params playerSpawn(const PlayerSpawn& spawn);
+    // "delta_time", "pass" Bool.
+    static Params endGame(bool pass);
 
     // The compact text of a tile-change record; text that is not UTF-8 is replaced, never thrown.
     static std::string changedTileText(const nlohmann::json& changedTiles);

@@ -301,6 +301,9 @@ protected:
 
     // The base, once it stands on the map (a child of the map; not owned here).
     void setCastle(Castle* castle) { castle_ = castle; }
+    // The base made and stood at the middle of the map's bottom edge (one error line when it
+    // cannot be made).
+    void addCastle();
     // Pauses or lets go the enemies (the kamikaze tanks and the bosses come with their classes).
     void setEnemiesPaused(bool paused);
 

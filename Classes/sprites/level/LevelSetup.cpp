@@ -238,6 +238,14 @@ void Level::onEnter() {
         return;
     }
 
+    addCastle();
+    animateWater();
+    prepareWarning();
+    createBossManager();
+    scheduleOnce([this](float elapsed) { autoSpawnEnemy(elapsed); }, kSpawnerStartSeconds, kAutoSpawnKey);
+}
+
+void Level::addCastle() {
     if (Castle* castle = Castle::create()) {
         castle->setAnchorPoint(engine::Vec2(0.5f, 0.f));
         castle->setPosition(engine::Vec2(map_->getMapSize().width * kTileSize / 2.f, 0.f));
@@ -246,10 +254,6 @@ void Level::onEnter() {
     } else {
         qv::core::Logger::getSystemLogger().error("%s: the base cannot be made", __PRETTY_FUNCTION__);
     }
-    animateWater();
-    prepareWarning();
-    createBossManager();
-    scheduleOnce([this](float elapsed) { autoSpawnEnemy(elapsed); }, kSpawnerStartSeconds, kAutoSpawnKey);
 }
 
 void Level::drawBackground() {

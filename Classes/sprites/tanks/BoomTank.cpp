@@ -296,11 +296,15 @@ void BoomTank::handleUpdatePosition(const boost::shared_ptr<Sfs2X::ISFSObject>& 
             return;
         }
     }
-    setRotation(values[0]);
-    setPosition(values[1], values[2]);
-    stepVector_ = engine::Vec2(values[3], values[4]);
+    applyRun(values[0], engine::Vec2(values[1], values[2]), engine::Vec2(values[3], values[4]), values[5]);
+}
+
+void BoomTank::applyRun(float rotation, const engine::Vec2& position, const engine::Vec2& step, float legSeconds) {
+    setRotation(rotation);
+    setPosition(position);
+    stepVector_ = step;
     segmentElapsed_ = 0.f;
-    segmentDuration_ = values[5];
+    segmentDuration_ = legSeconds;
 }
 
 // ---------------------------------------------------------------------------------------------

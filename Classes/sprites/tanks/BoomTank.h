@@ -81,6 +81,9 @@ public:
     // The partner's copy takes the master's run; a message with a field missing, of another
     // type or not finite is ignored with one warning line. Nothing on the master.
     void handleUpdatePosition(const boost::shared_ptr<Sfs2X::ISFSObject>& params);
+    // Takes a run already checked by its receiver: rotation, position, step and the leg's
+    // length, the leg's timer from 0.
+    void applyRun(float rotation, const engine::Vec2& position, const engine::Vec2& step, float legSeconds);
 
     // Alternates the picture.
     void setupSprite() override;

@@ -1,0 +1,224 @@
+// The play-field of the two online modes (companion co-op and the duel): the battlefield's level
+// with what two clients must agree on put in its place. Only the master spawns and drives the
+// computer's tanks; each client announces its own tank's spawns; the match ends when the
+// server echoes an end request; a partner who leaves hands the master's role to this client.
+//
+// Every in-match server message reaches handleExtensionResponse, which checks it (keys, types,
+// ranges, and that the server-stamped sender is the one the message speaks for) before it
+// changes anything. A refused message writes one capped warning line and changes nothing.
+// Engine thread only.
+#pragma once
+
+#include <boost/shared_ptr.hpp>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+
+#include "sprites/level/Level.h"
+#include "sprites/online/RefusalLog.h"
+
+namespace Sfs2X {
+class ISFSObject;
+namespace Core {
+class BaseEvent;
+}
+namespace Entities {
+class User;
+}
+}  // namespace Sfs2X
+
+namespace fortara {
+
+class BaseBoss;
+class BoomTank;
+class Bullet;
+class CommandFields;
+class Enemy;
+class Tank;
+
+class LevelCompanion : public Level {
+public:
+    using Event = boost::shared_ptr<Sfs2X::Core::BaseEvent>;
+    using Params = boost::shared_ptr<Sfs2X::ISFSObject>;
+    using NoLivesCallback = std::function<void(Player*)>;
+
+    // The players' start tiles (tank centres, layer cells) by mode and slot.
+    static constexpr float kCompanionStartColumns[2] = {17.5f, 33.5f};
+    static constexpr float kCompanionStartRow = 49.5f;
+    static constexpr float kDuelStartColumn = 25.5f;
+    static constexpr float kDuelStartRows[2] = {49.5f, 1.5f};
+    // Companion lives; the duel's never run out.
+    static constexpr int kCompanionLives = 3;
+    static constexpr int kDuelLives = 2147483647;
+    // The partner's dead tank waits off the field for its next spawn message.
+    static constexpr float kOffFieldPoint = -416.f;
+    // The spawner: its first round this long after entering, then one a period.
+    static constexpr float kOnlineSpawnerStartSeconds = 3.f;
+    static constexpr float kOnlineSpawnerPeriodSeconds = 1.f;
+    static constexpr const char* kOnlineSpawnerKey = "onlineSpawner";
+    // An end request the server never echoes ends the level by itself after this long, so a
+    // lost echo cannot freeze the field for good.
+    static constexpr float kEndEchoTimeoutSeconds = 5.f;
+    // The partner-left toast.
+    static constexpr const char* kLeaveToastTag = "friend_leave_room_toast_";
+    static constexpr const char* kLeaveToastKey = "friend_leave_room_key";
+    // Revive lives a spawn message may carry.
+    static constexpr int kMaxReviveLives = 99;
+    // Duel points a message may carry: a kill is worth 1 or 5, and a duel lasts 180 s.
+    static constexpr int kMaxDuelPoints = 99999;
+
+    // The online level of the stage, its local player's tank in place; null when the map cannot
+    // be read. The callback runs with the local tank when it dies with no lives left.
+    static LevelCompanion* create(std::int32_t stage, GameMode mode, HUDLayer* hud,
+                                  const NoLivesCallback& noLivesCallback);
+    void setPlayerNoLiveCallback(const NoLivesCallback& callback) { playerNoLiveCallback_ = callback; }
+
+    // the base's hooks, in the base's order
+
+    // The background and tiles; outside previews the base (companion only), the water, the
+    // boss manager and, 3 s later, the spawner that every second tries spawnEnemy.
+    void onEnter() override;
+    // Nothing in previews or while a received state is loaded; a resume request pauses the
+    // level and asks for the state; otherwise, playing only: players, enemies, kamikaze tanks,
+    // the boss kill, the stage cleared, the duel's time, the lost base, then bullets and pickups.
+    void update(float dt) override;
+    // The kill tallies by side: `partner` picks the partner's, else the local player's.
+    void setNumberOfDefeatedEnemies(std::int32_t kind, std::int32_t value, bool partner) override;
+    std::int32_t getNumberOfDefeatedEnemies(std::int32_t kind, bool partner) override;
+    // During play the local tank comes back with the lives (less the one it spawns with) and the
+    // partner is told; false and nothing changed in any other state (an ended match stays
+    // ended on both clients).
+    bool reviveWithLives(int lives) override;
+    // The local player's tank only; the partner's comes with its first spawn message.
+    void setupPlayers() override;
+    // Respawns and, for the local tank, tells the partner.
+    void respawnPlayer(Player* player) override;
+    virtual void respawnPlayerWithReviveLives(Player* player, int lives);
+
+    // the spawner and the end
+
+    // On the master, while the field has room and the queue entries: the queue's front at a
+    // free entry point on the field's edge, announced and then made here.
+    void spawnEnemy();
+    void requestSpawnEnemy(std::int32_t id, std::int32_t kind, const engine::Vec2& position, Direction direction);
+    // "cmd_end_game" once in the level's life; the level ends on the server's echo, or by
+    // itself when no echo came within the time-out.
+    void requestEndgame(bool pass);
+    // Asks the partner for the whole match state ("cmd_game_state").
+    void resumeGameOnline();
+
+    // players
+
+    // A player's tank with that user id in that slot, on its start tile, added to the players.
+    Player* addPlayer(std::int32_t id, std::int32_t index);
+    // The dead callback of every player's tank.
+    void onPlayerDead(Tank* tank);
+    void respawnPlayerWithouSendRequeset(Player* player);
+    // "cmd_player_spawn" for the local tank; nothing for another.
+    void requestSpawnPlayer(Player* player, int reviveLives);
+    // The local user left: back to the menu. The partner left: its tank goes, with a toast,
+    // and this client becomes the master.
+    void handlePlayerLeaveRoom(const boost::shared_ptr<Sfs2X::Entities::User>& user);
+
+    // messages
+
+    // Every extension response of the game server; the in-match commands are applied, other
+    // names left to the other listeners. Never throws.
+    void handleExtensionResponse(const Event& event);
+
+    bool isEndRequested() const { return endRequested_; }
+    bool isSuspended() const { return suspended_; }
+    const RefusalLog& getRefusalLog() const { return refusals_; }
+
+protected:
+    LevelCompanion() = default;
+    bool initWithParams(std::int32_t number, GameMode mode, HUDLayer* hud) override;
+
+    // One in-match command's handler: the parameter object and the server's stamp of who sent
+    // it (0 when unstamped).
+    using Handler = void (LevelCompanion::*)(const Params& params, std::int32_t sender);
+    struct Command {
+        const char* name;
+        Handler handler;  // null: nothing to do here
+    };
+    // The in-match commands in the order they are told apart.
+    static const Command kCommands[];
+
+    void handlePlayerUpdatePosition(const Params& params, std::int32_t sender);
+    void handleEnemyUpdatePosition(const Params& params, std::int32_t sender);
+    void handleBossUpdatePosition(const Params& params, std::int32_t sender);
+    void handleBoomTankUpdatePosition(const Params& params, std::int32_t sender);
+    void handleSpawnEnemy(const Params& params, std::int32_t sender);
+    void handlePlayerFire(const Params& params, std::int32_t sender);
+    void handleEnemyFire(const Params& params, std::int32_t sender);
+    void handleBossFire(const Params& params, std::int32_t sender);
+    void handleBossRotateTo(const Params& params, std::int32_t sender);
+    void handlePlayerSpawn(const Params& params, std::int32_t sender);
+    void handleEndGame(const Params& params, std::int32_t sender);
+    void handleBulletHitPlayer(const Params& params, std::int32_t sender);
+    void handleBulletHitEnemy(const Params& params, std::int32_t sender);
+    void handleBulletHitBullet(const Params& params, std::int32_t sender);
+    void handlePlayerApplyBonus(const Params& params, std::int32_t sender);
+    void handleEnemySpawnBonus(const Params& params, std::int32_t sender);
+    void handleResume(const Params& params, std::int32_t sender);
+    void handlePointUpdate(const Params& params, std::int32_t sender);
+
+    // The first of the level's list with the id, or null.
+    Player* playerWithId(std::int32_t id) const;
+    Enemy* enemyWithId(std::int32_t id) const;
+    BoomTank* boomTankWithId(std::int32_t id) const;
+    BaseBoss* bossWithId(std::int32_t id) const;
+    // The first bullet with the id that `owned` accepts: ids are each client's own, so a bullet
+    // is told by its id and its owner.
+    Bullet* bulletWithId(std::int32_t id, const std::function<bool(const Bullet&)>& owned) const;
+    // A decision only the master makes: true on the other client for the partner's message;
+    // the master's own echo is skipped, anyone else's refused.
+    bool fromMaster(const std::string& command, std::int32_t sender);
+    // The local user or the partner in the room.
+    bool fromMatchUser(const std::string& command, std::int32_t sender);
+    // A point on the field with a margin of one tank, each coordinate a finite Float.
+    bool readPoint(CommandFields& fields, const char* xKey, const char* yKey, engine::Vec2& out) const;
+    // Every key the boss's own handler reads, with its type and range, for its kind and variant.
+    bool checkBossUpdate(const Params& params, const BaseBoss& boss, CommandFields& fields) const;
+    bool checkBossFire(const Params& params, const BaseBoss& boss, CommandFields& fields) const;
+    // The boss a master's message names under `idKey`, once its sender is checked; null when
+    // the message is refused or names no boss of the level.
+    BaseBoss* bossOfMessage(const char* command, const Params& params, std::int32_t sender, const char* idKey);
+
+    // Writes the refusal (capped) and answers false, for `return refuse(...)`.
+    bool refuse(const std::string& command, const std::string& key, const std::string& reason);
+    bool refuse(const std::string& command, const CommandFields& fields);
+    // Whether a user of that id shares a room with the local user on the client.
+    static bool isRoomPartner(std::int32_t userId);
+    // The message's stamped sender is the user it speaks for.
+    bool checkSender(const std::string& command, std::int32_t sender, std::int32_t claimed);
+
+    // What the spawn of an enemy does once its values are known, on the master and on the
+    // receiver of the master's message alike.
+    void placeEnemy(std::int32_t id, std::int32_t kind, const engine::Vec2& position, Direction direction);
+    // Whether a tank or kamikaze tank of the level carries the id.
+    bool isTankIdInUse(std::int32_t id) const;
+    // The start tile and heading of a slot in this level's mode.
+    engine::Vec2 startPosition(std::int64_t index) const;
+    Direction startDirection(std::int64_t index) const;
+    // The partner left: the master's role, with ids above every enemy's and no bullet left
+    // waiting for the leaver.
+    void takeOverFrom(std::int32_t leaverId);
+    // The end request unanswered for the time-out ends the level as requested.
+    void watchEndEcho(float dt);
+    // The local player's tank, or null.
+    Player* localPlayer() const;
+    static std::int32_t localUserId();
+
+    NoLivesCallback playerNoLiveCallback_;
+    bool endRequested_ = false;
+    bool requestedPass_ = false;
+    float endWaitSeconds_ = 0.f;
+    bool suspended_ = false;
+    std::map<std::int32_t, std::int32_t> myDefeatedEnemies_;
+    std::map<std::int32_t, std::int32_t> partnerDefeatedEnemies_;
+    RefusalLog refusals_;
+};
+
+}  // namespace fortara
