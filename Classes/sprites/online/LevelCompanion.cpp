@@ -122,6 +122,7 @@ void LevelCompanion::onEnter() {
     }
     if (mode_ == GameMode::Companion) {
         addCastle();  // the duel has no base
+        prepareWarning();
     }
     animateWater();
     createBossManager();
