@@ -62,7 +62,9 @@ public:
         f.kamikaze->setPosition(engine::Vec2(300, 200));
         f.level->getMap()->addChild(f.kamikaze, 9);
         f.level->addBoomTank(f.kamikaze);
-        f.myBullet = f.me->addBullet(engine::Vec2(), Direction::Up, 1.f, 0.f, kBulletId);
+        // This client's counter stands where the partner's stood when it numbered its bullet.
+        Utils::setLastIdForTesting(kBulletId - 1);
+        f.myBullet = f.me->addBullet(engine::Vec2(), Direction::Up, 1.f, 0.f, static_cast<int>(Utils::generateID()));
         f.partnersBullet = f.partner->addBullet(engine::Vec2(), Direction::Up, 1.f, 0.f, kBulletId);
         // The master numbers its tank's bullets and its enemies' from one counter.
         f.enemysBullet = f.enemy->addBullet(engine::Vec2(), Direction::Down, 1.f, 0.f, kBulletId + 1);
@@ -345,19 +347,28 @@ TEST_F(LevelCompanionMatchTest, ReportsAboutThePartnersBulletLeaveTheLocalBullet
         const char* name;
         const char* command;
         Params params;
+        int sender;
+        bool mineGoes;
         bool partnersGoes;
     } cases[] = {
-        {"a player's hit", "cmd_bullet_player", M::hitPlayer(kBulletId, kMe, 0, 1.f, true), true},
-        {"an enemy hit", "cmd_bullet_enemy", M::hitEnemy(kBulletId, kPartner, kEnemyId, 1.f, false), true},
-        {"bullets meeting", "cmd_bullet_bullet", M::hitBullet(kBulletId, 99999), true},
+        {"a player's hit", "cmd_bullet_player", M::hitPlayer(kBulletId, kMe, 0, 1.f, true), kPartner, false, true},
+        {"an enemy's hit numbered like both", "cmd_bullet_player", M::hitPlayer(kBulletId, kPartner, 1, 1.f, true),
+         kPartner, false, false},
+        {"an enemy hit", "cmd_bullet_enemy", M::hitEnemy(kBulletId, kPartner, kEnemyId, 1.f, false), kPartner, false,
+         true},
+        {"the local tank's enemy hit come back", "cmd_bullet_enemy", M::hitEnemy(kBulletId, kMe, kEnemyId, 1.f, false),
+         kMe, true, false},
+        {"bullets meeting", "cmd_bullet_bullet", M::hitBullet(kBulletId, 99999), kPartner, false, true},
+        {"the local tank's bullets meeting come back", "cmd_bullet_bullet", M::hitBullet(kBulletId, 99999), kMe, true,
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Field f = field(GameMode::PvP, true);
         ASSERT_NE(f.partner, nullptr);
-        deliver(f.level, c.command, c.params, kPartner);
-        EXPECT_EQ(f.myBullet->getState(), BulletState::Flying);
-        EXPECT_NE(f.partnersBullet->getState(), BulletState::Flying);
+        deliver(f.level, c.command, c.params, c.sender);
+        EXPECT_EQ(f.myBullet->getState() != BulletState::Flying, c.mineGoes);
+        EXPECT_EQ(f.partnersBullet->getState() != BulletState::Flying, c.partnersGoes);
         f.level->removeFromParent();
     }
 }
