@@ -185,6 +185,10 @@ protected:
     // The boss a master's message names under `idKey`, once its sender is checked; null when
     // the message is refused or names no boss of the level.
     BaseBoss* bossOfMessage(const char* command, const Params& params, std::int32_t sender, const char* idKey);
+    // A boss's message: the boss it names, checked by `check`, then applied by the boss itself.
+    using BossCheck = bool (LevelCompanion::*)(const Params&, const BaseBoss&, CommandFields&) const;
+    void routeToBoss(const char* command, const Params& params, std::int32_t sender, const char* idKey,
+                     BossCheck check, void (BaseBoss::*apply)(const Params&));
 
     // Writes the refusal (capped) and answers false, for `return refuse(...)`.
     bool refuse(const std::string& command, const std::string& key, const std::string& reason);

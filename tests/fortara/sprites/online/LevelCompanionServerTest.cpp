@@ -125,7 +125,6 @@ TEST_F(LevelCompanionPeerTest, ThePeerAsMasterSpawnsAndTheLevelMirrorsEachEnemyU
 }
 
 TEST_F(LevelCompanionPeerTest, TheLevelAsMasterSpawnsAndThePeerReceivesExactlyTheSpawns) {
-    GTEST_SKIP() << "known fault: on the merged level step the master's spawns do not all reach the peer";
     stageWithEntries(1, {{0, 0}, {384, 384}});
     OpenCompanion* level = startMatch(false, {kBasicKind, kBasicKind});
     ASSERT_NE(level, nullptr);
