@@ -16,6 +16,7 @@
 #include "engine/base/Log.h"
 #include "fortara/sprites/battlefield/WarningLines.h"
 #include "online/InMatchRequests.h"
+#include "sprites/bullets/Bullet.h"
 #include "sprites/map/ClassicGid.h"
 #include "sprites/map/FortressTiles.h"
 
@@ -248,6 +249,61 @@ TEST_F(LevelCompanionTilesTest, ARecordReplayedOnASecondLevelGivesTheSameTilesAn
     EXPECT_EQ(walls(replayer), walls(resolver));
 }
 
+TEST_F(LevelCompanionTilesTest, ABulletAtAWallIsResolvedByItsOwnerOrTheMasterAndHeldElsewhere) {
+    enum class Shooter { Mine, Partners, Enemy };
+    const struct {
+        const char* name;
+        Shooter shooter;
+        bool master;
+        bool resolves;
+    } rows[] = {
+        {"the local tank's bullet", Shooter::Mine, false, true},
+        {"the partner's bullet on the master", Shooter::Partners, true, false},
+        {"the partner's bullet on the other client", Shooter::Partners, false, false},
+        {"an enemy's bullet on the master", Shooter::Enemy, true, true},
+        {"an enemy's bullet on the other client", Shooter::Enemy, false, false},
+    };
+    const std::string record =
+        R"({"x0":[],"x1":[{"a":"Terrain-1","b":20.0,"c":20.0,"d":0},{"a":"Terrain-1-z","b":20.0,"c":20.0,"d":0}],)"
+        R"("x2":[{"b":20.0,"c":30.0,"f":35}]})";
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        OpenCompanion* level = online(GameMode::Companion, row.master);
+        ASSERT_NE(level, nullptr);
+        level->putState(Level::Playing);
+        deliver(level, "cmd_player_spawn", playerSpawnParams(kPartner), kPartner);
+        Tank* owner = row.shooter == Shooter::Mine       ? static_cast<Tank*>(playerWithId(level, kMe))
+                      : row.shooter == Shooter::Partners ? static_cast<Tank*>(playerWithId(level, kPartner))
+                                                         : enemyOn(level, engine::Vec2(380, 380), 10050);
+        ASSERT_NE(owner, nullptr);
+        put(level, {T1, 20, 20, 49});
+        put(level, {T1, 20, 21, 33});
+        Bullet* bullet =
+            Bullet::create(level, owner, engine::Vec2(160.f, 157.f), Direction::Up, BulletType::Tank, 1.f, 190.f, 0.f, 0.f);
+        ASSERT_NE(bullet, nullptr);
+        bullet->setId(static_cast<int>(Utils::generateID()));
+        level->getBullets().push_back(bullet);
+        takeSent();
+        bullet->update(kStep);
+        const std::vector<RecordedRequest> sent = only(takeSent(), "cmd_bullet_tile");
+        if (row.resolves) {
+            ASSERT_EQ(sent.size(), 1u);
+            EXPECT_EQ(sent[0].params->GetUtfString("changed_tile"), record);
+            EXPECT_EQ(sent[0].params->GetInt("owner_id"), bullet->getIdOwner());
+            EXPECT_EQ(gidAt(level, T1, 20, 20), 0u);
+            EXPECT_EQ(gidAt(level, T1z, 20, 21), 35u);
+            EXPECT_EQ(bullet->getState(), BulletState::Exploding);
+        } else {
+            EXPECT_TRUE(sent.empty());
+            EXPECT_EQ(gidAt(level, T1, 20, 20), 49u) << "the resolver's record changes it";
+            EXPECT_EQ(bullet->getState(), BulletState::Flying);
+            EXPECT_FALSE(bullet->isVisible());
+            EXPECT_EQ(bullet->getSpeed(), 0.f);
+        }
+        level->removeFromParent();
+    }
+}
+
 // The receiver with a partner's bullet and an enemy's, both stopped and hidden where they met
 // the wall until the report comes, and events through the client's queue as the server's.
 class WallHitReceiverTest : public LevelCompanionTilesTest {
@@ -398,6 +454,7 @@ TEST_F(WallHitReceiverTest, ARecordThatDoesNotFitIsRefusedWholeAndTheBulletStill
         {"nine entries", clears(9), "x1"},
         {"1,000 entries", clears(1000), "changed_tile"},
         {"a text nested 100,000 deep", deep, "changed_tile"},
+        {"a short text nested four deep", R"({"x0":[{"a":[]}],"x1":[],"x2":[]})", "changed_tile"},
         {"1 MiB of text", mebibyte, "changed_tile"},
     };
     const engine::Vec2 at(120, 130);
