@@ -57,6 +57,32 @@ void JavaAdControl::clearRecord() {
     control().callVoid("clearRecord", "()V", {});
 }
 
+void JavaAdControl::setViewSize(const std::string& network, int width, int height) {
+    const std::string json = nlohmann::json{{"height", height}, {"width", width}}.dump();
+    control().callVoid("viewSize", "(Ljava/lang/String;Ljava/lang/String;)V", {&network, &json});
+}
+
+void JavaAdControl::moveView(const std::string& network, const std::string& kind, const std::string& id, int x,
+                             int y) {
+    const std::string json = nlohmann::json{{"x", x}, {"y", y}}.dump();
+    control().callVoid("layoutView", "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V",
+                       {&network, &kind, &id, &json});
+}
+
+void JavaAdControl::resizeView(const std::string& network, const std::string& kind, const std::string& id,
+                               int width, int height) {
+    const std::string json = nlohmann::json{{"height", height}, {"width", width}}.dump();
+    control().callVoid("layoutView", "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V",
+                       {&network, &kind, &id, &json});
+}
+
+std::string JavaAdControl::viewState(const std::string& network, const std::string& kind, const std::string& id) {
+    return control()
+        .callText("viewState", "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)Ljava/lang/String;",
+                  {&network, &kind, &id})
+        .value_or(std::string());
+}
+
 std::string JavaAdControl::state(const std::string& network, const std::string& kind, const std::string& id) {
     return control()
         .callText("state", "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)Ljava/lang/String;",

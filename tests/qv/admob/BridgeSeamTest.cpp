@@ -6,6 +6,8 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "qv/admob/Bridge.h"
 #include "qv/ads/NullAdView.h"
@@ -59,6 +61,26 @@ TEST(AdMobBridgeSeamTest, AFailingBridgeGivesNullAdsAndFalseAnswersWithoutThrowi
         EXPECT_NO_THROW(interstitial.reset());
         EXPECT_NO_THROW(rewarded.reset());
         EXPECT_EQ(bridge.sent("AdMob_destroyInterstitialAd"), std::vector<std::string>{"U"});
+    }
+    {
+        // A view made, and then the Java side is gone: not loaded, at (0, 0), nothing thrown.
+        FailingBridge bridge({"AdMob_createBannerAd", "AdMob_createNativeAd"});
+        qv::admob::Bridge plugin(bridge, logger);
+        std::vector<std::shared_ptr<qv::ads::IAdView>> views = {
+            plugin.createBannerAd("U", qv::admob::BannerAdSize::SmartBanner), plugin.createNativeAd("U", "layout", {})};
+        for (const auto& view : views) {
+            EXPECT_FALSE(dynamic_cast<qv::ads::NullAdView*>(view.get()));
+            EXPECT_NO_THROW(view->load());
+            EXPECT_FALSE(view->isLoaded());
+            EXPECT_EQ(view->getPosition(), std::make_pair(0, 0));
+            EXPECT_EQ(view->getSize(), std::make_pair(0, 0));
+            EXPECT_NO_THROW(view->setAnchor(0.5F, 0.5F));
+            EXPECT_NO_THROW(view->setSize(10, 10));
+            EXPECT_NO_THROW(view->setVisible(true));
+        }
+        EXPECT_NO_THROW(views.clear());
+        EXPECT_EQ(bridge.sent("AdMob_destroyBannerAd"), std::vector<std::string>{"U"});
+        EXPECT_EQ(bridge.sent("AdMob_destroyNativeAd"), std::vector<std::string>{"U"});
     }
 }
 

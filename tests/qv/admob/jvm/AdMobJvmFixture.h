@@ -98,7 +98,7 @@ protected:
 
     static std::string shortForm(const android::AdRecordEntry& entry) {
         std::string name = entry.tag;
-        for (const char* prefix : {"AdMobInterstitialAd_", "AdMobRewardVideoAd_"}) {
+        for (const char* prefix : {"AdMobInterstitialAd_", "AdMobRewardVideoAd_", "AdMobBannerAd_", "AdMobNativeAd_"}) {
             const std::string p(prefix);
             const size_t idEnd = name.rfind('_');
             if (name.compare(0, p.size(), p) == 0 && idEnd != std::string::npos && idEnd > p.size()) {

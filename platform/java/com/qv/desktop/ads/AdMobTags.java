@@ -1,5 +1,6 @@
 package com.qv.desktop.ads;
 
+import com.google.gson.JsonObject;
 import com.qv.desktop.DeviceProfile;
 import com.qv.desktop.JsonText;
 import java.nio.charset.StandardCharsets;
@@ -9,16 +10,20 @@ import java.util.Locale;
 
 /**
  * The AdMob tags ("AdMob_*" and the per-ad "AdMobInterstitialAd_*_<id>" and
- * "AdMobRewardVideoAd_*_<id>") on the shared ad-network stand-in. Booleans are answered as
- * "true" and "false". Banner and native views are not simulated: their creation is refused.
+ * "AdMobRewardVideoAd_*_<id>") on the shared ad-network stand-in, and the banner and native
+ * views ("AdMobBannerAd_*_<id>", "AdMobNativeAd_*_<id>") on its view side. Booleans are
+ * answered as "true" and "false".
  */
 public final class AdMobTags {
     public static final String NETWORK = "AdMob";
 
     private static final String INTERSTITIAL_PREFIX = "AdMobInterstitialAd";
     private static final String REWARDED_PREFIX = "AdMobRewardVideoAd";
+    private static final String BANNER_PREFIX = "AdMobBannerAd";
+    private static final String NATIVE_PREFIX = "AdMobNativeAd";
 
-    private static final AdNetwork network = new AdNetwork(NETWORK, AdMobTags::eventTag);
+    private static final AdNetwork network = new AdNetwork(NETWORK, AdMobTags::eventTag, AdMobTags::resetViews);
+    private static final AdViews views = new AdViews(network, AdMobTags::viewEventTag);
 
     private AdMobTags() {}
 
@@ -32,16 +37,22 @@ public final class AdMobTags {
             System.err.println("I/AdMob: test device " + m);
             return "";
         });
-        network.tag("AdMob_createBannerAd", m -> refuseView("banner", m));
-        network.tag("AdMob_destroyBannerAd", m -> "false");
-        network.tag("AdMob_createNativeAd", m -> refuseView("native", m));
-        network.tag("AdMob_destroyNativeAd", m -> "false");
+        network.tag("AdMob_createBannerAd", m -> answer(createView(AdViews.BANNER, m)));
+        network.tag("AdMob_destroyBannerAd", id -> answer(views.destroy(AdViews.BANNER, id)));
+        network.tag("AdMob_createNativeAd", m -> answer(createView(AdViews.NATIVE, m)));
+        network.tag("AdMob_destroyNativeAd", id -> answer(views.destroy(AdViews.NATIVE, id)));
         network.tag("AdMob_createInterstitialAd", id -> answer(network.create(AdNetwork.INTERSTITIAL, id)));
         network.tag("AdMob_destroyInterstitialAd", id -> answer(network.destroy(AdNetwork.INTERSTITIAL, id)));
         network.tag("AdMob_createRewardVideoAd", id -> answer(network.create(AdNetwork.REWARDED, id)));
         network.tag("AdMob_destroyRewardVideoAd", id -> answer(network.destroy(AdNetwork.REWARDED, id)));
         fullScreen(INTERSTITIAL_PREFIX, AdNetwork.INTERSTITIAL);
         fullScreen(REWARDED_PREFIX, AdNetwork.REWARDED);
+        views.install(BANNER_PREFIX, AdViews.BANNER);
+        views.install(NATIVE_PREFIX, AdViews.NATIVE);
+    }
+
+    private static void resetViews() {
+        views.reset();
     }
 
     private static void fullScreen(String prefix, String kind) {
@@ -83,19 +94,60 @@ public final class AdMobTags {
         return name == null ? null : (interstitial ? INTERSTITIAL_PREFIX : REWARDED_PREFIX) + "_" + name + "_" + id;
     }
 
-    private static String refuseView(String kind, String message) {
-        String id;
+    private static String viewEventTag(String kind, String event, String id) {
+        String name;
+        switch (event) {
+            case AdNetwork.LOADED:
+                name = "onLoaded";
+                break;
+            case AdNetwork.FAILED_TO_LOAD:
+                name = "onFailedToLoad";
+                break;
+            case AdNetwork.CLICKED:
+                name = "onClicked";
+                break;
+            default:
+                return null;
+        }
+        return (kind.equals(AdViews.BANNER) ? BANNER_PREFIX : NATIVE_PREFIX) + "_" + name + "_" + id;
+    }
+
+    // The creation message: {"ad_id","ad_size"} for a banner (every size takes the stand-in's
+    // default size), {"ad_id","identifiers","layout_name"} for a native ad.
+    private static boolean createView(String kind, String message) {
+        boolean banner = kind.equals(AdViews.BANNER);
+        JsonObject o;
         try {
-            id = JsonText.string(JsonText.parseObject(message), "ad_id");
+            o = JsonText.parseObject(message);
         } catch (IllegalArgumentException e) {
-            id = null;
+            o = null;
         }
-        if (id == null) {
-            System.err.println("E/AdMob: a " + kind + " view needs an object with an ad_id: " + message);
-        } else {
-            System.err.println("W/AdMob: " + kind + " views are not simulated; " + id + " refused");
+        String id = o == null ? null : JsonText.string(o, "ad_id");
+        if (id == null || !(banner ? wholeNumber(JsonText.number(o, "ad_size")) : nativeLayout(o))) {
+            System.err.println("E/AdMob: a " + kind + " view needs "
+                    + (banner ? "{\"ad_id\",\"ad_size\"}" : "{\"ad_id\",\"identifiers\",\"layout_name\"}")
+                    + ": " + message);
+            return false;
         }
-        return "false";
+        return views.create(kind, id);
+    }
+
+    private static boolean wholeNumber(Double value) {
+        return value != null && value == Math.rint(value) && Math.abs(value) <= Integer.MAX_VALUE;
+    }
+
+    // A layout name and identifiers that are all texts.
+    private static boolean nativeLayout(JsonObject o) {
+        if (JsonText.string(o, "layout_name") == null || !o.has("identifiers") || !o.get("identifiers").isJsonObject()) {
+            return false;
+        }
+        JsonObject identifiers = o.getAsJsonObject("identifiers");
+        for (String key : identifiers.keySet()) {
+            if (JsonText.string(identifiers, key) == null) {
+                return false;
+            }
+        }
+        return true;
     }
 
     // As the SDK names a test device: the upper-case MD5 of the device's id.
