@@ -91,6 +91,14 @@ protected:
         return result;
     }
 
+    // A callback ran: noted in the trace, and checked to be on the UI thread.
+    void seen(const std::string& what) {
+        if (std::this_thread::get_id() != uiThread_) {
+            ADD_FAILURE() << what << " off the UI thread";
+        }
+        note(what);
+    }
+
     std::vector<std::string> lines() {
         std::lock_guard<std::mutex> guard(mutex_);
         return lines_;

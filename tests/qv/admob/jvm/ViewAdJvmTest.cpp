@@ -24,6 +24,12 @@ namespace {
 using android::JavaAdControl;
 using android::JavaTestControl;
 
+struct Steps {
+    const char* name;
+    std::vector<std::string> steps;
+    std::vector<std::string> trace;  // after the last "mark", once all is settled
+};
+
 class ViewAdJvmTest : public qv_test::AdMobJvmFixture {
 protected:
     void TearDown() override {
@@ -42,14 +48,6 @@ protected:
 
     const char* kind() const { return banner_ ? "banner" : "native"; }
     std::string prefix() const { return banner_ ? "AdMobBannerAd_" : "AdMobNativeAd_"; }
-
-    // A callback ran: noted in the trace, and checked to be on the UI thread.
-    void seen(const std::string& what) {
-        if (std::this_thread::get_id() != uiThread_) {
-            ADD_FAILURE() << what << " off the UI thread";
-        }
-        note(what);
-    }
 
     std::shared_ptr<qv::ads::IAdView> create(const std::string& id) {
         std::shared_ptr<qv::ads::IAdView> view;
@@ -129,16 +127,24 @@ protected:
         settle();
     }
 
+    // Each case on a fresh banner, then on a fresh native ad.
+    template <size_t N>
+    void runCases(const Steps (&cases)[N]) {
+        for (const bool banner : {true, false}) {
+            for (const Steps& c : cases) {
+                SCOPED_TRACE(std::string(banner ? "banner: " : "native: ") + c.name);
+                fresh();
+                banner_ = banner;
+                runAll(c.steps);
+                EXPECT_EQ(trace(), c.trace);
+            }
+        }
+    }
+
     qv::ads::IAdView& view() { return *views_.at("U"); }
 
     bool banner_ = true;
     std::map<std::string, std::shared_ptr<qv::ads::IAdView>> views_;
-};
-
-struct Steps {
-    const char* name;
-    std::vector<std::string> steps;
-    std::vector<std::string> trace;  // after the last "mark", once all is settled
 };
 
 const char* const kSize = R"(getSize -> {"height":50,"width":320})";
@@ -170,15 +176,7 @@ TEST_F(ViewAdJvmTest, GeometryIsReadFromTheJavaSideAndOnlyTheAnchorIsKeptHere) {
         {"visibility travels as true and false", {"new", "mark", "show", "hide"},
          {"setVisible true -> true", "setVisible false -> true"}},
     };
-    for (const bool banner : {true, false}) {
-        for (const Steps& c : cases) {
-            SCOPED_TRACE(std::string(banner ? "banner: " : "native: ") + c.name);
-            fresh();
-            banner_ = banner;
-            runAll(c.steps);
-            EXPECT_EQ(trace(), c.trace);
-        }
-    }
+    runCases(cases);
 }
 
 TEST_F(ViewAdJvmTest, OnlyTheExactAnswerTrueMeansLoaded) {
@@ -250,15 +248,7 @@ TEST_F(ViewAdJvmTest, ALoadIsSentOnceUntilItsEventArrives) {
         {"a click event reaches the callback set on the ad", {"new", "mark", "inject onClicked"},
          {"[onClicked]", "(clicked)"}},
     };
-    for (const bool banner : {true, false}) {
-        for (const Steps& c : cases) {
-            SCOPED_TRACE(std::string(banner ? "banner: " : "native: ") + c.name);
-            fresh();
-            banner_ = banner;
-            runAll(c.steps);
-            EXPECT_EQ(trace(), c.trace);
-        }
-    }
+    runCases(cases);
 }
 
 TEST_F(ViewAdJvmTest, AClickInsideAMultiViewReachesTheCallbackTheMultiViewHandedDown) {

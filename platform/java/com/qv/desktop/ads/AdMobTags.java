@@ -6,7 +6,9 @@ import com.qv.desktop.JsonText;
 import java.nio.charset.StandardCharsets;
 import java.security.MessageDigest;
 import java.security.NoSuchAlgorithmException;
+import java.util.List;
 import java.util.Locale;
+import java.util.Map;
 
 /**
  * The AdMob tags ("AdMob_*" and the per-ad "AdMobInterstitialAd_*_<id>" and
@@ -22,8 +24,19 @@ public final class AdMobTags {
     private static final String BANNER_PREFIX = "AdMobBannerAd";
     private static final String NATIVE_PREFIX = "AdMobNativeAd";
 
+    // The events each kind of ad has; an ad's event E goes out as prefix + "_on" + E + "_" + id.
+    private static final Map<String, List<String>> EVENTS = Map.of(
+            AdNetwork.INTERSTITIAL, List.of(AdNetwork.LOADED, AdNetwork.FAILED_TO_LOAD, AdNetwork.FAILED_TO_SHOW,
+                    AdNetwork.CLOSED, AdNetwork.CLICKED),
+            AdNetwork.REWARDED, List.of(AdNetwork.LOADED, AdNetwork.FAILED_TO_LOAD, AdNetwork.FAILED_TO_SHOW,
+                    AdNetwork.REWARD, AdNetwork.CLOSED),
+            AdViews.BANNER, List.of(AdNetwork.LOADED, AdNetwork.FAILED_TO_LOAD, AdNetwork.CLICKED),
+            AdViews.NATIVE, List.of(AdNetwork.LOADED, AdNetwork.FAILED_TO_LOAD, AdNetwork.CLICKED));
+    private static final Map<String, String> PREFIXES = Map.of(AdNetwork.INTERSTITIAL, INTERSTITIAL_PREFIX,
+            AdNetwork.REWARDED, REWARDED_PREFIX, AdViews.BANNER, BANNER_PREFIX, AdViews.NATIVE, NATIVE_PREFIX);
+
     private static final AdNetwork network = new AdNetwork(NETWORK, AdMobTags::eventTag, AdMobTags::resetViews);
-    private static final AdViews views = new AdViews(network, AdMobTags::viewEventTag);
+    private static final AdViews views = new AdViews(network, AdMobTags::eventTag);
 
     private AdMobTags() {}
 
@@ -67,49 +80,11 @@ public final class AdMobTags {
     }
 
     private static String eventTag(String kind, String event, String id) {
-        boolean interstitial = kind.equals(AdNetwork.INTERSTITIAL);
-        String name;
-        switch (event) {
-            case AdNetwork.LOADED:
-                name = "onLoaded";
-                break;
-            case AdNetwork.FAILED_TO_LOAD:
-                name = "onFailedToLoad";
-                break;
-            case AdNetwork.FAILED_TO_SHOW:
-                name = "onFailedToShow";
-                break;
-            case AdNetwork.CLOSED:
-                name = "onClosed";
-                break;
-            case AdNetwork.CLICKED:
-                name = interstitial ? "onClicked" : null;
-                break;
-            case AdNetwork.REWARD:
-                name = interstitial ? null : "onReward";
-                break;
-            default:
-                name = null;
+        List<String> events = EVENTS.get(kind);
+        if (events == null || !events.contains(event)) {
+            return null;
         }
-        return name == null ? null : (interstitial ? INTERSTITIAL_PREFIX : REWARDED_PREFIX) + "_" + name + "_" + id;
-    }
-
-    private static String viewEventTag(String kind, String event, String id) {
-        String name;
-        switch (event) {
-            case AdNetwork.LOADED:
-                name = "onLoaded";
-                break;
-            case AdNetwork.FAILED_TO_LOAD:
-                name = "onFailedToLoad";
-                break;
-            case AdNetwork.CLICKED:
-                name = "onClicked";
-                break;
-            default:
-                return null;
-        }
-        return (kind.equals(AdViews.BANNER) ? BANNER_PREFIX : NATIVE_PREFIX) + "_" + name + "_" + id;
+        return PREFIXES.get(kind) + "_on" + Character.toUpperCase(event.charAt(0)) + event.substring(1) + "_" + id;
     }
 
     // The creation message: {"ad_id","ad_size"} for a banner (every size takes the stand-in's

@@ -170,30 +170,26 @@ public final class AdViews {
     /** Moves the top-left corner to the message's {"x","y"}; false, changing nothing, for anything else. */
     public synchronized boolean setPosition(String kind, String id, String message) {
         View view = find(kind, id, "setPosition");
-        JsonObject o = object(message);
-        Integer x = o == null ? null : whole(o, "x", Integer.MIN_VALUE, Integer.MAX_VALUE);
-        Integer y = o == null ? null : whole(o, "y", Integer.MIN_VALUE, Integer.MAX_VALUE);
-        if (view == null || x == null || y == null) {
+        int[] corner = view == null ? null : pair(message, "x", "y", Integer.MIN_VALUE, Integer.MAX_VALUE);
+        if (corner == null) {
             refused(kind, id, "setPosition", message);
             return false;
         }
-        view.left = x;
-        view.top = y;
+        view.left = corner[0];
+        view.top = corner[1];
         return true;
     }
 
     /** Resizes to the message's {"height","width"}; false, changing nothing, for anything else. */
     public synchronized boolean setSize(String kind, String id, String message) {
         View view = find(kind, id, "setSize");
-        JsonObject o = object(message);
-        Integer width = o == null ? null : whole(o, "width", 0, MAX_SIDE);
-        Integer height = o == null ? null : whole(o, "height", 0, MAX_SIDE);
-        if (view == null || width == null || height == null) {
+        int[] size = view == null ? null : pair(message, "width", "height", 0, MAX_SIDE);
+        if (size == null) {
             refused(kind, id, "setSize", message);
             return false;
         }
-        view.width = width;
-        view.height = height;
+        view.width = size[0];
+        view.height = size[1];
         return true;
     }
 
@@ -222,14 +218,12 @@ public final class AdViews {
 
     /** For the test control: the network's new views take this size, {"height","width"}. */
     public synchronized void defaultSize(String json) {
-        JsonObject o = JsonText.parseObject(json);
-        Integer width = whole(o, "width", 0, MAX_SIDE);
-        Integer height = whole(o, "height", 0, MAX_SIDE);
-        if (width == null || height == null) {
+        int[] size = pair(json, "width", "height", 0, MAX_SIDE);
+        if (size == null) {
             throw new IllegalArgumentException("a view size needs whole \"width\" and \"height\" from 0 to " + MAX_SIDE);
         }
-        defaultWidth = width;
-        defaultHeight = height;
+        defaultWidth = size[0];
+        defaultHeight = size[1];
     }
 
     /**
@@ -301,13 +295,17 @@ public final class AdViews {
         System.err.println("E/" + network.name() + ": " + operation + " of " + kind + " " + id + " refused: " + message);
     }
 
-    // The object of the message, or null.
-    private static JsonObject object(String message) {
+    // The two members of the message's object as whole numbers from min to max, or null.
+    private static int[] pair(String message, String first, String second, int min, int max) {
+        JsonObject o;
         try {
-            return JsonText.parseObject(message);
+            o = JsonText.parseObject(message);
         } catch (IllegalArgumentException e) {
             return null;
         }
+        Integer a = whole(o, first, min, max);
+        Integer b = whole(o, second, min, max);
+        return a == null || b == null ? null : new int[] {a, b};
     }
 
     // The member as a whole number from min to max, or null.
