@@ -18,6 +18,12 @@ const detail::StaticCalls& control() {
     return calls;
 }
 
+// The members of the JSON object ("x", "y", "width", "height") become the view's.
+void layoutView(const std::string& network, const std::string& kind, const std::string& id, const std::string& json) {
+    control().callVoid("layoutView", "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V",
+                       {&network, &kind, &id, &json});
+}
+
 }  // namespace
 
 void JavaAdControl::script(const std::string& network, const std::string& id, const std::string& json) {
@@ -64,16 +70,12 @@ void JavaAdControl::setViewSize(const std::string& network, int width, int heigh
 
 void JavaAdControl::moveView(const std::string& network, const std::string& kind, const std::string& id, int x,
                              int y) {
-    const std::string json = nlohmann::json{{"x", x}, {"y", y}}.dump();
-    control().callVoid("layoutView", "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V",
-                       {&network, &kind, &id, &json});
+    layoutView(network, kind, id, nlohmann::json{{"x", x}, {"y", y}}.dump());
 }
 
 void JavaAdControl::resizeView(const std::string& network, const std::string& kind, const std::string& id,
                                int width, int height) {
-    const std::string json = nlohmann::json{{"height", height}, {"width", width}}.dump();
-    control().callVoid("layoutView", "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V",
-                       {&network, &kind, &id, &json});
+    layoutView(network, kind, id, nlohmann::json{{"height", height}, {"width", width}}.dump());
 }
 
 std::string JavaAdControl::viewState(const std::string& network, const std::string& kind, const std::string& id) {

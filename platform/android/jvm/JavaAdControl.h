@@ -1,7 +1,8 @@
 // Native tests' handle on the ad networks' part of the Java part's test control
 // (com.qv.testing.AdControl): scripted outcomes per network and ad id, events injected by
-// hand, the ordered record of calls and events, each ad's state, and the views' size and place. JavaTestControl::reset
-// clears it all. Needs a started JvmHost; Java exceptions become std::runtime_error.
+// hand, the ordered record of calls and events, each ad's state, and the views' size and
+// place. JavaTestControl::reset clears it all. Needs a started JvmHost; Java exceptions become
+// std::runtime_error.
 #pragma once
 
 #include <cstdint>

@@ -6,7 +6,6 @@
 #include <android/log.h>
 #include <android/log/LogCapture.h>
 
-#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -16,7 +15,6 @@
 #include "qv/admob/NativeAd.h"
 #include "qv/admob/jvm/AdMobJvmFixture.h"
 #include "qv/ads/MultiAdView.h"
-#include "qv/ads/NullAdView.h"
 #include "qv/core/MessageBridge.h"
 
 namespace {
@@ -33,13 +31,13 @@ struct Steps {
 class ViewAdJvmTest : public qv_test::AdMobJvmFixture {
 protected:
     void TearDown() override {
-        onUi([this] { views_.clear(); });
+        onUi([this] { view_.reset(); });
         AdMobJvmFixture::TearDown();
     }
 
     // No view, no script but the prompt defaults, nothing recorded.
     void fresh() {
-        onUi([this] { views_.clear(); });
+        onUi([this] { view_.reset(); });
         settle();
         JavaTestControl::reset();
         JavaAdControl::script(kNetwork, JavaAdControl::kAnyAd, R"({"load_seconds":0})");
@@ -49,16 +47,16 @@ protected:
     const char* kind() const { return banner_ ? "banner" : "native"; }
     std::string prefix() const { return banner_ ? "AdMobBannerAd_" : "AdMobNativeAd_"; }
 
-    std::shared_ptr<qv::ads::IAdView> create(const std::string& id) {
-        std::shared_ptr<qv::ads::IAdView> view;
+    // The view "U" of the test's kind, its callbacks noted.
+    void create() {
         onUi([&] {
-            view = banner_ ? plugin_->createBannerAd(id, qv::admob::BannerAdSize::SmartBanner)
-                           : plugin_->createNativeAd(id, "native_layout", {{"headline", "title_view"}});
-            const std::string label = id == "U" ? "" : id + " ";
-            view->setLoadCallback([this, label](bool loaded) { seen(label + (loaded ? "loaded" : "failed")); });
-            view->setOnClickedCallback([this, label] { seen(label + "clicked"); });
+            std::shared_ptr<qv::ads::IAdView> view =
+                banner_ ? plugin_->createBannerAd("U", qv::admob::BannerAdSize::SmartBanner)
+                        : plugin_->createNativeAd("U", "native_layout", {{"headline", "title_view"}});
+            view->setLoadCallback([this](bool loaded) { seen(loaded ? "loaded" : "failed"); });
+            view->setOnClickedCallback([this] { seen("clicked"); });
+            view_ = view;
         });
-        return view;
     }
 
     // Steps on the view "U", the answers noted inside the UI thread's task: "new", "load",
@@ -72,7 +70,7 @@ protected:
         float a = 0;
         float b = 0;
         if (op == "new") {
-            views_["U"] = create("U");
+            create();
         } else if (op == "load") {
             const bool twice = step == "load load";
             onUi([&] {
@@ -97,7 +95,7 @@ protected:
         } else if (op == "show" || op == "hide") {
             onUi([&] { view().setVisible(op == "show"); });
         } else if (op == "destroy") {
-            onUi([&] { views_.erase("U"); });
+            onUi([&] { view_.reset(); });
         } else if (op == "move" && in >> a >> b) {
             JavaAdControl::moveView(kNetwork, kind(), "U", static_cast<int>(a), static_cast<int>(b));
         } else if (op == "resize" && in >> a >> b) {
@@ -141,10 +139,10 @@ protected:
         }
     }
 
-    qv::ads::IAdView& view() { return *views_.at("U"); }
+    qv::ads::IAdView& view() { return *view_; }
 
     bool banner_ = true;
-    std::map<std::string, std::shared_ptr<qv::ads::IAdView>> views_;
+    std::shared_ptr<qv::ads::IAdView> view_;
 };
 
 const char* const kSize = R"(getSize -> {"height":50,"width":320})";
@@ -183,7 +181,7 @@ TEST_F(ViewAdJvmTest, OnlyTheExactAnswerTrueMeansLoaded) {
     const std::pair<const char*, bool> answers[] = {
         {"true", true}, {"", false}, {"TRUE", false}, {"true ", false}, {"false", false}, {"1", false},
     };
-    views_["U"] = create("U");
+    create();
     for (const auto& [answer, loaded] : answers) {
         SCOPED_TRACE(std::string("\"") + answer + "\"");
         JavaTestControl::answer("AdMobBannerAd_isLoaded_U", answer);
@@ -213,7 +211,7 @@ TEST_F(ViewAdJvmTest, AReplyThatIsNotAnObjectOfIntegersReadsAsZero) {
         {size, R"({"height":-2147483649,"width":320})"},
         {size, R"({"height":50,"width":320,"pad":")" + std::string(300, ' ') + R"("})"},
     };
-    views_["U"] = create("U");
+    create();
     for (const auto& [tag, reply] : replies) {
         SCOPED_TRACE(tag + " answered " + reply);
         JavaTestControl::answer(tag, reply);
