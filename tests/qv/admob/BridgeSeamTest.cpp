@@ -120,6 +120,29 @@ TEST(AdMobBridgeSeamTest, ACallbackThatThrowsStaysInsideTheEventHandler) {
     EXPECT_EQ(answer, "");
 }
 
+// The game may drop its last hold on a view from inside the view's own callback.
+TEST(AdMobBridgeSeamTest, AViewReleasedByItsOwnCallbackIsDestroyedWhole) {
+    for (const char* prefix : {"AdMobBannerAd", "AdMobNativeAd"}) {
+        for (const char* event : {"onLoaded", "onFailedToLoad", "onClicked"}) {
+            SCOPED_TRACE(std::string(prefix) + " " + event);
+            qv_test::FakePlatformBridge bridge;
+            bridge.answer("AdMob_createBannerAd", "true");
+            bridge.answer("AdMob_createNativeAd", "true");
+            qv::core::Logger logger = qv::core::Logger::nullLogger();
+            qv::admob::Bridge plugin(bridge, logger);
+            std::shared_ptr<qv::ads::IAdView> view = std::string(prefix) == "AdMobBannerAd"
+                                                         ? plugin.createBannerAd("U", qv::admob::BannerAdSize::SmartBanner)
+                                                         : plugin.createNativeAd("U", "layout", {});
+            view->load();
+            view->setLoadCallback([&view](bool) { view.reset(); });
+            view->setOnClickedCallback([&view] { view.reset(); });
+            EXPECT_EQ(bridge.callCpp(std::string(prefix) + "_" + event + "_U", "No fill"), "");
+            EXPECT_FALSE(view);
+            EXPECT_FALSE(bridge.hasHandler(std::string(prefix) + "_" + event + "_U"));
+        }
+    }
+}
+
 TEST(AdMobBridgeSeamTest, APayloadTheWriterRefusesIsNotSent) {
     qv_test::FakePlatformBridge bridge;
     bridge.answer("AdMob_createBannerAd", "true");

@@ -23,6 +23,7 @@ void ViewAd::requestLoad() {
 }
 
 void ViewAd::loadEnded(bool loaded) {
+    // Before the callback, which may release this ad.
     loading_ = false;
     setLoadResult(loaded);
 }
