@@ -34,6 +34,7 @@ public final class AdNetwork {
     public static final String LOADED = "loaded";
     public static final String FAILED_TO_LOAD = "failedToLoad";
     public static final String FAILED_TO_SHOW = "failedToShow";
+    public static final String OPENED = "opened";
     public static final String CLICKED = "clicked";
     public static final String REWARD = "reward";
     public static final String CLOSED = "closed";
@@ -305,6 +306,7 @@ public final class AdNetwork {
                 boolean closes = script.show == AdScript.Show.STARTS;
                 System.err.println("I/" + name + ": showing " + kind + " " + id
                         + (closes ? " for " + script.showSeconds + " s" : " until it is closed by hand"));
+                post(ad, OPENED, "", 0, null);
                 if (script.click) {
                     post(ad, CLICKED, "", 0, null);
                 }
