@@ -55,11 +55,19 @@ protected:
         return ad;
     }
 
+    // A callback ran: noted in the trace, and checked to be on the UI thread.
+    void seen(const std::string& what) {
+        if (std::this_thread::get_id() != uiThread_) {
+            ADD_FAILURE() << what << " off the UI thread";
+        }
+        note(what);
+    }
+
     // An ad's own tags as "ad:operation" (the ad "U" without "U:"), "call" entries as
     // "operation -> answer", events as "[event message]".
     std::string shortForm(const android::AdRecordEntry& entry) const override {
         std::string name = entry.tag;
-        for (const char* prefix : {"AdMobInterstitialAd_", "AdMobRewardVideoAd_"}) {
+        for (const char* prefix : {"AdMobInterstitialAd_", "AdMobRewardVideoAd_", "AdMobBannerAd_", "AdMobNativeAd_"}) {
             const std::string p(prefix);
             const size_t idEnd = name.rfind('_');
             if (name.compare(0, p.size(), p) == 0 && idEnd != std::string::npos && idEnd > p.size()) {

@@ -10,6 +10,7 @@ import java.util.Map;
 import java.util.concurrent.CopyOnWriteArrayList;
 import java.util.concurrent.CountDownLatch;
 import java.util.concurrent.TimeUnit;
+import java.util.function.BooleanSupplier;
 
 /**
  * The stand-in of one ad network's SDK, shared by the networks' tag groups: per ad (a kind
@@ -169,6 +170,22 @@ public final class AdNetwork {
                 }
                 if (change != null) {
                     change.run();
+                }
+            }
+            deliver(tag, message);
+        }, delayMillis);
+    }
+
+    /**
+     * As post, for state kept beside this network's ads (its views, say): the check runs in
+     * place of the change, and the event goes out only when it answers true.
+     */
+    public void postIf(String tag, String message, long delayMillis, BooleanSupplier check) {
+        long posted = generation;
+        UiThread.postDelayed(() -> {
+            synchronized (this) {
+                if (posted != generation || !check.getAsBoolean()) {
+                    return;
                 }
             }
             deliver(tag, message);
