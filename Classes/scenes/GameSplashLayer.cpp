@@ -28,6 +28,7 @@
 #include "scenes/MenuLayer.h"
 #include "services/AudioFactory.h"
 #include "services/MessageFactory.h"
+#include "services/MultiAdsSDK.h"
 #include "services/MultiAnalytics.h"
 #include "services/ServiceLocator.h"
 #include "services/TrackHelper.h"
@@ -95,9 +96,13 @@ void registerAudio() {
 
 void initializeGameServices() { GameServices::getInstance().initialize(); }
 
-// The multi-network ads back-end is not part of the game yet: nothing is registered, so the
-// locator answers with the null ads back-end, as in the instant-app edition.
-void registerAds() {}
+// The full edition's ads back-end; the instant-app edition keeps the locator's null one.
+void registerAds() {
+    if (PlatformAgent::isInstantApp()) {
+        return;
+    }
+    ServiceLocator::registerAds(std::make_unique<MultiAdsSDK>());
+}
 
 void registerMessage() {
     if (PlatformAgent::isInstantApp()) {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <optional>
 
 #include "engine/base/RefPtr.h"
@@ -162,8 +163,15 @@ bool ScreenTour::pictureDialog(const std::string& screen, const std::string& dia
 bool ScreenTour::run() {
     host_process::HostProcess::Options options;
     options.program = options_.host;
+    // The tour pictures screens, not ads: no ad network ever fills, so a stage end goes
+    // straight on to the result scene.
+    const std::string profile = options_.workFolder + "/device-profile.json";
+    if (!(std::ofstream(profile) << R"({"ads":{"load":"silent","load_seconds":3600}})" << '\n')) {
+        note("cannot write " + profile);
+        return false;
+    }
     options.args = {"--control", "--headless", "--mute", "--frame", options_.frame, "--data",
-                    options_.workFolder + "/data"};
+                    options_.workFolder + "/data", "--device-profile", profile};
     options.logFile = options_.workFolder + "/fortara.log";
     host_ = std::make_unique<host_process::HostProcess>(options);
     if (!host_->started()) {

@@ -21,6 +21,7 @@
 #include "scenes/InstantGameLayer.h"
 #include "sprites/Game.h"
 #include "scenes/MenuLayer.h"
+#include "services/MultiAdsSDK.h"
 #include "services/MultiAnalytics.h"
 
 namespace fortara_test {
@@ -257,7 +258,8 @@ TEST_F(SplashScenesTest, TheStepsInTheFullEdition) {
                                                   "gameover.mp3", "gamestart.mp3"}));
     steps[3]();
     steps[4]();
-    EXPECT_NE(fortara::ServiceLocator::getAds(), nullptr) << "the null back-end until the ads back-end exists";
+    EXPECT_NE(dynamic_cast<fortara::MultiAdsSDK*>(fortara::ServiceLocator::getAds()), nullptr)
+        << "the full edition's ads back-end";
     steps[5]();
     EXPECT_EQ(fortara::ServiceLocator::getMessage(), nullptr);
 
