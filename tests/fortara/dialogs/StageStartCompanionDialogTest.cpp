@@ -223,6 +223,25 @@ TEST_F(CompanionRoomTest, APickPastTheLastStageIsTheFirstAndTheStageButtonWorksO
     EXPECT_TRUE(room->isStageButtonArmed()) << "again after the map";
 }
 
+TEST_F(CompanionRoomTest, OnTheGuestTheStageButtonOnlyDisarmsAndTheDifficultyIsTheHosts) {
+    StageStartCompanionDialog* room = open(false, 30);
+    ASSERT_NE(room, nullptr);
+    EXPECT_FALSE(room->getButtonDifficulty()->isEnabled());
+    engine::Scene* before = director_->getRunningScene();
+    const std::size_t clicks = effects8();
+    const auto sent = sentDuring([&] {
+        room->onStageClicked();
+        room->onStageClicked();
+        room->onDifficultyClicked();
+    });
+    frames(2);
+    EXPECT_EQ(director_->getRunningScene(), before) << "no stage map";
+    EXPECT_FALSE(room->isStageButtonArmed());
+    EXPECT_EQ(effects8(), clicks + 2) << "the first stage tap and the difficulty's click";
+    EXPECT_EQ(qv::get<saved::ChosenDifficulty>(), Difficulty::Easy);
+    EXPECT_EQ(countOf(sent, "c_m_update"), 0u);
+}
+
 // ---------------------------------------------------------------------------------------------
 // the partner
 
