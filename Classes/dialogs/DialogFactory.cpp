@@ -11,6 +11,7 @@
 #include "dialogs/RateDialog.h"
 #include "dialogs/ResultOpenCrateDialog.h"
 #include "dialogs/ReviveDialog.h"
+#include "dialogs/StageStartCompanionDialog.h"
 #include "dialogs/StageStartDialog.h"
 #include "dialogs/TankCollectionDialog.h"
 #include "dialogs/TankUpgradeDialog.h"
@@ -251,8 +252,8 @@ StageStartDialog* DialogFactory::createStageStartDialog(GameMode mode, int stage
     return StageStartDialog::openNode(mode, stage);
 }
 
-StageStartCompanionDialog* DialogFactory::createStageStartCompanionDialog(std::shared_ptr<GameInfo>) {
-    return nullptr;
+StageStartCompanionDialog* DialogFactory::createStageStartCompanionDialog(std::shared_ptr<GameInfo> game) {
+    return StageStartCompanionDialog::openNode(std::move(game));
 }
 
 StageStartPvPDialog* DialogFactory::createStageStartPvPDialog(std::shared_ptr<GameInfo>) { return nullptr; }

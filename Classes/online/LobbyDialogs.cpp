@@ -6,6 +6,7 @@
 #include "dialogs/IncomingInviteDialog.h"
 #include "dialogs/InfoDialog.h"
 #include "dialogs/InviteFriendDialog.h"
+#include "dialogs/StageStartCompanionDialog.h"
 #include "qv/stagekit/Dialog.h"
 
 namespace fortara {
@@ -43,8 +44,8 @@ qv::stagekit::Dialog* LobbyDialogs::incomingInvite(std::shared_ptr<GameInfo> gam
     return DialogFactory::createIncomingInviteDialog(std::move(game), std::move(sender), std::move(receiver));
 }
 
-// Stays null until the pre-match rooms land; it then answers what DialogFactory makes, with
-// the start-game callback handed over when it is set.
+// The duel's room stays null until it lands; it will answer what DialogFactory makes, with the
+// start-game callback handed over as the companion room's is.
 qv::stagekit::Dialog* LobbyDialogs::preMatchRoom(GameMode mode, std::shared_ptr<GameInfo> game,
                                                  const StartGameCallback& startGame) {
     if (!isOnlineMode(mode)) {
@@ -53,7 +54,14 @@ qv::stagekit::Dialog* LobbyDialogs::preMatchRoom(GameMode mode, std::shared_ptr<
     if (overrides().preMatchRoom) {
         return overrides().preMatchRoom(mode, std::move(game), startGame);
     }
-    return nullptr;
+    if (mode != GameMode::Companion) {
+        return nullptr;
+    }
+    StageStartCompanionDialog* room = DialogFactory::createStageStartCompanionDialog(std::move(game));
+    if (room != nullptr && startGame) {
+        room->setStartGameCallback(startGame);
+    }
+    return room;
 }
 
 void LobbyDialogs::overrideForTesting(Makers makers) {

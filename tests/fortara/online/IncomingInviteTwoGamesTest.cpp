@@ -12,19 +12,19 @@ namespace {
 
 using nlohmann::json;
 
-constexpr int kWaitingTag = 123458;
-constexpr int kInviteFriendTag = 123457;
+constexpr int kWaitingTag = TwoGames::kWaitingTag;
+constexpr int kInviteFriendTag = TwoGames::kInviteFriendTag;
 constexpr int kSettle = TwoGames::kFramesToSettle;
-constexpr int kShowFrames = TwoGames::kFramesToShow;
 
-// The lobby's line when it asks for the pre-match room of the mode, which no class answers yet.
+constexpr int kPreMatchRoomTag = TwoGames::kPreMatchRoomTag;
+
+// The lobby's line when it asks for the pre-match room of a mode no class answers yet (the duel).
 std::string roomAskedFor(int mode) { return "no pre-match room for mode " + std::to_string(mode); }
 
-bool hasText(const json& state, const std::string& text) {
-    for (const json& node : state.value("nodes", json::array())) {
-        if (node.value("text", "") == text) return true;
-    }
-    return false;
+// The pre-match room of the mode is on show, or, for the duel, was asked for.
+bool roomOpened(const TwoGames::Player& player, const json& state, int mode) {
+    if (mode == 3) return TwoGames::hasDialog(state, "StageStartCompanionDialog") && TwoGames::hasDialogTagged(state, kPreMatchRoomTag);
+    return player.log().find(roomAskedFor(mode)) != std::string::npos;
 }
 
 class IncomingInviteTwoGamesTest : public ::testing::Test {
@@ -34,26 +34,7 @@ protected:
     TwoGames::Player& a() { return games_.a(); }
     TwoGames::Player& b() { return games_.b(); }
 
-    // A opens the invite-friend dialog in the mode, waits for B's row and invites B; B's
-    // invitation is shown. The last two states.
-    std::pair<json, json> invite(int mode, bool openList = true) {
-        a().okAnswer("mode " + std::to_string(mode));
-        if (openList) a().okAnswer("invite");
-        const auto [listed, ignored] = games_.stepUntil(
-            [&](const json& sa, const json&) {
-                return TwoGames::hasDialog(sa, "InviteFriendDialog") && hasText(sa, b().name);
-            },
-            kSettle);
-        EXPECT_TRUE(hasText(listed, b().name)) << listed["dialogs"].dump();
-        a().okAnswer("tap Invite");
-        const auto states = games_.stepUntil(
-            [](const json&, const json& sb) { return TwoGames::hasDialog(sb, "IncomingInviteDialog"); }, kSettle);
-        EXPECT_TRUE(TwoGames::hasDialog(states.second, "IncomingInviteDialog"));
-        EXPECT_TRUE(TwoGames::hasDialogTagged(states.first, kWaitingTag));
-        // Its pop-out (0.3 s) ends before a tap counts.
-        games_.stepBoth(kShowFrames);
-        return {a().state(), b().state()};
-    }
+    std::pair<json, json> invite(int mode, bool openList = true) { return games_.invite(mode, openList); }
 
     // Both sides after an accepted invitation of the mode: the lobby's dialogs closed on both,
     // each asking for the pre-match room, B as the guest with A's game and identity.
@@ -62,15 +43,14 @@ protected:
             [&](const json& sa, const json& sb) {
                 return !TwoGames::hasDialogTagged(sa, kWaitingTag) && !TwoGames::hasDialogTagged(sa, kInviteFriendTag) &&
                        !TwoGames::hasDialog(sb, "IncomingInviteDialog") && !sb["online"].value("loading", true) &&
-                       a().log().find(roomAskedFor(mode)) != std::string::npos &&
-                       b().log().find(roomAskedFor(mode)) != std::string::npos;
+                       roomOpened(a(), sa, mode) && roomOpened(b(), sb, mode);
             },
             kSettle);
         EXPECT_FALSE(TwoGames::hasDialogTagged(sa, kWaitingTag)) << sa["dialogs"].dump();
         EXPECT_FALSE(TwoGames::hasDialogTagged(sa, kInviteFriendTag)) << sa["dialogs"].dump();
         EXPECT_FALSE(TwoGames::hasDialog(sb, "IncomingInviteDialog")) << sb["dialogs"].dump();
-        EXPECT_NE(a().log().find(roomAskedFor(mode)), std::string::npos);
-        EXPECT_NE(b().log().find(roomAskedFor(mode)), std::string::npos);
+        EXPECT_TRUE(roomOpened(a(), sa, mode)) << sa["dialogs"].dump();
+        EXPECT_TRUE(roomOpened(b(), sb, mode)) << sb["dialogs"].dump();
         const json& hostSide = sa["online"];
         const json& guestSide = sb["online"];
         EXPECT_TRUE(hostSide.value("master", false));
@@ -134,7 +114,7 @@ TEST_F(IncomingInviteTwoGamesTest, AcceptedRefusedAndTheDuelsTicketChecked) {
         const auto [ignored, asked] = games_.stepUntil(
             [](const json&, const json& sb) { return TwoGames::hasDialog(sb, "InfoDialog"); }, kSettle);
         ASSERT_TRUE(TwoGames::hasDialog(asked, "InfoDialog")) << asked["dialogs"].dump();
-        games_.stepBoth(kShowFrames);
+        games_.stepBoth(TwoGames::kFramesToShow);
         b().okAnswer("tap OK");
         const auto [ignored2, shop] = games_.stepUntil(
             [](const json&, const json& sb) { return TwoGames::hasDialog(sb, "ShopDialog"); }, kSettle);
@@ -165,13 +145,13 @@ TEST_F(IncomingInviteTwoGamesTest, CancelledByTheHostOrTheGuestsConnectionDroppe
         b().okAnswer("tap Accept");
         const auto [ignored, sb] = games_.stepUntil(
             [](const json&, const json& sb) {
-                return hasText(sb, "Can not join invited room!") && !sb["online"].value("loading", true);
+                return TwoGames::hasText(sb, "Can not join invited room!") && !sb["online"].value("loading", true);
             },
             kSettle);
-        EXPECT_TRUE(hasText(sb, "Can not join invited room!")) << sb["dialogs"].dump();
+        EXPECT_TRUE(TwoGames::hasText(sb, "Can not join invited room!")) << sb["dialogs"].dump();
         EXPECT_FALSE(sb["online"].value("loading", true)) << "the cover went";
         EXPECT_TRUE(TwoGames::rooms(sb).empty());
-        EXPECT_EQ(b().log().find(roomAskedFor(3)), std::string::npos);
+        EXPECT_FALSE(TwoGames::hasDialog(sb, "StageStartCompanionDialog"));
     }
     {
         SCOPED_TRACE("B drops its connection while invited");
