@@ -90,6 +90,8 @@ TEST_P(MapScreenTest, ThePassedStagesStarsStandInsideTheCardBesideThePreview) {
     engine::RefPtr<MapLayer> map(pushIdle(1));
     ASSERT_NE(map.get(), nullptr);
     drawFrame();
+    saveShot("stage-map-stars-" + std::to_string(static_cast<int>(GetParam().width)) + "x" +
+             std::to_string(static_cast<int>(GetParam().height)));
     MapWidget* card = map->getThumbnail(1);
     ASSERT_NE(card, nullptr);
     const engine::Rect box = worldRect(card);
