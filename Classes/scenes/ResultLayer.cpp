@@ -438,9 +438,9 @@ void ResultLayer::setupScreen() {
         const float room = panelTop() - kPanelBorder;
         if (titleY + half > room) {
             titleY = room - half;
-            float rowHalf = 0.f;
-            for (engine::Node* node : {static_cast<engine::Node*>(timeCaption), static_cast<engine::Node*>(timeValue)}) {
-                rowHalf = node ? std::max(rowHalf, node->getContentSize().height * 0.5f) : rowHalf;
+            float rowHalf = timeCaption ? timeCaption->getContentSize().height * 0.5f : 0.f;
+            if (timeValue) {
+                rowHalf = std::max(rowHalf, timeValue->getContentSize().height * 0.5f);
             }
             base = std::min(base, titleY - half - rowHalf - kTimeRowY);
         }
