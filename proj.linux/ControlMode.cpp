@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "SceneProbe.h"
+#include "TestCommands.h"
 #include "engine/director/Director.h"
 #include "engine/director/Event.h"
 #include "engine/director/GLView.h"
@@ -102,8 +103,8 @@ void waitForTextureLoads() {
     engine::Director::getInstance()->getTextureCache()->waitForLoaderForTesting();
 }
 
-ControlMode::ControlMode(int inFd, int outFd, KeyboardPlay& keys, bool windowed)
-    : reader_(inFd), outFd_(outFd), keys_(keys), windowed_(windowed) {
+ControlMode::ControlMode(int inFd, int outFd, KeyboardPlay& keys, bool windowed, bool testControls)
+    : reader_(inFd), outFd_(outFd), keys_(keys), windowed_(windowed), testControls_(testControls) {
     // Only the frames a command wants seen are drawn: the others would cost most of the time.
     engine::Director::getInstance()->setDrawFunction([this](engine::Scene*) {
         if (drawThisFrame_) engine::Director::getInstance()->drawScene();
@@ -195,6 +196,10 @@ nlohmann::json ControlMode::handle(const std::string& line, bool& quit) {
                 app->notifyWillEnterForeground();
             }
             return success();
+        }
+        if (TestCommands::isTestCommand(command)) {
+            if (!testControls_) return failure(command + " is a test control: start the host with --test-controls");
+            return TestCommands::run(command, args);
         }
         if (command == "quit") {
             if (!args.empty()) return failure("usage: quit");

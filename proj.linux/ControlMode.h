@@ -28,8 +28,8 @@ public:
     static constexpr int kTapTouch = 3;
 
     // Commands from `inFd`, answers to `outFd`; the keyboard is shared with the window, which
-    // is served while no command comes.
-    ControlMode(int inFd, int outFd, KeyboardPlay& keys, bool windowed);
+    // is served while no command comes. The test controls are taken only when asked for.
+    ControlMode(int inFd, int outFd, KeyboardPlay& keys, bool windowed, bool testControls = false);
     // Gives the director its own drawing back.
     ~ControlMode();
     ControlMode(const ControlMode&) = delete;
@@ -57,6 +57,7 @@ private:
     int outFd_;
     KeyboardPlay& keys_;
     bool windowed_;
+    bool testControls_;
     FrameCapture capture_;
     bool drawThisFrame_ = false;
 };

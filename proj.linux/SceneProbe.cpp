@@ -9,6 +9,7 @@
 #include <string_view>
 #include <typeinfo>
 
+#include "Utils.h"
 #include "android/jvm/JavaTestControl.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/director/Director.h"
@@ -24,11 +25,15 @@
 #include "iap/GStoreAssets.h"
 #include "iap/IAPManager.h"
 #include "managers/Preferences.h"
+#include "online/DataManager.h"
+#include "online/ServerConnector.h"
 #include "qv/stagekit/Dialog.h"
 #include "qv/stagekit/DialogManager.h"
 #include "scenes/GameLayer.h"
 #include "scenes/HUDLayer.h"
 #include "scenes/SceneBase.h"
+#include "sfs2x/entities/Room.h"
+#include "sfs2x/entities/managers/SFSRoomManager.h"
 #include "sprites/Game.h"
 #include "sprites/bullets/Bullet.h"
 #include "sprites/level/Level.h"
@@ -243,6 +248,47 @@ nlohmann::json describeApp() {
             {"reminders", std::move(reminders)}};
 }
 
+nlohmann::json userJson(const std::shared_ptr<fortara::UserInfo>& user) {
+    if (!user) return nullptr;
+    return {{"name", user->name}, {"id", user->id}};
+}
+
+// The connection, the store's players and game, the server rooms the client stands in, the
+// loading cover.
+nlohmann::json describeOnline() {
+    const fortara::DataManager& store = fortara::DataManager::getInstance();
+    const ServerConnector* connector = ServerConnector::GetInstance();
+    nlohmann::json rooms = nlohmann::json::array();
+    if (const auto client = connector ? connector->getSmartFox() : nullptr) {
+        if (const auto manager = client->RoomManager()) {
+            for (const auto& room : manager->GetJoinedRooms()) {
+                if (room) rooms.push_back(room->Id());
+            }
+        }
+    }
+    const auto game = store.getGameInfo();
+    bool loading = false;
+    if (engine::Scene* scene = engine::Director::getInstance()->getRunningScene()) {
+        loading = scene->getChildByName(fortara::Utils::kLoadingLayerName) != nullptr;
+    }
+    return {
+        {"connected", connector != nullptr && connector->connected},
+        {"loggedIn", connector != nullptr && connector->loggedIn},
+        {"userId", connector ? connector->myUserId : 0},
+        {"master", store.master},
+        {"me", userJson(store.getMyInfo())},
+        {"partner", userJson(store.getFriendInfo())},
+        {"game",
+         game ? nlohmann::json{{"mode", static_cast<int>(game->mode)},
+                               {"room", game->roomId},
+                               {"stage", game->level},
+                               {"difficulty", static_cast<int>(game->difficulty)}}
+              : nlohmann::json(nullptr)},
+        {"rooms", std::move(rooms)},
+        {"loading", loading},
+    };
+}
+
 }  // namespace
 
 void forEachShownNode(const std::function<bool(engine::Node*)>& visit) {
@@ -302,6 +348,8 @@ nlohmann::json describeState() {
         {"stage", qv::get<fortara::saved::Stage>()},
         {"battle", describeBattle()},
         {"app", describeApp()},
+        {"items", {{"42", qv::get<fortara::saved::DuelMatches>()}, {"43", qv::get<fortara::saved::CoopMatches>()}}},
+        {"online", describeOnline()},
         {"frames", director->getTotalFrames()},
     };
     if (engine::GLView* view = director->getOpenGLView()) {

@@ -4,7 +4,7 @@
 // (README.md beside this file).
 //
 //   fortara [--headless] [--frames N] [--screenshot FILE] [--unpaced] [--control] [--mute]
-//           [--data DIR] [--device-profile FILE] [--frame WxH]
+//           [--test-controls] [--data DIR] [--device-profile FILE] [--frame WxH]
 //
 // Exit status: 0, 1 for bad options, 2 when the JVM, the view or the launch fails.
 #include <unistd.h>
@@ -54,6 +54,7 @@ struct Options {
     bool headless = false;
     bool unpaced = false;
     bool control = false;
+    bool testControls = false;
     std::optional<long> frames;
     std::string screenshot;
     bool mute = false;
@@ -65,12 +66,13 @@ struct Options {
 void printUsage() {
     std::fprintf(stderr,
                  "usage: fortara [--headless] [--frames N] [--screenshot FILE] [--unpaced] [--control]\n"
-                 "               [--mute] [--data DIR] [--device-profile FILE] [--frame WxH]\n"
+                 "               [--test-controls] [--mute] [--data DIR] [--device-profile FILE] [--frame WxH]\n"
                  "  --headless             draw offscreen (no display needed)\n"
                  "  --frames N             run N frames of 1/60 s, then exit\n"
                  "  --screenshot FILE      save the last frame as PNG\n"
                  "  --unpaced              each frame 1/60 s of game time, without waiting for the clock\n"
                  "  --control              commands on standard input, JSON answers on standard output\n"
+                 "  --test-controls        with --control: the two-player tests' commands too\n"
                  "  --mute                 no sound device\n"
                  "  --data DIR             the writable folder (saved data)\n"
                  "  --device-profile FILE  the Java part's device (tablet, offline, instant app)\n"
@@ -120,6 +122,8 @@ std::optional<Options> parseOptions(int argc, char** argv) {
         } else if (arg == "--control") {
             options.control = true;
             options.unpaced = true;
+        } else if (arg == "--test-controls") {
+            options.testControls = true;
         } else if (arg == "--mute") {
             options.mute = true;
         } else if (arg == "--frames") {
@@ -152,6 +156,10 @@ std::optional<Options> parseOptions(int argc, char** argv) {
     }
     if (!options.screenshot.empty() && !options.frames) {
         std::fprintf(stderr, "fortara: --screenshot needs --frames\n");
+        return std::nullopt;
+    }
+    if (options.testControls && !options.control) {
+        std::fprintf(stderr, "fortara: --test-controls needs --control\n");
         return std::nullopt;
     }
     if (options.control && options.frames) {
@@ -272,7 +280,7 @@ int run(const Options& options, int protocolFd) {
     }
     int status = 0;
     if (options.control) {
-        host::ControlMode control(STDIN_FILENO, protocolFd, keys, !options.headless);
+        host::ControlMode control(STDIN_FILENO, protocolFd, keys, !options.headless, options.testControls);
         status = control.run();
     } else {
         try {

@@ -5,6 +5,7 @@
 #include "dialogs/AchievementDialog.h"
 #include "dialogs/ConfirmExitMatchDialog.h"
 #include "dialogs/FeedbackDialog.h"
+#include "dialogs/IncomingInviteDialog.h"
 #include "dialogs/InviteFriendDialog.h"
 #include "dialogs/RankUpDialog.h"
 #include "dialogs/RateDialog.h"
@@ -270,9 +271,10 @@ InviteFriendDialog* DialogFactory::createInviteFriendDialog(InviteAction action)
 
 SelectTankDialog* DialogFactory::createSelectTankDialog() { return nullptr; }
 
-IncomingInviteDialog* DialogFactory::createIncomingInviteDialog(std::shared_ptr<GameInfo>, std::shared_ptr<UserInfo>,
-                                                                std::shared_ptr<UserInfo>) {
-    return nullptr;
+IncomingInviteDialog* DialogFactory::createIncomingInviteDialog(std::shared_ptr<GameInfo> gameInfo,
+                                                                std::shared_ptr<UserInfo> inviter,
+                                                                std::shared_ptr<UserInfo> invited) {
+    return IncomingInviteDialog::openNode(std::move(gameInfo), std::move(inviter), std::move(invited));
 }
 
 ShopDialog* DialogFactory::createShopDialog() {

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "dialogs/DialogFactory.h"
+#include "dialogs/IncomingInviteDialog.h"
 #include "dialogs/InfoDialog.h"
 #include "dialogs/InviteFriendDialog.h"
 #include "qv/stagekit/Dialog.h"
@@ -34,18 +35,16 @@ qv::stagekit::Dialog* LobbyDialogs::inviteFriend(InviteAction action) {
     return DialogFactory::createInviteFriendDialog(std::move(action));
 }
 
-// The two makers below stay null until the classes of the incoming-invitation dialog and the
-// pre-match rooms land; each then answers what DialogFactory makes (the room with the
-// start-game callback handed over when it is set).
-
 qv::stagekit::Dialog* LobbyDialogs::incomingInvite(std::shared_ptr<GameInfo> game, std::shared_ptr<UserInfo> sender,
                                                    std::shared_ptr<UserInfo> receiver) {
     if (overrides().incomingInvite) {
         return overrides().incomingInvite(std::move(game), std::move(sender), std::move(receiver));
     }
-    return nullptr;
+    return DialogFactory::createIncomingInviteDialog(std::move(game), std::move(sender), std::move(receiver));
 }
 
+// Stays null until the pre-match rooms land; it then answers what DialogFactory makes, with
+// the start-game callback handed over when it is set.
 qv::stagekit::Dialog* LobbyDialogs::preMatchRoom(GameMode mode, std::shared_ptr<GameInfo> game,
                                                  const StartGameCallback& startGame) {
     if (!isOnlineMode(mode)) {

@@ -33,6 +33,7 @@ namespace fortara {
 class BaseBoss;
 class BoomTank;
 class Bullet;
+class ClassicGid;
 class CommandFields;
 class Enemy;
 class Tank;
@@ -121,6 +122,18 @@ public:
     // and this client becomes the master.
     void handlePlayerLeaveRoom(const boost::shared_ptr<Sfs2X::Entities::User>& user);
 
+    // wall hits
+
+    using Level::hitTile;
+    // The tile rules with every change noted in `changes` ("x0", "x1" and "x2" replaced); true.
+    bool hitTile(const ClassicGid* tile, nlohmann::json& changes, int power, bool playerSide,
+                 Direction heading) override;
+    // Brick, steel and the second wall stop a bullet; a fortress cell also flashes the warning.
+    bool isHitTile(const ClassicGid* tile, int power, bool playerSide, Direction heading) override;
+    // Replays a received change record, checked whole first: one that does not fit this map
+    // changes no tile and writes one capped warning (false).
+    bool applyChangedTile(const nlohmann::json& record);
+
     // messages
 
     // Every extension response of the game server; the in-match commands are applied, other
@@ -156,6 +169,7 @@ protected:
     void handleBossRotateTo(const Params& params, std::int32_t sender);
     void handlePlayerSpawn(const Params& params, std::int32_t sender);
     void handleEndGame(const Params& params, std::int32_t sender);
+    void handleBulletHitWall(const Params& params, std::int32_t sender);
     void handleBulletHitPlayer(const Params& params, std::int32_t sender);
     void handleBulletHitEnemy(const Params& params, std::int32_t sender);
     void handleBulletHitBullet(const Params& params, std::int32_t sender);
@@ -185,6 +199,10 @@ protected:
     // The boss a master's message names under `idKey`, once its sender is checked; null when
     // the message is refused or names no boss of the level.
     BaseBoss* bossOfMessage(const char* command, const Params& params, std::int32_t sender, const char* idKey);
+    // A boss's message: the boss it names, checked by `check`, then applied by the boss itself.
+    using BossCheck = bool (LevelCompanion::*)(const Params&, const BaseBoss&, CommandFields&) const;
+    void routeToBoss(const char* command, const Params& params, std::int32_t sender, const char* idKey,
+                     BossCheck check, void (BaseBoss::*apply)(const Params&));
 
     // Writes the refusal (capped) and answers false, for `return refuse(...)`.
     bool refuse(const std::string& command, const std::string& key, const std::string& reason);

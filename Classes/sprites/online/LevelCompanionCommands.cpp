@@ -81,7 +81,7 @@ const LevelCompanion::Command LevelCompanion::kCommands[] = {
     {"cmd_boss_rt", &LevelCompanion::handleBossRotateTo},
     {"cmd_player_spawn", &LevelCompanion::handlePlayerSpawn},
     {"cmd_end_game", &LevelCompanion::handleEndGame},
-    {"cmd_bullet_tile", nullptr},
+    {"cmd_bullet_tile", &LevelCompanion::handleBulletHitWall},
     {"cmd_bullet_player", &LevelCompanion::handleBulletHitPlayer},
     {"cmd_bullet_enemy", &LevelCompanion::handleBulletHitEnemy},
     {"cmd_bullet_bullet", &LevelCompanion::handleBulletHitBullet},

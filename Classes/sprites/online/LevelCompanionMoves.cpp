@@ -341,32 +341,27 @@ BaseBoss* LevelCompanion::bossOfMessage(const char* command, const Params& param
     return bossWithId(id);
 }
 
-void LevelCompanion::handleBossUpdatePosition(const Params& params, std::int32_t sender) {
-    const char* command = "cmd_boss_update_position";
-    BaseBoss* boss = bossOfMessage(command, params, sender, "b8");
+void LevelCompanion::routeToBoss(const char* command, const Params& params, std::int32_t sender,
+                                 const char* idKey, BossCheck check, void (BaseBoss::*apply)(const Params&)) {
+    BaseBoss* boss = bossOfMessage(command, params, sender, idKey);
     if (boss == nullptr) {
         return;
     }
     CommandFields fields(*params);
-    if (!checkBossUpdate(params, *boss, fields)) {
+    if (!(this->*check)(params, *boss, fields)) {
         refuse(command, fields);
         return;
     }
-    boss->handleUpdatePosition(params);
+    (boss->*apply)(params);
+}
+
+void LevelCompanion::handleBossUpdatePosition(const Params& params, std::int32_t sender) {
+    routeToBoss("cmd_boss_update_position", params, sender, "b8", &LevelCompanion::checkBossUpdate,
+                &BaseBoss::handleUpdatePosition);
 }
 
 void LevelCompanion::handleBossFire(const Params& params, std::int32_t sender) {
-    const char* command = "cmd_boss_fire";
-    BaseBoss* boss = bossOfMessage(command, params, sender, "owner_id");
-    if (boss == nullptr) {
-        return;
-    }
-    CommandFields fields(*params);
-    if (!checkBossFire(params, *boss, fields)) {
-        refuse(command, fields);
-        return;
-    }
-    boss->handleFire(params);
+    routeToBoss("cmd_boss_fire", params, sender, "owner_id", &LevelCompanion::checkBossFire, &BaseBoss::handleFire);
 }
 
 void LevelCompanion::handleBossRotateTo(const Params& params, std::int32_t sender) {

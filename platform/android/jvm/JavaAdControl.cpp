@@ -18,6 +18,12 @@ const detail::StaticCalls& control() {
     return calls;
 }
 
+// The members of the JSON object ("x", "y", "width", "height") become the view's.
+void layoutView(const std::string& network, const std::string& kind, const std::string& id, const std::string& json) {
+    control().callVoid("layoutView", "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V",
+                       {&network, &kind, &id, &json});
+}
+
 }  // namespace
 
 void JavaAdControl::script(const std::string& network, const std::string& id, const std::string& json) {
@@ -55,6 +61,28 @@ std::vector<AdRecordEntry> JavaAdControl::record() {
 
 void JavaAdControl::clearRecord() {
     control().callVoid("clearRecord", "()V", {});
+}
+
+void JavaAdControl::setViewSize(const std::string& network, int width, int height) {
+    const std::string json = nlohmann::json{{"height", height}, {"width", width}}.dump();
+    control().callVoid("viewSize", "(Ljava/lang/String;Ljava/lang/String;)V", {&network, &json});
+}
+
+void JavaAdControl::moveView(const std::string& network, const std::string& kind, const std::string& id, int x,
+                             int y) {
+    layoutView(network, kind, id, nlohmann::json{{"x", x}, {"y", y}}.dump());
+}
+
+void JavaAdControl::resizeView(const std::string& network, const std::string& kind, const std::string& id,
+                               int width, int height) {
+    layoutView(network, kind, id, nlohmann::json{{"height", height}, {"width", width}}.dump());
+}
+
+std::string JavaAdControl::viewState(const std::string& network, const std::string& kind, const std::string& id) {
+    return control()
+        .callText("viewState", "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)Ljava/lang/String;",
+                  {&network, &kind, &id})
+        .value_or(std::string());
 }
 
 std::string JavaAdControl::state(const std::string& network, const std::string& kind, const std::string& id) {

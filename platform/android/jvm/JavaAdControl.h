@@ -1,7 +1,8 @@
 // Native tests' handle on the ad networks' part of the Java part's test control
 // (com.qv.testing.AdControl): scripted outcomes per network and ad id, events injected by
-// hand, the ordered record of calls and events, and each ad's state. JavaTestControl::reset
-// clears it all. Needs a started JvmHost; Java exceptions become std::runtime_error.
+// hand, the ordered record of calls and events, each ad's state, and the views' size and
+// place. JavaTestControl::reset clears it all. Needs a started JvmHost; Java exceptions become
+// std::runtime_error.
 #pragma once
 
 #include <cstdint>
@@ -43,6 +44,16 @@ public:
     // Every call and event since the last reset or clearRecord, oldest first.
     static std::vector<AdRecordEntry> record();
     static void clearRecord();
+    // The size of the network's new banner and native views from now on, in pixels.
+    static void setViewSize(const std::string& network, int width, int height);
+    // Moves the view's top-left corner or resizes it from the Java side, as a layout change on
+    // the phone would; kind "banner" or "native".
+    static void moveView(const std::string& network, const std::string& kind, const std::string& id, int x, int y);
+    static void resizeView(const std::string& network, const std::string& kind, const std::string& id, int width,
+                           int height);
+    // {"height","loaded","loading","visible","width","x","y"} of the view, or "" when the
+    // network has no such view.
+    static std::string viewState(const std::string& network, const std::string& kind, const std::string& id);
     // {"inner","loaded","loading","on_screen"} of the network's ad of the kind ("interstitial",
     // "rewarded"), or "" when the network has no such ad.
     static std::string state(const std::string& network, const std::string& kind, const std::string& id);

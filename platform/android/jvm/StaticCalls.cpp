@@ -80,7 +80,7 @@ std::optional<std::string> fromJava(JNIEnv* env, jstring text) {
 }
 
 // Every method of the test controls takes at most this many texts.
-constexpr size_t kMaxTexts = 3;
+constexpr size_t kMaxTexts = 4;
 
 struct Arguments {
     jvalue values[kMaxTexts] = {};
@@ -88,7 +88,7 @@ struct Arguments {
 
 Arguments arguments(JNIEnv* env, std::initializer_list<const std::string*> texts) {
     if (texts.size() > kMaxTexts) {
-        throw std::logic_error("a test control method takes at most three texts");
+        throw std::logic_error("a test control method takes at most four texts");
     }
     Arguments args;
     int i = 0;

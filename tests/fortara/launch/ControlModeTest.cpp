@@ -32,10 +32,11 @@ protected:
         std::system(("rm -rf '" + folder_ + "'").c_str());
     }
 
-    void start() {
+    void start(const std::vector<std::string>& extra = {}) {
         HostProcess::Options options;
         options.program = FORTARA_HOST;
         options.args = {"--control", "--headless", "--frame", "480x320", "--data", folder_ + "/data"};
+        options.args.insert(options.args.end(), extra.begin(), extra.end());
         options.logFile = folder_ + "/log.txt";
         host_ = std::make_unique<HostProcess>(options);
         ASSERT_TRUE(host_->started());
@@ -79,6 +80,11 @@ TEST_F(ControlModeTest, AFirstLaunchTapsThroughThePrivacyQuestionAndRefusedComma
         "tap \"unclosed",
         "frobnicate",
         std::string(5000, 'x'),  // past the line bound
+        // the test controls, without --test-controls
+        "coins 5",
+        "mode 3",
+        "invite",
+        "drop",
     };
     for (const std::string& command : refused) {
         SCOPED_TRACE(command.substr(0, 40));
@@ -100,6 +106,30 @@ TEST_F(ControlModeTest, AFirstLaunchTapsThroughThePrivacyQuestionAndRefusedComma
 
     EXPECT_EQ(okAnswer("quit").value("ok", false), true);
     EXPECT_EQ(host_->wait(std::chrono::seconds(60)), 0);
+}
+
+TEST_F(ControlModeTest, TheTestControlsSetTheBalanceAndTheOnlineModeAndRefuseWhatTheyCannotDo) {
+    ASSERT_NO_FATAL_FAILURE(start({"--test-controls"}));
+    ASSERT_NO_FATAL_FAILURE(session_->toMenu());
+    for (const char* command : {"coins -1", "coins 1000000001", "coins", "coins x", "mode 5", "mode -1", "mode",
+                                "invite now", "drop", "drop all"}) {
+        SCOPED_TRACE(command);
+        const json answer = ask(command);
+        EXPECT_EQ(answer.value("ok", true), false) << answer.dump();
+        EXPECT_FALSE(answer.value("error", "").empty());
+    }
+    const json before = state();
+    EXPECT_EQ(before["items"], (json{{"42", 0}, {"43", 0}}));
+    EXPECT_FALSE(before["online"].value("master", true));
+    for (const int coins : {7, 0, 12}) {
+        EXPECT_EQ(okAnswer("coins " + std::to_string(coins)).value("coins", -1), coins);
+        EXPECT_EQ(state()["balances"].value("coins", -1), coins);
+    }
+    okAnswer("mode 4");
+    const json online = state()["online"];
+    EXPECT_EQ(online["game"].value("mode", 0), 4);
+    EXPECT_TRUE(online.value("master", false));
+    EXPECT_FALSE(online.value("connected", true)) << "no server here";
 }
 
 TEST_F(ControlModeTest, TheEndOfInputQuitsCleanlyAsQuitDoes) {

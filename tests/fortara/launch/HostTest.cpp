@@ -264,7 +264,7 @@ TEST_F(HostTest, TheDesktopGameLogsInToTheZoneOfItsServerAndGetsItsDailyGift) {
 TEST_F(HostTest, RefusedOptionsAndFailuresExitNonZero) {
     const std::vector<std::vector<std::string>> bad = {
         {"--frames", "0"}, {"--frames"}, {"--frame", "800"}, {"--screenshot", "x.png"}, {"--unknown"},
-        {"--control", "--frames", "5"},
+        {"--control", "--frames", "5"}, {"--test-controls"},
     };
     for (const auto& args : bad) {
         EXPECT_EQ(runHost(args).exitCode, 1) << args[0];

@@ -380,12 +380,13 @@ TEST_F(LobbyCommandsTest, AnInvitationIsTakenRefusedOrReportedByWhatItHoldsAndWh
         SCOPED_TRACE(row.name);
         std::vector<engine::RefPtr<Dialog>> made;
         LobbyDialogs::Makers makers;
-        if (row.dialogMade) {
-            makers.incomingInvite = [&](auto, auto, auto) {
-                made.emplace_back(Dialog::create());
-                return made.back().get();
-            };
-        }
+        makers.incomingInvite = [&](auto, auto, auto) -> Dialog* {
+            if (!row.dialogMade) {
+                return nullptr;
+            }
+            made.emplace_back(Dialog::create());
+            return made.back().get();
+        };
         LobbyDialogs::overrideForTesting(makers);
         DataManager::getInstance().setUserState(row.state);
         std::vector<engine::RefPtr<Dialog>> shown;

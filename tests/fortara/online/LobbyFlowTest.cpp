@@ -394,6 +394,11 @@ TEST_F(LobbyFlowTest, TheGamesLobbyHostsAPeerFromInvitationToLeaving) {
 }
 
 TEST_F(LobbyFlowTest, APeersInvitationIsRefusedWhileTheGameCannotShowIt) {
+    // The invitation's layout gives no dialog: the lobby refuses for the player.
+    LobbyDialogs::Makers makers;
+    makers.preMatchRoom = maker_;
+    makers.incomingInvite = [](auto, auto, auto) -> Dialog* { return nullptr; };
+    LobbyDialogs::overrideForTesting(makers);
     ASSERT_NO_FATAL_FAILURE(startPeer());
     peer_->send("cmd_req_create_room");
     ASSERT_TRUE(stepUntil([&] { return !peer_->received("cmd_req_create_room").empty(); }));

@@ -6,6 +6,8 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "qv/admob/Bridge.h"
 #include "qv/ads/NullAdView.h"
@@ -60,6 +62,26 @@ TEST(AdMobBridgeSeamTest, AFailingBridgeGivesNullAdsAndFalseAnswersWithoutThrowi
         EXPECT_NO_THROW(rewarded.reset());
         EXPECT_EQ(bridge.sent("AdMob_destroyInterstitialAd"), std::vector<std::string>{"U"});
     }
+    {
+        // A view made, and then the Java side is gone: not loaded, at (0, 0), nothing thrown.
+        FailingBridge bridge({"AdMob_createBannerAd", "AdMob_createNativeAd"});
+        qv::admob::Bridge plugin(bridge, logger);
+        std::vector<std::shared_ptr<qv::ads::IAdView>> views = {
+            plugin.createBannerAd("U", qv::admob::BannerAdSize::SmartBanner), plugin.createNativeAd("U", "layout", {})};
+        for (const auto& view : views) {
+            EXPECT_FALSE(dynamic_cast<qv::ads::NullAdView*>(view.get()));
+            EXPECT_NO_THROW(view->load());
+            EXPECT_FALSE(view->isLoaded());
+            EXPECT_EQ(view->getPosition(), std::make_pair(0, 0));
+            EXPECT_EQ(view->getSize(), std::make_pair(0, 0));
+            EXPECT_NO_THROW(view->setAnchor(0.5F, 0.5F));
+            EXPECT_NO_THROW(view->setSize(10, 10));
+            EXPECT_NO_THROW(view->setVisible(true));
+        }
+        EXPECT_NO_THROW(views.clear());
+        EXPECT_EQ(bridge.sent("AdMob_destroyBannerAd"), std::vector<std::string>{"U"});
+        EXPECT_EQ(bridge.sent("AdMob_destroyNativeAd"), std::vector<std::string>{"U"});
+    }
 }
 
 TEST(AdMobBridgeSeamTest, ASecondAdForOneIdGetsNoEventsAndLeavesTheFirstOnesHandlers) {
@@ -96,6 +118,29 @@ TEST(AdMobBridgeSeamTest, ACallbackThatThrowsStaysInsideTheEventHandler) {
     std::string answer = "unset";
     EXPECT_NO_THROW(answer = bridge.callCpp("AdMobInterstitialAd_onClicked_U", ""));
     EXPECT_EQ(answer, "");
+}
+
+// The game may drop its last hold on a view from inside the view's own callback.
+TEST(AdMobBridgeSeamTest, AViewReleasedByItsOwnCallbackIsDestroyedWhole) {
+    for (const char* prefix : {"AdMobBannerAd", "AdMobNativeAd"}) {
+        for (const char* event : {"onLoaded", "onFailedToLoad", "onClicked"}) {
+            SCOPED_TRACE(std::string(prefix) + " " + event);
+            qv_test::FakePlatformBridge bridge;
+            bridge.answer("AdMob_createBannerAd", "true");
+            bridge.answer("AdMob_createNativeAd", "true");
+            qv::core::Logger logger = qv::core::Logger::nullLogger();
+            qv::admob::Bridge plugin(bridge, logger);
+            std::shared_ptr<qv::ads::IAdView> view = std::string(prefix) == "AdMobBannerAd"
+                                                         ? plugin.createBannerAd("U", qv::admob::BannerAdSize::SmartBanner)
+                                                         : plugin.createNativeAd("U", "layout", {});
+            view->load();
+            view->setLoadCallback([&view](bool) { view.reset(); });
+            view->setOnClickedCallback([&view] { view.reset(); });
+            EXPECT_EQ(bridge.callCpp(std::string(prefix) + "_" + event + "_U", "No fill"), "");
+            EXPECT_FALSE(view);
+            EXPECT_FALSE(bridge.hasHandler(std::string(prefix) + "_" + event + "_U"));
+        }
+    }
 }
 
 TEST(AdMobBridgeSeamTest, APayloadTheWriterRefusesIsNotSent) {

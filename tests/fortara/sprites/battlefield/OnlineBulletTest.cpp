@@ -1,7 +1,7 @@
-// The bullet's step in an online match: which client resolves and reports each hit (walls,
-// other bullets, players' tanks, enemies), what the others do to their copy meanwhile, and what
-// the five hit reports read off their actors. The online level's own tile rules stand in as a
-// test level whose tile test stops at walls and whose recording hit fills a small record.
+// The bullet's step in an online match: which client resolves and reports each hit (other
+// bullets, players' tanks, enemies), what the others do to their copy meanwhile, and what the
+// hit reports read off their actors. Wall hits need the online level's tile rules: its own tests
+// take a bullet to a wall.
 #include <functional>
 #include <string>
 #include <vector>
@@ -12,29 +12,12 @@
 #include "online/SmartfoxLayer.h"
 #include "sfs2x/util/ClientTestControl.h"
 #include "sprites/bullets/Bullet.h"
-#include "sprites/map/ClassicGid.h"
 
 namespace fortara::testing {
 namespace {
 
 using Sfs2X::Util::ClientTestControl;
 using Sfs2X::Util::RecordedRequest;
-
-// The online level's tile rules as far as the bullet sees them.
-class RecordingLevel : public OpenLevel {
-public:
-    bool isHitTile(const ClassicGid* tile, int, bool, Direction) override {
-        const TileType kind = tile->getKind();
-        return kind == TileType::Brick || kind == TileType::Steel || kind == TileType::SecondWall;
-    }
-    bool hitTile(const ClassicGid* tile, nlohmann::json& changes, int, bool, Direction) override {
-        hits.push_back(tile->getCell());
-        changes["x1"] = nlohmann::json::array({{{"a", "Terrain-1"}, {"b", tile->getCell().column},
-                                                {"c", tile->getCell().row}, {"d", 0}}});
-        return true;
-    }
-    std::vector<GameCell> hits;
-};
 
 class OnlineBulletTest : public PlayerTest {
 public:
@@ -49,12 +32,10 @@ public:
         ServerConnector::GetInstance()->myUserId = kMe;
         DataManager::getInstance().getGameInfo()->mode = GameMode::Companion;
         level_->removeFromParent();
-        auto* online = new RecordingLevel();
-        online->autorelease();
-        ASSERT_TRUE(online->initWithParams(1, GameMode::Companion, nullptr));
+        OpenLevel* online = OpenLevel::make(GameMode::Companion);
+        ASSERT_NE(online, nullptr);
         scene_->addChild(online);
         level_ = online;
-        recording_ = online;
     }
     void TearDown() override {
         ClientTestControl::StopRecording();
@@ -110,60 +91,10 @@ public:
         mine_ = partner_ = nullptr;
     }
 
-    RecordingLevel* recording_ = nullptr;
-
 private:
     Player* mine_ = nullptr;
     Player* partner_ = nullptr;
 };
-
-TEST_F(OnlineBulletTest, AWallHitIsResolvedByTheOwnerForAPlayersBulletAndByTheMasterOtherwise) {
-    const struct {
-        const char* what;
-        Shooter shooter;
-        bool master;
-        bool resolves;
-        BulletState nextStep;  // the state after a second step
-    } rows[] = {
-        {"my bullet", Shooter::Mine, false, true, BulletState::Exploding},
-        {"the partner's bullet on the master", Shooter::Partners, true, false, BulletState::Flying},
-        {"the partner's bullet elsewhere", Shooter::Partners, false, false, BulletState::Dead},
-        {"an enemy's bullet on the master", Shooter::Enemy, true, true, BulletState::Exploding},
-        {"an enemy's bullet elsewhere", Shooter::Enemy, false, false, BulletState::Dead},
-    };
-    int column = 6;
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.what);
-        DataManager::getInstance().master = row.master;
-        column += 8;
-        putTile("Terrain-1", column, 20, 49);
-        Bullet* bullet = bulletOf(row.shooter, {column * 8.f, 157.f}, Direction::Up);
-        recording_->hits.clear();
-        const auto sent = sentDuring([&] { bullet->update(kStep); });
-        EXPECT_TRUE(bullet->getCollideWithTile());
-        if (row.resolves) {
-            ASSERT_EQ(commandsOf(sent), (std::vector<std::string>{"cmd_bullet_tile"}));
-            const auto& params = *sent[0].params;
-            EXPECT_EQ(params.GetInt("bullet_id"), bullet->getId());
-            EXPECT_EQ(params.GetInt("owner_id"), bullet->getIdOwner());
-            EXPECT_EQ(params.GetFloat("b_x"), bullet->getPositionX());
-            EXPECT_EQ(params.GetFloat("b_y"), bullet->getPositionY());
-            EXPECT_EQ(params.GetInt("side"), static_cast<int>(bullet->getSide()));
-            EXPECT_EQ(params.GetUtfString("changed_tile"),
-                      "{\"x1\":[{\"a\":\"Terrain-1\",\"b\":" + std::to_string(column) + ".0,\"c\":20.0,\"d\":0}]}");
-            EXPECT_EQ(recording_->hits, (std::vector<GameCell>{{static_cast<float>(column), 20}}));
-            EXPECT_EQ(bullet->getState(), BulletState::Exploding);
-        } else {
-            EXPECT_TRUE(sent.empty());
-            EXPECT_TRUE(recording_->hits.empty());
-            EXPECT_EQ(bullet->getState(), BulletState::Flying);
-            EXPECT_FALSE(bullet->isVisible());
-            EXPECT_EQ(bullet->getSpeed(), 0.f);
-        }
-        EXPECT_TRUE(sentDuring([&] { bullet->update(kStep); }).empty()) << "one report a hit";
-        EXPECT_EQ(bullet->getState(), row.nextStep);
-    }
-}
 
 TEST_F(OnlineBulletTest, AMeetingIsReportedOnceByTheClientThatFiredTheBullet) {
     const struct {

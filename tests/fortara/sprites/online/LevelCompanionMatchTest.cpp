@@ -4,11 +4,13 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <string>
 
 #include "LevelCompanionFixture.h"
 #include "fortara/sprites/battlefield/WarningLines.h"
 #include "fortara/sprites/bosses/BossFixture.h"
 #include "sprites/Bonus.h"
+#include "sprites/bosses/MarineBoss.h"
 #include "sprites/tanks/BoomTank.h"
 
 namespace fortara::testing {
@@ -60,7 +62,9 @@ public:
         f.kamikaze->setPosition(engine::Vec2(300, 200));
         f.level->getMap()->addChild(f.kamikaze, 9);
         f.level->addBoomTank(f.kamikaze);
-        f.myBullet = f.me->addBullet(engine::Vec2(), Direction::Up, 1.f, 0.f, kBulletId);
+        // This client's counter stands where the partner's stood when it numbered its bullet.
+        Utils::setLastIdForTesting(kBulletId - 1);
+        f.myBullet = f.me->addBullet(engine::Vec2(), Direction::Up, 1.f, 0.f, static_cast<int>(Utils::generateID()));
         f.partnersBullet = f.partner->addBullet(engine::Vec2(), Direction::Up, 1.f, 0.f, kBulletId);
         // The master numbers its tank's bullets and its enemies' from one counter.
         f.enemysBullet = f.enemy->addBullet(engine::Vec2(), Direction::Down, 1.f, 0.f, kBulletId + 1);
@@ -343,19 +347,28 @@ TEST_F(LevelCompanionMatchTest, ReportsAboutThePartnersBulletLeaveTheLocalBullet
         const char* name;
         const char* command;
         Params params;
+        int sender;
+        bool mineGoes;
         bool partnersGoes;
     } cases[] = {
-        {"a player's hit", "cmd_bullet_player", M::hitPlayer(kBulletId, kMe, 0, 1.f, true), true},
-        {"an enemy hit", "cmd_bullet_enemy", M::hitEnemy(kBulletId, kPartner, kEnemyId, 1.f, false), true},
-        {"bullets meeting", "cmd_bullet_bullet", M::hitBullet(kBulletId, 99999), true},
+        {"a player's hit", "cmd_bullet_player", M::hitPlayer(kBulletId, kMe, 0, 1.f, true), kPartner, false, true},
+        {"an enemy's hit numbered like both", "cmd_bullet_player", M::hitPlayer(kBulletId, kPartner, 1, 1.f, true),
+         kPartner, false, false},
+        {"an enemy hit", "cmd_bullet_enemy", M::hitEnemy(kBulletId, kPartner, kEnemyId, 1.f, false), kPartner, false,
+         true},
+        {"the local tank's enemy hit come back", "cmd_bullet_enemy", M::hitEnemy(kBulletId, kMe, kEnemyId, 1.f, false),
+         kMe, true, false},
+        {"bullets meeting", "cmd_bullet_bullet", M::hitBullet(kBulletId, 99999), kPartner, false, true},
+        {"the local tank's bullets meeting come back", "cmd_bullet_bullet", M::hitBullet(kBulletId, 99999), kMe, true,
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Field f = field(GameMode::PvP, true);
         ASSERT_NE(f.partner, nullptr);
-        deliver(f.level, c.command, c.params, kPartner);
-        EXPECT_EQ(f.myBullet->getState(), BulletState::Flying);
-        EXPECT_NE(f.partnersBullet->getState(), BulletState::Flying);
+        deliver(f.level, c.command, c.params, c.sender);
+        EXPECT_EQ(f.myBullet->getState() != BulletState::Flying, c.mineGoes);
+        EXPECT_EQ(f.partnersBullet->getState() != BulletState::Flying, c.partnersGoes);
         f.level->removeFromParent();
     }
 }
@@ -467,6 +480,151 @@ TEST_F(LevelCompanionMatchTest, TheBossTurnsItsTurretsOnlyForListsOfEqualLengthW
         level->removeFromParent();
     }
     BossManager::setCreatorForTesting(nullptr);
+}
+
+TEST_F(LevelCompanionMatchTest, TheFactorysKamikazeTankAndTheMarinesRocketGoByTheirVariantKeys) {
+    const char* frames[] = {"boss-factory-hit-point-1.png",  "boss-factory-hit-point-2.png",
+                            "boss-factory-hit-point-bg-1.png", "boss-factory-hit-point-bg-2.png",
+                            "tank-boom-boss-factory-1.png",  "tank-boom-boss-factory-2.png",
+                            MarineBoss::kBodyFrame,          MarineBoss::kGunFrame,
+                            MarineBoss::kMarkerFrame,        "hit-point-explode-1.png",
+                            "hit-point-explode-2.png",       "hit-point-explode-3.png"};
+    for (const char* frame : frames) {
+        fortara_test::addSolidFrame(frame, 24, 24);
+    }
+    for (int n = 1; n <= MarineBoss::kLaunchFrames; ++n) {
+        fortara_test::addSolidFrame("boss-marine-rocket-go-" + std::to_string(n) + ".png", 24, 24);
+    }
+    for (int n = 1; n <= MarineBoss::kBlastFrames; ++n) {
+        fortara_test::addSolidFrame("boss-marine-rocket-end-" + std::to_string(n) + ".png", 24, 24);
+    }
+    for (int n = 1; n <= 5; ++n) {
+        fortara_test::addSolidFrame("boss-marine-anim-" + std::to_string(n) + ".png", 24, 24);
+    }
+    constexpr int kFactoryStage = 10;
+    constexpr int kMarineStage = 25;
+    copyStage(kFactoryStage);
+    copyStage(kMarineStage);
+    constexpr int kTankId = 10900;
+    const auto kamikaze = [](const Edit& edit) {
+        return object([&](Sfs2X::ISFSObject& p) {
+            p.PutInt("owner_id", BaseBoss::kBossId);
+            p.PutInt("f2", 0);
+            p.PutInt("b7", kTankId);
+            p.PutFloat("b4", 200.f);
+            p.PutFloat("b5", 220.f);
+            p.PutInt("f1", 1);
+            p.PutInt("b3", 40);
+            edit(p);
+        });
+    };
+    const auto rocket = [](const Edit& edit) {
+        return object([&](Sfs2X::ISFSObject& p) {
+            p.PutInt("owner_id", BaseBoss::kBossId);
+            p.PutInt("x1", 0);
+            p.PutFloat("g1", 150.f);
+            p.PutFloat("g2", 90.f);
+            edit(p);
+        });
+    };
+    const auto bullet = [](const Edit& edit) {
+        return object([&](Sfs2X::ISFSObject& p) {
+            p.PutInt("owner_id", BaseBoss::kBossId);
+            p.PutInt("c0", -1);
+            p.PutInt("a7", 10950);
+            p.PutFloat("b3", 200.f);
+            p.PutFloat("b4", 300.f);
+            p.PutInt("a1", 1);
+            p.PutInt("a2", 100);
+            p.PutFloat("a8", 0.f);
+            p.PutInt("a0", Bullet::kLowestBossPower);
+            edit(p);
+        });
+    };
+    const Edit same = [](Sfs2X::ISFSObject&) {};
+    enum class Effect { Nothing, Kamikaze, Rocket, BossBullet };
+    const struct {
+        const char* name;
+        int stage;
+        bool master;
+        int sender;
+        Params params;
+        Effect effect;
+        const char* refusedKey;  // null: no warning
+    } cases[] = {
+        {"the factory's kamikaze tank", kFactoryStage, false, kPartner, kamikaze(same), Effect::Kamikaze, nullptr},
+        {"the master skips its factory's echo", kFactoryStage, true, kMe, kamikaze(same), Effect::Nothing, nullptr},
+        {"the factory without f2 fires a bullet", kFactoryStage, false, kPartner, bullet(same), Effect::BossBullet,
+         nullptr},
+        {"another f2 makes nothing", kFactoryStage, false, kPartner,
+         kamikaze([](Sfs2X::ISFSObject& p) { p.PutInt("f2", 3); }), Effect::Nothing, nullptr},
+        {"f2 as text", kFactoryStage, false, kPartner,
+         kamikaze([](Sfs2X::ISFSObject& p) { p.PutUtfString("f2", "0"); }), Effect::Nothing, "f2"},
+        {"a kamikaze id in use", kFactoryStage, false, kPartner,
+         kamikaze([](Sfs2X::ISFSObject& p) { p.PutInt("b7", kMe); }), Effect::Nothing, "b7"},
+        {"a kamikaze tank off the field", kFactoryStage, false, kPartner,
+         kamikaze([](Sfs2X::ISFSObject& p) { p.PutFloat("b5", 1e30f); }), Effect::Nothing, "b5"},
+        {"a kamikaze tank without speed", kFactoryStage, false, kPartner,
+         kamikaze([](Sfs2X::ISFSObject& p) { p.PutInt("b3", 0); }), Effect::Nothing, "b3"},
+        {"a kamikaze tank of negative damage", kFactoryStage, false, kPartner,
+         kamikaze([](Sfs2X::ISFSObject& p) { p.PutInt("f1", -1); }), Effect::Nothing, "f1"},
+        {"a boss bullet of a kind the tables lack", kFactoryStage, false, kPartner,
+         bullet([](Sfs2X::ISFSObject& p) { p.PutInt("a0", Bullet::kHighestBossPower + 1); }), Effect::Nothing, "a0"},
+        {"a boss bullet from a turret the boss lacks", kFactoryStage, false, kPartner,
+         bullet([](Sfs2X::ISFSObject& p) { p.PutInt("c0", 3); }), Effect::Nothing, "c0"},
+        {"a boss bullet at infinite speed", kFactoryStage, false, kPartner,
+         bullet([](Sfs2X::ISFSObject& p) { p.PutInt("a2", 2147483647); }), Effect::Nothing, "a2"},
+        {"the marine's rocket", kMarineStage, false, kPartner, rocket(same), Effect::Rocket, nullptr},
+        {"the master skips its marine's echo", kMarineStage, true, kMe, rocket(same), Effect::Nothing, nullptr},
+        {"the marine without x1 fires a bullet", kMarineStage, false, kPartner, bullet(same), Effect::BossBullet,
+         nullptr},
+        {"another x1 launches nothing", kMarineStage, false, kPartner,
+         rocket([](Sfs2X::ISFSObject& p) { p.PutInt("x1", 1); }), Effect::Nothing, nullptr},
+        {"x1 as a Float", kMarineStage, false, kPartner,
+         rocket([](Sfs2X::ISFSObject& p) { p.PutFloat("x1", 0.f); }), Effect::Nothing, "x1"},
+        {"a rocket at no point", kMarineStage, false, kPartner,
+         rocket([](Sfs2X::ISFSObject& p) { p.PutFloat("g1", std::numeric_limits<float>::quiet_NaN()); }),
+         Effect::Nothing, "g1"},
+        {"a rocket past the field", kMarineStage, false, kPartner,
+         rocket([](Sfs2X::ISFSObject& p) { p.PutFloat("g2", -1000.f); }), Effect::Nothing, "g2"},
+        {"the factory's f2 on the marine is its bullet, missing its keys", kMarineStage, false, kPartner,
+         kamikaze(same), Effect::Nothing, "c0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DataManager::getInstance().getGameInfo()->mode = GameMode::Companion;
+        DataManager::getInstance().master = c.master;
+        OpenCompanion* level = OpenCompanion::make(c.stage, GameMode::Companion, hud_.get());
+        ASSERT_NE(level, nullptr);
+        level->putState(Level::Playing);
+        scene_->addChild(level);
+        ASSERT_EQ(level->getBossManager()->getListBoss().size(), 1u);
+        auto* marine = dynamic_cast<MarineBoss*>(level->getBossManager()->getListBoss().front());
+        const std::size_t bullets = level->getBullets().size();
+        WarningLines warnings;
+        deliver(level, "cmd_boss_fire", c.params, c.sender);
+        const bool tank = level->getBoomTanks().size() == 1 && level->getBoomTanks()[0]->getId() == kTankId &&
+                          level->getBoomTanks()[0]->getPosition() == engine::Vec2(200, 220);
+        EXPECT_EQ(tank, c.effect == Effect::Kamikaze);
+        if (c.effect != Effect::Kamikaze) {
+            EXPECT_TRUE(level->getBoomTanks().empty());
+        }
+        const bool shot = level->getBullets().size() == bullets + 1 && level->getBullets().back()->getId() == 10950;
+        EXPECT_EQ(shot, c.effect == Effect::BossBullet);
+        if (marine != nullptr) {
+            const bool launched = marine->getRocketMarker()->isVisible() &&
+                                  marine->getRocketMarker()->getPosition() == engine::Vec2(150, 90);
+            EXPECT_EQ(launched, c.effect == Effect::Rocket);
+        }
+        if (c.refusedKey == nullptr) {
+            EXPECT_TRUE(warnings.lines.empty()) << warnings.lines.front();
+        } else {
+            ASSERT_EQ(warnings.lines.size(), 1u);
+            EXPECT_NE(warnings.lines[0].find(std::string("\"") + c.refusedKey + "\""), std::string::npos)
+                << warnings.lines[0];
+        }
+        level->removeFromParent();
+    }
 }
 
 TEST_F(LevelCompanionMatchTest, AHundredThousandBadMessagesInASecondWriteTenLines) {

@@ -3,114 +3,11 @@
 #include <set>
 
 #include "LevelCompanionServerFixture.h"
-#include "fixtures/gameserver/RawPeer.h"
 #include "fortara/sprites/battlefield/WarningLines.h"
 #include "sprites/Bonus.h"
 
 namespace fortara::testing {
 namespace {
-
-namespace P = Sfs2X::Protocol;
-
-// The partner as a scripted peer: a guest speaking the wire form on a socket of its own, that
-// keeps every extension response it receives.
-class ScriptedPeer {
-public:
-    ScriptedPeer(std::uint16_t port, const std::string& guestId) : raw_(port) {
-        if (const auto answer = raw_.loginGuest(guestId)) {
-            id_ = answer->userId;
-        }
-    }
-    std::int32_t serverId() const { return id_; }
-    void send(const std::string& command, const Params& params) {
-        raw_.send(P::ExtensionRequestMessage{command, params, std::nullopt});
-    }
-    void join(std::int32_t roomId) { raw_.send(P::JoinRoomMessage{roomId}); }
-    void leave(std::int32_t roomId) { raw_.send(P::LeaveRoomMessage{roomId}); }
-    // Takes the frames that have come.
-    void pump() {
-        while (const auto message = raw_.receive(std::chrono::milliseconds(1))) {
-            if (const auto* response = std::get_if<P::ExtensionResponseMessage>(&*message)) {
-                received_.push_back(*response);
-            }
-        }
-    }
-    std::vector<Params> received(const std::string& command) const {
-        std::vector<Params> found;
-        for (const auto& response : received_) {
-            if (response.command == command) {
-                found.push_back(response.params);
-            }
-        }
-        return found;
-    }
-
-private:
-    gameserver::testing::RawPeer raw_;
-    std::int32_t id_ = 0;
-    std::vector<P::ExtensionResponseMessage> received_;
-};
-
-// The match with a scripted peer as the partner.
-class LevelCompanionPeerTest : public LevelCompanionServerTest {
-public:
-    void SetUp() override {
-        LevelCompanionServerTest::SetUp();
-        if (!HasFatalFailure()) {
-            ASSERT_NO_FATAL_FAILURE(joinNewMatch());
-        }
-    }
-    void TearDown() override {
-        peer_.reset();
-        LevelCompanionServerTest::TearDown();
-    }
-
-    // A new peer and a new room with the local user and the peer in it.
-    void joinNewMatch() {
-        ASSERT_NO_FATAL_FAILURE(joinNewRoom());
-        peer_ = std::make_unique<ScriptedPeer>(server_->port(), std::to_string(4711 + ++peers_));
-        ASSERT_NE(peer_->serverId(), 0);
-        peer_->join(roomId_);
-        ASSERT_TRUE(stepUntil([&] { return usersInRoom() == 2; }));
-    }
-    OpenCompanion* startMatch(bool peerIsMaster, const std::vector<std::int32_t>& queue) {
-        OpenCompanion* level = LevelCompanionServerTest::startMatch(peerIsMaster ? peer_->serverId() : me_, queue);
-        EXPECT_EQ(DataManager::getInstance().master, !peerIsMaster);
-        return level;
-    }
-    void frame() override {
-        LevelCompanionServerTest::frame();
-        if (peer_) {
-            peer_->pump();
-        }
-    }
-    // The peer sends; the frames run until the level shows the effect.
-    void peerSends(const std::string& command, Params params, const std::function<bool()>& arrived) {
-        peer_->send(command, params);
-        ASSERT_TRUE(stepUntil(arrived)) << command;
-    }
-    // The level record without the local tank's, whose shield and steps run on by themselves.
-    static nlohmann::json partnerRecord(nlohmann::json record) {
-        nlohmann::json& players = record["b1"];
-        for (std::size_t i = 0; i < players.size(); ++i) {
-            if (players[i]["e4"] == (DataManager::getInstance().master ? 0 : 1)) {
-                players.erase(i);
-                break;
-            }
-        }
-        return record;
-    }
-    static std::set<int> ids(Level* level) {
-        std::set<int> found;
-        for (Enemy* enemy : level->getEnemies()) {
-            found.insert(enemy->getId());
-        }
-        return found;
-    }
-
-    std::unique_ptr<ScriptedPeer> peer_;
-    int peers_ = 0;
-};
 
 TEST_F(LevelCompanionPeerTest, ThePeerAsMasterSpawnsAndTheLevelMirrorsEachEnemyUnderThePeersId) {
     stageWithEntries(1, {{0, 0}});
@@ -125,7 +22,6 @@ TEST_F(LevelCompanionPeerTest, ThePeerAsMasterSpawnsAndTheLevelMirrorsEachEnemyU
 }
 
 TEST_F(LevelCompanionPeerTest, TheLevelAsMasterSpawnsAndThePeerReceivesExactlyTheSpawns) {
-    GTEST_SKIP() << "known fault: on the merged level step the master's spawns do not all reach the peer";
     stageWithEntries(1, {{0, 0}, {384, 384}});
     OpenCompanion* level = startMatch(false, {kBasicKind, kBasicKind});
     ASSERT_NE(level, nullptr);

@@ -1,7 +1,8 @@
 // Fuzz target of the online level's receiving end: each input is a command name on its first
 // line and a JSON object after it, turned into a parameter object (whole numbers as Int,
 // others as Float, "delta_time" as Long, lists of numbers as Int or Float arrays) and handed
-// to a live level stamped as the partner's. Under clang it is a libFuzzer target; otherwise
+// to a live level stamped as the partner's; a first line "changed_tile" makes the rest the raw
+// change record of a wall-hit report instead. Under clang it is a libFuzzer target; otherwise
 // the text-mutating driver runs the corpus and edits of it.
 #include <unistd.h>
 
@@ -43,6 +44,8 @@ namespace {
 constexpr int kMe = 7;
 constexpr int kPartner = 8;
 constexpr int kCells = 52;
+// A first line that makes the rest of the input the change record of a wall-hit report.
+constexpr const char* kRecordLine = "changed_tile";
 
 // A parameter object from a JSON object; false for anything else.
 bool toParams(const nlohmann::json& object, Sfs2X::ISFSObject& params) {
@@ -194,10 +197,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (newline == std::string::npos) {
         return 0;
     }
-    const std::string command = input.substr(0, newline);
-    const nlohmann::json object = nlohmann::json::parse(input.substr(newline + 1), nullptr, false);
+    std::string command = input.substr(0, newline);
     auto params = Sfs2X::SFSObject::NewInstance();
-    if (!toParams(object, *params)) {
+    if (command == kRecordLine) {
+        // The rest is a wall hit's change record, as raw text, in the partner's report.
+        command = "cmd_bullet_tile";
+        params->PutLong("delta_time", 5);
+        params->PutInt("bullet_id", 10001);
+        params->PutInt("owner_id", kPartner);
+        params->PutFloat("b_x", 100.f);
+        params->PutFloat("b_y", 100.f);
+        params->PutInt("side", 0);
+        params->PutUtfString("changed_tile", input.substr(newline + 1));
+    } else if (!toParams(nlohmann::json::parse(input.substr(newline + 1), nullptr, false), *params)) {
         return 0;
     }
     World& w = world();

@@ -1,7 +1,6 @@
 // The AdMob plug-in over the Java part's ad-network stand-in: every ad operation runs on the
 // simulated UI thread, as the ads back-end runs it; events come promptly (no load or showing
-// time) unless a test scripts otherwise. The trace is the stand-in's record in short form,
-// with what the test saw (answers, results, clicks) put in at the moment it happened.
+// time) unless a test scripts otherwise (see AdRecordTrace).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,7 +8,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <utility>
@@ -17,6 +15,7 @@
 
 #include "android/jvm/JavaAdControl.h"
 #include "android/jvm/JavaTestControl.h"
+#include "fixtures/ads/AdRecordTrace.h"
 #include "fixtures/ads/CleanGuard.h"
 #include "qv/admob/Bridge.h"
 #include "qv/core/Logger.h"
@@ -24,8 +23,10 @@
 
 namespace qv_test {
 
-class AdMobJvmFixture : public ::testing::Test {
+class AdMobJvmFixture : public AdRecordTrace {
 protected:
+    AdMobJvmFixture() : AdRecordTrace("admob-test") {}
+
     static constexpr const char* kNetwork = "AdMob";
 
     void SetUp() override {
@@ -54,51 +55,19 @@ protected:
         return ad;
     }
 
-    // Puts a note into the trace after everything the stand-in recorded so far.
-    void note(const std::string& text) {
-        const size_t at = android::JavaAdControl::record().size();
-        std::lock_guard<std::mutex> guard(mutex_);
-        notes_.emplace_back(at, text);
-    }
-
-    // Forgets the record and the notes: the trace starts here.
-    void mark() {
-        android::JavaAdControl::clearRecord();
-        std::lock_guard<std::mutex> guard(mutex_);
-        notes_.clear();
-        lines_.clear();
-    }
-
-    // The record in short form: an ad's own tags as "ad:operation" (the ad "U" without "U:"),
-    // "call" entries as "operation -> answer", events as "[event message]", notes as "(note)".
-    std::vector<std::string> trace() {
-        const std::vector<android::AdRecordEntry> record = android::JavaAdControl::record();
-        std::vector<std::pair<size_t, std::string>> notes;
-        {
-            std::lock_guard<std::mutex> guard(mutex_);
-            notes = notes_;
+    // A callback ran: noted in the trace, and checked to be on the UI thread.
+    void seen(const std::string& what) {
+        if (std::this_thread::get_id() != uiThread_) {
+            ADD_FAILURE() << what << " off the UI thread";
         }
-        std::vector<std::string> result;
-        auto note = notes.begin();
-        for (size_t i = 0; i <= record.size(); ++i) {
-            for (; note != notes.end() && note->first == i; ++note) {
-                result.push_back("(" + note->second + ")");
-            }
-            if (i < record.size()) {
-                result.push_back(shortForm(record[i]));
-            }
-        }
-        return result;
+        note(what);
     }
 
-    std::vector<std::string> lines() {
-        std::lock_guard<std::mutex> guard(mutex_);
-        return lines_;
-    }
-
-    static std::string shortForm(const android::AdRecordEntry& entry) {
+    // An ad's own tags as "ad:operation" (the ad "U" without "U:"), "call" entries as
+    // "operation -> answer", events as "[event message]".
+    std::string shortForm(const android::AdRecordEntry& entry) const override {
         std::string name = entry.tag;
-        for (const char* prefix : {"AdMobInterstitialAd_", "AdMobRewardVideoAd_"}) {
+        for (const char* prefix : {"AdMobInterstitialAd_", "AdMobRewardVideoAd_", "AdMobBannerAd_", "AdMobNativeAd_"}) {
             const std::string p(prefix);
             const size_t idEnd = name.rfind('_');
             if (name.compare(0, p.size(), p) == 0 && idEnd != std::string::npos && idEnd > p.size()) {
@@ -116,22 +85,12 @@ protected:
         return entry.answer.empty() ? name : name + " -> " + entry.answer;
     }
 
-    // First: the guard is settled before and after everything else of a test.
+    // First of the fixture's own members: the guard is settled before and after the ads of a test.
     CleanGuard guard_;
-    std::mutex mutex_;
-    std::vector<std::string> lines_;  // the plug-in's debug lines
-    qv::core::Logger logger_{"admob-test",
-                             [this](const qv::core::LogLevel& level, const std::string&, const std::string& line) {
-                                 if (level.getPriority() == qv::core::LogLevel::Debug.getPriority()) {
-                                     std::lock_guard<std::mutex> guard(mutex_);
-                                     lines_.push_back(line);
-                                 }
-                             }};
     std::unique_ptr<qv::admob::Bridge> plugin_;
     std::thread::id uiThread_;
 
 private:
-    std::vector<std::pair<size_t, std::string>> notes_;
     std::vector<std::shared_ptr<void>> release_;
 };
 

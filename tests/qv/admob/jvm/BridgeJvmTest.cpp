@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "qv/admob/BannerAd.h"
+#include "qv/admob/NativeAd.h"
 #include "qv/ads/NullAdView.h"
 #include "qv/ads/NullInterstitialAd.h"
 #include "qv/ads/NullRewardedVideo.h"
@@ -99,7 +101,8 @@ TEST_F(AdMobBridgeJvmTest, AnAcceptedCreationMirrorsTheJavaSideAdUntilItIsReleas
 
 TEST_F(AdMobBridgeJvmTest, ViewPayloadsAreCompactWithTheirKeysInOrder) {
     struct Case {
-        const char* answer;  // the view creation's answer, or nullptr: the stand-in's (views are refused)
+        const char* script;  // of both views
+        bool views;          // the answer is a network view, else a null view
         std::vector<std::string> trace;
     };
     const std::string banner = R"(AdMob_createBannerAd {"ad_id":"U","ad_size":2})";
@@ -107,29 +110,28 @@ TEST_F(AdMobBridgeJvmTest, ViewPayloadsAreCompactWithTheirKeysInOrder) {
         R"(AdMob_createNativeAd {"ad_id":"N","identifiers":{"body":"body_view","headline":"title_view"},)"
         R"("layout_name":"native_layout"})";
     const Case cases[] = {
-        {nullptr, {banner + " -> false", native + " -> false"}},
-        // An accepted view has no native object to mirror it yet: the Java side's is destroyed again.
-        {"true", {"AdMob_destroyBannerAd U -> false", "AdMob_destroyNativeAd N -> false"}},
+        {"{}", true,
+         {banner + " -> true", native + " -> true", "AdMob_destroyBannerAd U -> true",
+          "AdMob_destroyNativeAd N -> true"}},
+        {R"({"create":"refuse"})", false, {banner + " -> false", native + " -> false"}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.answer ? c.answer : "stand-in");
+        SCOPED_TRACE(c.script);
         JavaTestControl::reset();
-        if (c.answer != nullptr) {
-            JavaTestControl::answer("AdMob_createBannerAd", c.answer);
-            JavaTestControl::answer("AdMob_createNativeAd", c.answer);
-        }
+        JavaAdControl::script(kNetwork, JavaAdControl::kAnyAd, c.script);
         onUi([&] {
             auto view = plugin_->createBannerAd("U", qv::admob::BannerAdSize::SmartBanner);
-            EXPECT_TRUE(dynamic_cast<qv::ads::NullAdView*>(view.get()));
             auto nativeView = plugin_->createNativeAd("N", "native_layout",
                                                       {{"headline", "title_view"}, {"body", "body_view"}});
-            EXPECT_TRUE(dynamic_cast<qv::ads::NullAdView*>(nativeView.get()));
+            EXPECT_EQ(dynamic_cast<qv::admob::BannerAd*>(view.get()) != nullptr, c.views);
+            EXPECT_EQ(dynamic_cast<qv::admob::NativeAd*>(nativeView.get()) != nullptr, c.views);
+            EXPECT_EQ(dynamic_cast<qv::ads::NullAdView*>(view.get()) != nullptr, !c.views);
+            EXPECT_EQ(dynamic_cast<qv::ads::NullAdView*>(nativeView.get()) != nullptr, !c.views);
+            view.reset();
+            nativeView.reset();
         });
         EXPECT_EQ(trace(), c.trace);
     }
-    // The scripted answers bypass the record; the payloads they received are the same.
-    EXPECT_EQ(JavaTestControl::received("AdMob_createBannerAd"),
-              (std::vector<std::optional<std::string>>{R"({"ad_id":"U","ad_size":2})"}));
 }
 
 TEST_F(AdMobBridgeJvmTest, TestDevicesAndTheApplicationIdArePassedOn) {

@@ -66,14 +66,6 @@ protected:
         });
     }
 
-    // A callback ran: noted in the trace, and checked to be on the UI thread.
-    void seen(const std::string& what) {
-        if (std::this_thread::get_id() != uiThread_) {
-            ADD_FAILURE() << what << " off the UI thread";
-        }
-        note(what);
-    }
-
     bool held() const {
         qv::ads::MediationManager& guard = qv::ads::MediationManager::getInstance();
         return rewarded_ ? guard.isShowingRewardedVideo() : guard.isShowingInterstitialAd();

@@ -3,7 +3,9 @@
 #include <exception>
 #include <nlohmann/json.hpp>
 
+#include "qv/admob/BannerAd.h"
 #include "qv/admob/InterstitialAd.h"
+#include "qv/admob/NativeAd.h"
 #include "qv/admob/RewardedVideo.h"
 #include "qv/ads/NetworkMessages.h"
 #include "qv/ads/NullAdView.h"
@@ -47,6 +49,11 @@ bool Bridge::ask(const char* tag, const std::string& message, const char* operat
     return core::toBool(ads::callNetwork(bridge_, tag, message, operation));
 }
 
+bool Bridge::askWith(const char* tag, const nlohmann::json& payload, const char* operation) {
+    std::string message;
+    return writePayload(payload, operation, message) && ask(tag, message, operation);
+}
+
 void Bridge::initialize(const std::string& applicationId) {
     ads::callNetwork(bridge_, "AdMob_initialize", applicationId, __PRETTY_FUNCTION__);
 }
@@ -61,8 +68,11 @@ void Bridge::addTestDevice(const std::string& hash) {
 
 std::shared_ptr<ads::IAdView> Bridge::createBannerAd(const std::string& adId, BannerAdSize size) {
     logger_.debug("%s: id = %s", __PRETTY_FUNCTION__, adId.c_str());
-    return createView("AdMob_createBannerAd", {{"ad_id", adId}, {"ad_size", static_cast<int>(size)}},
-                      [this, adId] { destroyBannerAd(adId); }, __PRETTY_FUNCTION__);
+    if (!askWith("AdMob_createBannerAd", {{"ad_id", adId}, {"ad_size", static_cast<int>(size)}},
+                 __PRETTY_FUNCTION__)) {
+        return std::make_shared<ads::NullAdView>();
+    }
+    return std::make_shared<BannerAd>(bridge_, this, adId);
 }
 
 bool Bridge::destroyBannerAd(const std::string& adId) {
@@ -73,24 +83,17 @@ bool Bridge::destroyBannerAd(const std::string& adId) {
 std::shared_ptr<ads::IAdView> Bridge::createNativeAd(const std::string& adId, const std::string& layoutName,
                                                      const NativeAdLayout& layout) {
     logger_.debug("%s: id = %s", __PRETTY_FUNCTION__, adId.c_str());
-    return createView("AdMob_createNativeAd",
-                      {{"ad_id", adId}, {"identifiers", nlohmann::json(layout)}, {"layout_name", layoutName}},
-                      [this, adId] { destroyNativeAd(adId); }, __PRETTY_FUNCTION__);
+    if (!askWith("AdMob_createNativeAd",
+                 {{"ad_id", adId}, {"identifiers", nlohmann::json(layout)}, {"layout_name", layoutName}},
+                 __PRETTY_FUNCTION__)) {
+        return std::make_shared<ads::NullAdView>();
+    }
+    return std::make_shared<NativeAd>(bridge_, logger_, this, adId);
 }
 
 bool Bridge::destroyNativeAd(const std::string& adId) {
     logger_.debug("%s: id = %s", __PRETTY_FUNCTION__, adId.c_str());
     return ask("AdMob_destroyNativeAd", adId, __PRETTY_FUNCTION__);
-}
-
-std::shared_ptr<ads::IAdView> Bridge::createView(const char* tag, const nlohmann::json& payload,
-                                                 const std::function<void()>& destroy, const char* operation) {
-    std::string message;
-    if (writePayload(payload, operation, message) && ask(tag, message, operation)) {
-        // No native view mirrors one yet: the Java side's view is dropped again, so the two stay in step.
-        destroy();
-    }
-    return std::make_shared<ads::NullAdView>();
 }
 
 std::shared_ptr<ads::IInterstitialAd> Bridge::createInterstitialAd(const std::string& adId) {

@@ -5,7 +5,6 @@
 // runs on the Android UI thread and blocks it until the Java side answers.
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -49,11 +48,10 @@ public:
     bool destroyRewardedVideo(const std::string& adId);
 
 private:
-    // Sends the creation of a view; a view the Java side made is destroyed again (destroy).
-    std::shared_ptr<ads::IAdView> createView(const char* tag, const nlohmann::json& payload,
-                                             const std::function<void()>& destroy, const char* operation);
     // True when the Java side answered exactly "true".
     bool ask(const char* tag, const std::string& message, const char* operation);
+    // As ask, with the payload as compact JSON; false, sending nothing, when it cannot be written.
+    bool askWith(const char* tag, const nlohmann::json& payload, const char* operation);
 
     core::IMessageBridge& bridge_;
     core::Logger& logger_;

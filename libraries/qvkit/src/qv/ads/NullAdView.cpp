@@ -1,42 +1,33 @@
 #include "qv/ads/NullAdView.h"
 
+#include "qv/ads/AdViewGeometry.h"
+
 namespace qv {
 namespace ads {
-
-namespace {
-
-// Float to int the way every view converts: toward zero.
-int truncated(float value) {
-    return static_cast<int>(value);
-}
-
-}  // namespace
 
 void NullAdView::load() {
     setLoadResult(false);
 }
 
 void NullAdView::setAnchor(float x, float y) {
-    left_ -= truncated((x - anchorX_) * static_cast<float>(width_));
-    top_ -= truncated((y - anchorY_) * static_cast<float>(height_));
+    left_ = geometry::topLeftAfterAnchor(left_, anchorX_, x, width_);
+    top_ = geometry::topLeftAfterAnchor(top_, anchorY_, y, height_);
     anchorX_ = x;
     anchorY_ = y;
 }
 
-// The corner is added before truncating: (-50, anchor x width 0.5) is -49, not -50.
 std::pair<int, int> NullAdView::getPosition() const {
-    return {truncated(anchorX_ * static_cast<float>(width_) + static_cast<float>(left_)),
-            truncated(anchorY_ * static_cast<float>(height_) + static_cast<float>(top_))};
+    return {geometry::anchoredPoint(left_, anchorX_, width_), geometry::anchoredPoint(top_, anchorY_, height_)};
 }
 
 void NullAdView::setPosition(int x, int y) {
-    left_ = x - truncated(anchorX_ * static_cast<float>(width_));
-    top_ = y - truncated(anchorY_ * static_cast<float>(height_));
+    left_ = geometry::topLeftFor(x, anchorX_, width_);
+    top_ = geometry::topLeftFor(y, anchorY_, height_);
 }
 
 void NullAdView::setSize(int width, int height) {
-    left_ -= truncated(anchorX_ * static_cast<float>(width - width_));
-    top_ -= truncated(anchorY_ * static_cast<float>(height - height_));
+    left_ = geometry::topLeftAfterResize(left_, anchorX_, width_, width);
+    top_ = geometry::topLeftAfterResize(top_, anchorY_, height_, height);
     width_ = width;
     height_ = height;
 }

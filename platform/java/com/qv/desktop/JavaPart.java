@@ -1,6 +1,7 @@
 package com.qv.desktop;
 
 import com.qv.desktop.ads.AdMobTags;
+import com.qv.desktop.ads.FacebookAdsTags;
 import com.qv.desktop.ads.IronSourceTags;
 import com.qv.desktop.ads.UnityAdsTags;
 import com.qv.facebook.FacebookTags;
@@ -25,5 +26,6 @@ public final class JavaPart {
         AdMobTags.install();
         IronSourceTags.install();
         UnityAdsTags.install();
+        FacebookAdsTags.install();
     }
 }

@@ -6,14 +6,15 @@ import com.google.gson.JsonParser;
 import com.qv.desktop.ads.AdNetwork;
 import com.qv.desktop.ads.AdRecord;
 import com.qv.desktop.ads.AdScripts;
+import com.qv.desktop.ads.AdViews;
 import java.util.ArrayList;
 import java.util.List;
 
 /**
  * The test control's part for the ad networks: scripted outcomes per network and ad id ("*":
  * any ad of the network; the form of com.qv.desktop.ads.AdScript), events injected by hand,
- * the ordered record of every call and event, and each ad's state. TestControl.reset clears
- * all of it and makes every network forget its ads.
+ * the ordered record of every call and event, each ad's state, and the views' size and
+ * place. TestControl.reset clears all of it and makes every network forget its ads and views.
  */
 public final class AdControl {
     private AdControl() {}
@@ -58,6 +59,33 @@ public final class AdControl {
 
     public static void clearRecord() {
         AdRecord.clear();
+    }
+
+    /** The size of the network's new views from now on, {"height","width"} in pixels; IllegalArgumentException for anything else. */
+    public static void viewSize(String network, String json) {
+        views(network).defaultSize(json);
+    }
+
+    /**
+     * Moves or resizes the view from the Java side, as a layout change on the phone would: the
+     * members "x", "y" (top-left corner), "width" and "height" that the object has, in pixels.
+     */
+    public static void layoutView(String network, String kind, String id, String json) {
+        views(network).layout(kind, id, json);
+    }
+
+    /** The view's state as {"height","loaded","loading","visible","width","x","y"}, or "" for an unknown view. */
+    public static String viewState(String network, String kind, String id) {
+        AdViews named = AdViews.of(network);
+        return named == null ? "" : named.state(kind, id);
+    }
+
+    private static AdViews views(String network) {
+        AdViews named = AdViews.of(network);
+        if (named == null) {
+            throw new IllegalArgumentException("no views of " + network);
+        }
+        return named;
     }
 
     /** The ad's state as {"inner","loaded","loading","on_screen"}, or "" when the network has no such ad. */

@@ -1,24 +1,42 @@
 package com.qv.desktop.ads;
 
+import com.google.gson.JsonObject;
 import com.qv.desktop.DeviceProfile;
 import com.qv.desktop.JsonText;
 import java.nio.charset.StandardCharsets;
 import java.security.MessageDigest;
 import java.security.NoSuchAlgorithmException;
+import java.util.List;
 import java.util.Locale;
+import java.util.Map;
 
 /**
  * The AdMob tags ("AdMob_*" and the per-ad "AdMobInterstitialAd_*_<id>" and
- * "AdMobRewardVideoAd_*_<id>") on the shared ad-network stand-in. Booleans are answered as
- * "true" and "false". Banner and native views are not simulated: their creation is refused.
+ * "AdMobRewardVideoAd_*_<id>") on the shared ad-network stand-in, and the banner and native
+ * views ("AdMobBannerAd_*_<id>", "AdMobNativeAd_*_<id>") on its view side. Booleans are
+ * answered as "true" and "false".
  */
 public final class AdMobTags {
     public static final String NETWORK = "AdMob";
 
     private static final String INTERSTITIAL_PREFIX = "AdMobInterstitialAd";
     private static final String REWARDED_PREFIX = "AdMobRewardVideoAd";
+    private static final String BANNER_PREFIX = "AdMobBannerAd";
+    private static final String NATIVE_PREFIX = "AdMobNativeAd";
 
-    private static final AdNetwork network = new AdNetwork(NETWORK, AdMobTags::eventTag);
+    // The events each kind of ad has; an ad's event E goes out as prefix + "_on" + E + "_" + id.
+    private static final Map<String, List<String>> EVENTS = Map.of(
+            AdNetwork.INTERSTITIAL, List.of(AdNetwork.LOADED, AdNetwork.FAILED_TO_LOAD, AdNetwork.FAILED_TO_SHOW,
+                    AdNetwork.CLOSED, AdNetwork.CLICKED),
+            AdNetwork.REWARDED, List.of(AdNetwork.LOADED, AdNetwork.FAILED_TO_LOAD, AdNetwork.FAILED_TO_SHOW,
+                    AdNetwork.REWARD, AdNetwork.CLOSED),
+            AdViews.BANNER, List.of(AdNetwork.LOADED, AdNetwork.FAILED_TO_LOAD, AdNetwork.CLICKED),
+            AdViews.NATIVE, List.of(AdNetwork.LOADED, AdNetwork.FAILED_TO_LOAD, AdNetwork.CLICKED));
+    private static final Map<String, String> PREFIXES = Map.of(AdNetwork.INTERSTITIAL, INTERSTITIAL_PREFIX,
+            AdNetwork.REWARDED, REWARDED_PREFIX, AdViews.BANNER, BANNER_PREFIX, AdViews.NATIVE, NATIVE_PREFIX);
+
+    private static final AdNetwork network = new AdNetwork(NETWORK, AdMobTags::eventTag, AdMobTags::resetViews);
+    private static final AdViews views = new AdViews(network, AdMobTags::eventTag);
 
     private AdMobTags() {}
 
@@ -32,16 +50,22 @@ public final class AdMobTags {
             System.err.println("I/AdMob: test device " + m);
             return "";
         });
-        network.tag("AdMob_createBannerAd", m -> refuseView("banner", m));
-        network.tag("AdMob_destroyBannerAd", m -> "false");
-        network.tag("AdMob_createNativeAd", m -> refuseView("native", m));
-        network.tag("AdMob_destroyNativeAd", m -> "false");
+        network.tag("AdMob_createBannerAd", m -> answer(createView(AdViews.BANNER, m)));
+        network.tag("AdMob_destroyBannerAd", id -> answer(views.destroy(AdViews.BANNER, id)));
+        network.tag("AdMob_createNativeAd", m -> answer(createView(AdViews.NATIVE, m)));
+        network.tag("AdMob_destroyNativeAd", id -> answer(views.destroy(AdViews.NATIVE, id)));
         network.tag("AdMob_createInterstitialAd", id -> answer(network.create(AdNetwork.INTERSTITIAL, id)));
         network.tag("AdMob_destroyInterstitialAd", id -> answer(network.destroy(AdNetwork.INTERSTITIAL, id)));
         network.tag("AdMob_createRewardVideoAd", id -> answer(network.create(AdNetwork.REWARDED, id)));
         network.tag("AdMob_destroyRewardVideoAd", id -> answer(network.destroy(AdNetwork.REWARDED, id)));
         fullScreen(INTERSTITIAL_PREFIX, AdNetwork.INTERSTITIAL);
         fullScreen(REWARDED_PREFIX, AdNetwork.REWARDED);
+        views.install(BANNER_PREFIX, AdViews.BANNER);
+        views.install(NATIVE_PREFIX, AdViews.NATIVE);
+    }
+
+    private static void resetViews() {
+        views.reset();
     }
 
     private static void fullScreen(String prefix, String kind) {
@@ -56,46 +80,49 @@ public final class AdMobTags {
     }
 
     private static String eventTag(String kind, String event, String id) {
-        boolean interstitial = kind.equals(AdNetwork.INTERSTITIAL);
-        String name;
-        switch (event) {
-            case AdNetwork.LOADED:
-                name = "onLoaded";
-                break;
-            case AdNetwork.FAILED_TO_LOAD:
-                name = "onFailedToLoad";
-                break;
-            case AdNetwork.FAILED_TO_SHOW:
-                name = "onFailedToShow";
-                break;
-            case AdNetwork.CLOSED:
-                name = "onClosed";
-                break;
-            case AdNetwork.CLICKED:
-                name = interstitial ? "onClicked" : null;
-                break;
-            case AdNetwork.REWARD:
-                name = interstitial ? null : "onReward";
-                break;
-            default:
-                name = null;
+        List<String> events = EVENTS.get(kind);
+        if (events == null || !events.contains(event)) {
+            return null;
         }
-        return name == null ? null : (interstitial ? INTERSTITIAL_PREFIX : REWARDED_PREFIX) + "_" + name + "_" + id;
+        return PREFIXES.get(kind) + "_on" + Character.toUpperCase(event.charAt(0)) + event.substring(1) + "_" + id;
     }
 
-    private static String refuseView(String kind, String message) {
-        String id;
+    // The creation message: {"ad_id","ad_size"} for a banner (every size takes the stand-in's
+    // default size), {"ad_id","identifiers","layout_name"} for a native ad.
+    private static boolean createView(String kind, String message) {
+        boolean banner = kind.equals(AdViews.BANNER);
+        JsonObject o;
         try {
-            id = JsonText.string(JsonText.parseObject(message), "ad_id");
+            o = JsonText.parseObject(message);
         } catch (IllegalArgumentException e) {
-            id = null;
+            o = null;
         }
-        if (id == null) {
-            System.err.println("E/AdMob: a " + kind + " view needs an object with an ad_id: " + message);
-        } else {
-            System.err.println("W/AdMob: " + kind + " views are not simulated; " + id + " refused");
+        String id = o == null ? null : JsonText.string(o, "ad_id");
+        if (id == null || !(banner ? wholeNumber(JsonText.number(o, "ad_size")) : nativeLayout(o))) {
+            System.err.println("E/AdMob: a " + kind + " view needs "
+                    + (banner ? "{\"ad_id\",\"ad_size\"}" : "{\"ad_id\",\"identifiers\",\"layout_name\"}")
+                    + ": " + message);
+            return false;
         }
-        return "false";
+        return views.create(kind, id);
+    }
+
+    private static boolean wholeNumber(Double value) {
+        return value != null && value == Math.rint(value) && Math.abs(value) <= Integer.MAX_VALUE;
+    }
+
+    // A layout name and identifiers that are all texts.
+    private static boolean nativeLayout(JsonObject o) {
+        if (JsonText.string(o, "layout_name") == null || !o.has("identifiers") || !o.get("identifiers").isJsonObject()) {
+            return false;
+        }
+        JsonObject identifiers = o.getAsJsonObject("identifiers");
+        for (String key : identifiers.keySet()) {
+            if (JsonText.string(identifiers, key) == null) {
+                return false;
+            }
+        }
+        return true;
     }
 
     // As the SDK names a test device: the upper-case MD5 of the device's id.

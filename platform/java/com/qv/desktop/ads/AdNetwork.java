@@ -10,6 +10,7 @@ import java.util.Map;
 import java.util.concurrent.CopyOnWriteArrayList;
 import java.util.concurrent.CountDownLatch;
 import java.util.concurrent.TimeUnit;
+import java.util.function.BooleanSupplier;
 
 /**
  * The stand-in of one ad network's SDK, shared by the networks' tag groups: per ad (a kind
@@ -33,6 +34,7 @@ public final class AdNetwork {
     public static final String LOADED = "loaded";
     public static final String FAILED_TO_LOAD = "failedToLoad";
     public static final String FAILED_TO_SHOW = "failedToShow";
+    public static final String OPENED = "opened";
     public static final String CLICKED = "clicked";
     public static final String REWARD = "reward";
     public static final String CLOSED = "closed";
@@ -174,6 +176,22 @@ public final class AdNetwork {
         }, delayMillis);
     }
 
+    /**
+     * As post, for state kept beside this network's ads (its views, say): the check runs in
+     * place of the change, and the event goes out only when it answers true.
+     */
+    public void postIf(String tag, String message, long delayMillis, BooleanSupplier check) {
+        long posted = generation;
+        UiThread.postDelayed(() -> {
+            synchronized (this) {
+                if (posted != generation || !check.getAsBoolean()) {
+                    return;
+                }
+            }
+            deliver(tag, message);
+        }, delayMillis);
+    }
+
     /** Sends the event at once, on the calling thread: a failure reported inside the call that caused it. */
     public static void send(String tag, String message) {
         deliver(tag, message);
@@ -288,6 +306,7 @@ public final class AdNetwork {
                 boolean closes = script.show == AdScript.Show.STARTS;
                 System.err.println("I/" + name + ": showing " + kind + " " + id
                         + (closes ? " for " + script.showSeconds + " s" : " until it is closed by hand"));
+                post(ad, OPENED, "", 0, null);
                 if (script.click) {
                     post(ad, CLICKED, "", 0, null);
                 }
