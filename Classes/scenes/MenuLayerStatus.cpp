@@ -47,6 +47,13 @@ constexpr float kProgressBarHeight = 3.8f;
 // A shop button is this wide around its text, plus this much per character.
 constexpr float kShopButtonPadding = 35.f;
 constexpr float kShopButtonPerCharacter = 10.f;
+// The button's frame ("btn-menu-balance-1.png", 70 x 22) stretches only between its rounded left
+// end and its "+" circle, which the right 24 points hold whole at any width.
+const engine::Rect kShopButtonStretch(10.f, 5.f, 36.f, 12.f);
+// The value stands centred between the currency sign (the left 12 points) and the "+" (the right
+// 20), so a short balance on a narrow button is not drawn over the "+".
+constexpr float kShopButtonSignRoom = 12.f;
+constexpr float kShopButtonPlusRoom = 20.f;
 // The downloaded picture is drawn at this scale in the layout's slot.
 constexpr float kAvatarScale = 0.8f;
 constexpr const char* kDefaultAvatarFrame = "avatar-default.png";
@@ -90,7 +97,11 @@ void showBalance(const std::string& itemId, engine::ui::Text* value, engine::ui:
     }
     if (shopButton) {
         const float width = static_cast<float>(text.size()) * kShopButtonPerCharacter + kShopButtonPadding;
+        shopButton->setCapInsets(kShopButtonStretch);
         shopButton->setContentSize(engine::Size(width, shopButton->getContentSize().height));
+        if (value && value->getParent() == shopButton) {
+            value->setPositionX((kShopButtonSignRoom + width - kShopButtonPlusRoom) * 0.5f);
+        }
     }
 }
 

@@ -22,6 +22,7 @@
 #include "engine/actions/IntervalActions.h"
 #include "engine/director/Director.h"
 #include "engine/layout/NodeLoaderLibrary.h"
+#include "engine/scene/Scale9Sprite.h"
 #include "engine/scene/Sprite.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
@@ -115,6 +116,9 @@ constexpr float kBossRowSteps = 1.25f;
 constexpr float kIconGap = 8.f;
 constexpr float kDoubleRewardGap = 21.f;
 constexpr float kCratePictureScale = 0.8f;
+// The panel's frame draws its border in the outer 8 points of its top ("dialog-panel.png"):
+// the title, lifted by a crate row, stays below it.
+constexpr float kPanelBorder = 8.f;
 // Within a kind row: the amount, the sign, the icon and the tank picture from the row's point.
 constexpr float kAmountX = 100.f;
 constexpr float kTimesX = -35.f;
@@ -382,6 +386,16 @@ void ResultLayer::place(engine::Node* node, const engine::Vec2& layerPoint, cons
     widgetContent_->addChild(node);
 }
 
+float ResultLayer::panelTop() const {
+    for (engine::Node* child : widgetContent_->getChildren()) {
+        if (dynamic_cast<engine::Scale9Sprite*>(child)) {
+            const engine::Vec2 top(0.f, child->getBoundingBox().getMaxY());
+            return convertToNodeSpace(widgetContent_->convertToWorldSpace(top)).y;
+        }
+    }
+    return getContentSize().height;
+}
+
 void ResultLayer::setupScreen() {
     FORTARA_BREADCRUMB();
     Level* played = level();
@@ -405,21 +419,37 @@ void ResultLayer::setupScreen() {
         crate = true;
     }
     const float e = crate ? kCrateRowHeight : 0.f;
-    const float base = H * 0.5f + kBaseAboveMiddle + e;
+    float base = H * 0.5f + kBaseAboveMiddle + e;
 
     // title
-    if (MultilingualText* title = MultilingualText::create()) {
+    MultilingualText* title = MultilingualText::create();
+    MultilingualText* timeCaption = caption("result_scene_time_key");
+    const int seconds = static_cast<int>(std::trunc(played->getDuration()));
+    engine::ui::Text* timeValue = valueText(Utils::createTimeString(seconds), true);
+    if (title) {
         title->setFontSize(kTitleSize);
         title->setTextColor(kTitleColour);
         title->setKey("result_scene_stage_complete_key");
         title->setFormat({std::to_string(stage)});
-        place(title, {cx, H - kTitleFromTop + e * 0.5f}, kCentre);
+        float titleY = H - kTitleFromTop + e * 0.5f;
+        // The crate row lifts the title by more than some panels have above it: the title stays
+        // under the panel's top border, and the rows below go down as far as it had to.
+        const float half = title->getContentSize().height * 0.5f;
+        const float room = panelTop() - kPanelBorder;
+        if (titleY + half > room) {
+            titleY = room - half;
+            float rowHalf = timeCaption ? timeCaption->getContentSize().height * 0.5f : 0.f;
+            if (timeValue) {
+                rowHalf = std::max(rowHalf, timeValue->getContentSize().height * 0.5f);
+            }
+            base = std::min(base, titleY - half - rowHalf - kTimeRowY);
+        }
+        place(title, {cx, titleY}, kCentre);
     }
 
     // time and enemies
-    place(caption("result_scene_time_key"), {cx + kCaptionX, base + kTimeRowY}, kMiddleLeft);
-    const int seconds = static_cast<int>(std::trunc(played->getDuration()));
-    place(valueText(Utils::createTimeString(seconds), true), {cx + kValueX, base + kTimeRowY}, kMiddleRight);
+    place(timeCaption, {cx + kCaptionX, base + kTimeRowY}, kMiddleLeft);
+    place(timeValue, {cx + kValueX, base + kTimeRowY}, kMiddleRight);
     place(caption("button_enemy_key"), {cx + kCaptionX, base + kEnemyRowY}, kMiddleLeft);
     std::int32_t kills = 0;
     for (std::int32_t slot = 0; slot < 4; ++slot) {

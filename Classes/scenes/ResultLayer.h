@@ -190,6 +190,8 @@ private:
     void onDoubleRewardResult(bool earned);
     // Adds a tally node to the content panel at a point of the layer's space.
     void place(engine::Node* node, const engine::Vec2& layerPoint, const engine::Vec2& anchor);
+    // The top of the content's panel picture in the layer's space; the layer's top without one.
+    float panelTop() const;
 
     // bound from the layout file; owned through the node tree
     GateLayer* layerGate_ = nullptr;

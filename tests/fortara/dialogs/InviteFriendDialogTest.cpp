@@ -201,9 +201,11 @@ TEST_F(InviteFriendDialogTest, TheLoadingAnimationRunsUntilTheListArrives) {
     ASSERT_NE(dialog_.get(), nullptr);
     engine::Sprite* loading = dialog_->getLoadingNode();
     EXPECT_TRUE(loading->isVisible());
-    engine::SpriteFrame* before = loading->getSpriteFrame();
+    // A sprite answers a new frame object each time: the one shown first is held, and compared
+    // by what it shows.
+    const engine::RefPtr<engine::SpriteFrame> before(loading->getSpriteFrame());
     frames(4);
-    EXPECT_NE(loading->getSpriteFrame(), before);
+    EXPECT_FALSE(loading->isFrameDisplayed(before.get()));
     EXPECT_TRUE(dialog_->getRows().empty());
 }
 

@@ -3,7 +3,8 @@
 // the same run, so each good it owns was paid for once and each price paid bought its good.
 // The moments: right after a random file write of the run, and a random time of it.
 // A tank bought and a stat level raised in the upgrade dialog, a tank bought in the shop, an
-// achievement claimed and the daily rank reward.
+// achievement claimed, the daily rank reward, crates bought, unlocked at once and opened on the
+// crate screen, and promotions claimed.
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,6 +17,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <random>
 #include <sstream>
 #include <string>
@@ -23,6 +25,7 @@
 #include <vector>
 
 #include "dialogs/AchievementDialog.h"
+#include "dialogs/RankUpDialog.h"
 #include "dialogs/DialogFactory.h"
 #include "dialogs/TankUpgradeDialog.h"
 #include "dialogs/UserInfoDialog.h"
@@ -39,6 +42,8 @@
 #include "managers/SaveJournal.h"
 #include "managers/SavedTables.h"
 #include "qv/stagekit/QVPreferences.h"
+#include "scenes/CrateLayer.h"
+#include "sprites/CrateItem.h"
 
 namespace fortara_test {
 namespace {
@@ -54,11 +59,12 @@ namespace saved = fortara::saved;
 constexpr const char* kCoin = "coin_currency_item_id_key";
 constexpr const char* kDollar = "dollar_currency_item_id_key";
 constexpr const char* kDataFile = "tank_game_data.json";
-// The saved items purchases and rewards change: owned tanks, achievements, the rank reward day.
-const char* const kGoodsItems[] = {"33", "35", "39"};
+// The saved items purchases and rewards change: owned tanks, achievements, the military rank,
+// the rank reward day, the crates, their keys and their slots.
+const char* const kGoodsItems[] = {"33", "35", "38", "39", "46", "47", "48"};
 // Frames each purchase is given, so its commit and any later one are in the record.
 constexpr int kFramesPerStep = 2;
-// Kills of each kind; five kinds make a hundred.
+// Kills of each kind; seven kinds make 140.
 constexpr int kKillsPerKind = 20;
 // Purchases or claims of each kind in one run.
 constexpr int kStepsPerKind = 4;
@@ -164,7 +170,7 @@ class PurchaseKillTest : public DialogTest {
 protected:
     std::vector<std::string> sheets() const override {
         return {"button-sheet", "dialog-sheet", "loading-sheet", "ui-sheet", "rank-sheet",
-                "tank-0-sheet", "tank-1-sheet", "shop-sheet",    "common-sheet"};
+                "tank-0-sheet", "tank-1-sheet", "shop-sheet",    "common-sheet", "map-sheet"};
     }
 
     void SetUp() override {
@@ -404,6 +410,53 @@ TEST_F(PurchaseKillTest, EveryRelaunchHasPaidExactlyOnceForExactlyWhatItOwns) {
         dialog->show(qv::stagekit::Dialog::TopLevel);
         step(0.5f);
         killAtRandom("the daily rank reward", {[dialog] { dialog->onBtnClaimClicked(); }});
+        dialog->hide();
+        step(0.5f);
+    }
+    {
+        // Bought, unlocked at once for coins and opened: the price, the slot and the crate's
+        // reward (paid while its dialog is built) each change both files.
+        engine::RefPtr<fortara::CrateLayer> crates(fortara::CrateLayer::openNode());
+        ASSERT_NE(crates, nullptr);
+        ASSERT_GE(crates->getSaleCrates().size(), 2u);
+        ASSERT_EQ(crates->getSlotCrates().size(), 5u);
+        scene_->addChild(crates.get());
+        step(1.f);
+        auto slot = std::make_shared<int>(-1);
+        std::vector<std::function<void()>> opened;
+        for (std::size_t kind : {std::size_t{0}, std::size_t{1}}) {
+            opened.push_back([crates, slot, kind] {
+                *slot = fortara::CrateItem::getAvailableSlotIndex();
+                crates->setSelectedCrate(crates->getSaleCrates()[kind]);
+                crates->onBuyClicked();
+            });
+            opened.push_back([crates, slot] {
+                if (*slot < 0) {
+                    return;
+                }
+                crates->setSelectedCrate(crates->getSlotCrates()[static_cast<std::size_t>(*slot)]);
+                crates->onBeginUnlockClicked();
+                crates->onGetNowClicked();
+            });
+            opened.push_back([crates] { crates->onOpenClicked(); });
+        }
+        killAtRandom("crates bought, unlocked at once and opened", opened);
+        crates->removeFromParent();
+        step(0.5f);
+    }
+    {
+        qv::set<saved::MilitaryRank>(std::int64_t{2});
+        std::vector<std::function<void()>> promotions;
+        for (int i = 0; i < kStepsPerKind; ++i) {
+            promotions.push_back([] {
+                fortara::RankUpDialog* promotion = fortara::DialogFactory::createRankUpDialog();
+                if (promotion != nullptr) {
+                    promotion->show(qv::stagekit::Dialog::TopLevel);
+                    promotion->onBtnClaimClicked(nullptr);
+                }
+            });
+        }
+        killAtRandom("promotions", promotions);
     }
 }
 

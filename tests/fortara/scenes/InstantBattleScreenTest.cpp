@@ -6,9 +6,11 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "engine/scene/Scale9Sprite.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/ControlButton.h"
 #include "fortara/scenes/InstantBattleFixture.h"
 
 namespace fortara_test {
@@ -26,7 +28,6 @@ protected:
 };
 
 TEST_P(InstantBattleScreenTest, TheOpenBattleShowsTheBannerTheFieldBelowItAndTheDownload) {
-    GTEST_SKIP() << "known fault: the download button at its new place below the timer does not take the tap";
     fortara::InstantGameLayer* battle = startEdition();
     ASSERT_NE(battle, nullptr);
     ASSERT_EQ(battle->getGameWidget()->getGateLayer()->getGateState(), fortara::GateLayer::Open);
@@ -72,6 +73,21 @@ TEST_P(InstantBattleScreenTest, TheOpenBattleShowsTheBannerTheFieldBelowItAndThe
     // The field gives the banner its room: its top stays below the banner's bottom.
     EXPECT_LE(worldRect(level).getMaxY(), banner.getMinY() + kSlack);
 
+    // No other button of the scene, the developer ones of this build included, lies over the
+    // download button: the finger reaches it.
+    const engine::Rect download = worldRect(battle->getDownloadButton());
+    const std::vector<engine::Node*> others = {battle->getPauseButton(), battle->getBackButton(),
+                                               battle->getItemButton(),  battle->getPassButton(),
+                                               battle->getFailButton(),  battle->getBonusButton(),
+                                               battle->getAdButton()};
+    for (engine::Node* other : others) {
+        if (other && other->isVisible()) {
+            const engine::Rect box = worldRect(other);
+            EXPECT_FALSE(box.getMinX() < download.getMaxX() && download.getMinX() < box.getMaxX() &&
+                         box.getMinY() < download.getMaxY() && download.getMinY() < box.getMaxY())
+                << other->getName() << " lies over the download button";
+        }
+    }
     tapNode(battle->getDownloadButton());
     frames(1);
     EXPECT_EQ(installRequests(), 1u);
@@ -79,6 +95,7 @@ TEST_P(InstantBattleScreenTest, TheOpenBattleShowsTheBannerTheFieldBelowItAndThe
 
 INSTANTIATE_TEST_SUITE_P(Frames, InstantBattleScreenTest,
                          ::testing::Values(FrameCase{"480x320", 480.f, 320.f}, FrameCase{"320x240", 320.f, 240.f},
+                                           FrameCase{"1024x768", 1024.f, 768.f}, FrameCase{"1280x720", 1280.f, 720.f},
                                            FrameCase{"2400x1080", 2400.f, 1080.f}),
                          [](const ::testing::TestParamInfo<FrameCase>& info) {
                              std::string name = info.param.name;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -72,8 +73,41 @@ TEST_P(MenuStatusScreenTest, StatusRowStandsInsideTheFrameAndTheShopButtonsAnswe
     }
 }
 
+// Balances of one to five characters: each value lies on its button between the currency sign
+// and the frame's "+" circle (12 points in from the button's right end, 7 across), over neither.
+TEST_P(MenuStatusScreenTest, EveryBalanceLiesBetweenItsSignAndThePlus) {
+    MenuLayer* menu = openMenu();
+    ASSERT_NE(menu, nullptr);
+    runEntry();
+    for (const std::int32_t amount : {0, 7, 42, 999, 1500, 2000000}) {
+        setBalance(kCoins, amount);
+        setBalance(kDollars, amount);
+        frames(1);
+        for (const auto& [name, value, button] :
+             {std::tuple{"coins", menu->getCoinValue(), menu->getCoinShopButton()},
+              std::tuple{"dollars", menu->getDollarValue(), menu->getDollarShopButton()}}) {
+            SCOPED_TRACE(std::string(name) + " " + value->getString());
+            const engine::Rect text = worldRect(value);
+            const engine::Rect frame = worldRect(button);
+            const float scale = frame.size.width / button->getContentSize().width;
+            const float plusLeft = frame.getMaxX() - (12.f + 8.f) * scale;
+            EXPECT_LE(text.getMaxX(), plusLeft) << "over the +";
+            EXPECT_GE(text.getMinX(), frame.getMinX());
+            for (engine::Node* sibling : button->getChildren()) {
+                if (sibling != value && sibling->isVisible() && sibling->getContentSize().width > 0.f) {
+                    EXPECT_LE(worldRect(sibling).getMaxX(), text.getMinX() + 0.5f) << "over the currency sign";
+                }
+            }
+        }
+        drawFrame();
+        saveShot("menu-balances-" + std::to_string(amount) + "-" + std::to_string(static_cast<int>(GetParam().width)) +
+                 "x" + std::to_string(static_cast<int>(GetParam().height)));
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(PhoneFrames, MenuStatusScreenTest,
-                         ::testing::Values(engine::Size(480, 320), engine::Size(320, 240), engine::Size(2400, 1080)),
+                         ::testing::Values(engine::Size(480, 320), engine::Size(320, 240), engine::Size(1024, 768),
+                                           engine::Size(1280, 720), engine::Size(2400, 1080)),
                          [](const ::testing::TestParamInfo<engine::Size>& info) {
                              return std::to_string(static_cast<int>(info.param.width)) + "x" +
                                     std::to_string(static_cast<int>(info.param.height));

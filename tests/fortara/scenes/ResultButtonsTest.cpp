@@ -387,6 +387,7 @@ TEST_F(ResultButtonsTest, BuyAndTheCollectionLeadBackToANewDialogForTheCurrentSt
     run(0.5f);
     StageStartDialog* again = dialog();
     ASSERT_NE(again, nullptr) << "never a closed gate with nothing on it";
+    const engine::RefPtr<StageStartDialog> heldAgain = again;  // nor can the next one take this
     EXPECT_NE(again, first);
     EXPECT_EQ(again->getLevel(), 13);
     EXPECT_EQ(again->getResultLayer(), result);

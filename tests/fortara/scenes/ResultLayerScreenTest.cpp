@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/scene/Scale9Sprite.h"
 #include "engine/ui/Button.h"
 #include "fixtures/ads/ScriptedAds.h"
 #include "fortara/scenes/ResultSceneFixture.h"
@@ -72,6 +73,27 @@ TEST_P(ResultLayerScreenTest, TheEndedTallyShowsInsideTheFrameAndAnswersFingers)
         }
     }
     expectDrawnInside("title", title);
+    // The crate row lifts the title, yet it stays below the panel's top border (the frame's outer
+    // 8 points), whole, and above the time row.
+    engine::Node* panel = nullptr;
+    engine::Node* timeCaption = nullptr;
+    for (engine::Node* child : layer->getContentWidget()->getChildren()) {
+        if (!panel && dynamic_cast<engine::Scale9Sprite*>(child)) {
+            panel = child;
+        }
+        auto* text = dynamic_cast<fortara::MultilingualText*>(child);
+        if (text && text->getKey() == "result_scene_time_key") {
+            timeCaption = text;
+        }
+    }
+    ASSERT_NE(panel, nullptr);
+    ASSERT_NE(timeCaption, nullptr);
+    const engine::Rect panelBox = worldRect(panel);
+    const float border = 8.f * panelBox.size.height / panel->getContentSize().height;
+    const engine::Rect titleBox = worldRect(title);
+    EXPECT_LE(titleBox.getMaxY(), panelBox.getMaxY() - border + 0.5f) << "in the panel's top border";
+    EXPECT_GE(titleBox.getMinY(), worldRect(timeCaption).getMaxY() - 0.5f) << "over the time row";
+    EXPECT_FLOAT_EQ(title->getScale(), 1.f);
     const std::vector<engine::Node*>& nodes = layer->getTallyNodes();
     for (std::size_t row = 0; row < 4; ++row) {
         expectDrawnInside("count", nodes.at(row * 2));
@@ -79,6 +101,11 @@ TEST_P(ResultLayerScreenTest, TheEndedTallyShowsInsideTheFrameAndAnswersFingers)
     }
     expectDrawnInside("total", layer->getTotalText());
     expectDrawnInside("crate", nodes.back());
+    // The rows the title pushed down keep clear of the end buttons.
+    for (engine::Node* button : {static_cast<engine::Node*>(layer->getReplayButton()),
+                                 static_cast<engine::Node*>(layer->getContinueButton())}) {
+        EXPECT_GE(worldRect(nodes.back()).getMinY(), worldRect(button).getMaxY() - 0.5f) << "the crate over a button";
+    }
     expectDrawnInside("replay", layer->getReplayButton());
     expectDrawnInside("continue", layer->getContinueButton());
     expectDrawnInside("back", layer->getBackButton());
@@ -92,6 +119,7 @@ TEST_P(ResultLayerScreenTest, TheEndedTallyShowsInsideTheFrameAndAnswersFingers)
 
 INSTANTIATE_TEST_SUITE_P(Frames, ResultLayerScreenTest,
                          ::testing::Values(FrameCase{"480x320", 480.f, 320.f}, FrameCase{"320x240", 320.f, 240.f},
+                                           FrameCase{"1024x768", 1024.f, 768.f}, FrameCase{"1280x720", 1280.f, 720.f},
                                            FrameCase{"2400x1080", 2400.f, 1080.f}),
                          [](const ::testing::TestParamInfo<FrameCase>& info) {
                              std::string name = info.param.name;

@@ -196,11 +196,11 @@ TEST_F(ResultSceneTest, CrateAndBossRowsShiftTheTallyAsTheStageEarnedThem) {
         ASSERT_NE(layer, nullptr);
         const float H = layer->getContentSize().height;
         const float cx = layer->getContentSize().width * 0.5f;
-        const float base = H * 0.5f + 13.f + c.e;
         const std::vector<engine::Node*>& nodes = layer->getTallyNodes();
         ASSERT_EQ(nodes.size(), 8u + (c.bossRow ? 2u : 0u) + 2u + (c.crateRow ? 1u : 0u));
 
-        // The title, and the first row's count label, move up by half, respectively all, of e.
+        // The title, and the rows, move up by half, respectively all, of e; where the panel has no
+        // room above for that, the title stops under its border and the rows go down with it.
         engine::Node* title = nullptr;
         for (engine::Node* child : layer->getContentWidget()->getChildren()) {
             auto* text = dynamic_cast<fortara::MultilingualText*>(child);
@@ -209,8 +209,17 @@ TEST_F(ResultSceneTest, CrateAndBossRowsShiftTheTallyAsTheStageEarnedThem) {
             }
         }
         ASSERT_NE(title, nullptr);
-        EXPECT_NEAR(inLayer(layer, title).y, H - 26.f + c.e * 0.5f, 0.01f);
-        EXPECT_NEAR(inLayer(layer, countLabel(layer, 0)).y, base + 39.f, 0.01f);
+        const float drop = H - 26.f + c.e * 0.5f - inLayer(layer, title).y;
+        const float shift = H * 0.5f + 13.f + c.e + 39.f - inLayer(layer, countLabel(layer, 0)).y;
+        EXPECT_GE(drop, -0.01f);
+        EXPECT_GE(shift, -0.01f);
+        if (c.e == 0.f) {
+            EXPECT_NEAR(drop, 0.f, 0.01f);
+            EXPECT_NEAR(shift, 0.f, 0.01f);
+        } else {
+            EXPECT_LT(shift, c.e) << "the rows still move up with a crate row";
+        }
+        const float base = H * 0.5f + 13.f + c.e - shift;
         EXPECT_NEAR(inLayer(layer, countLabel(layer, 0)).x, cx - 25.f, 0.01f);
         const float scoreY = base - 26.f * (3.5f + (c.bossRow ? 1.25f : 0.f));
         EXPECT_NEAR(inLayer(layer, layer->getTotalText()).y, scoreY, 0.01f);
