@@ -40,9 +40,10 @@ function(fortara_test name)
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock fortara_warnings)
     target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/tests")
-    # The leak checker of GCC 12 crashes at exit on this glibc when it walks the dynamic
-    # thread-local blocks it tracked (those of the GL driver, say); without that tracking it
-    # still scans every thread's stack and static thread-local block.
+    if(FORTARA_SANITIZE)
+        target_sources(${name} PRIVATE "${PROJECT_SOURCE_DIR}/tests/fixtures/sanitizer/LeakCheckDefaults.cpp")
+    endif()
+    # The same leak-checker option for binaries that bring their own defaults (LeakCheckDefaults.cpp).
     set(env "${ARG_ENV}")
     if(FORTARA_SANITIZE AND NOT env MATCHES "ASAN_OPTIONS=")
         list(APPEND env "ASAN_OPTIONS=intercept_tls_get_addr=0")
