@@ -274,7 +274,6 @@ protected:
     SmartfoxLayer() = default;
 
 private:
-
     // Sends through the connector's current client; with no connector or no client, one
     // warning line naming the caller and nothing is sent.
     bool send(const char* caller, boost::shared_ptr<Sfs2X::Requests::IRequest> request) const;

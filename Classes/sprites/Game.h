@@ -1,7 +1,8 @@
 // The battle screen: frames one play-field between two side panels under the two-door gate,
 // shows the stage, lives, enemies left, time and dollars, and advances the level in a fixed
 // step of 1/60 s. The level decides that a stage has ended; the screen then saves the campaign
-// progress and calls back the battle scene that hosts it.
+// progress and calls back the battle scene that hosts it. In the two online modes it also
+// carries the match's server hooks (GameOnline.cpp).
 //
 // Read from "interfaces/Game" through a "Game" loader; a member the file lacks or gives with
 // another node type stays null and every use of it is skipped. Engine thread only.

@@ -2,7 +2,6 @@
 // online level first, then the whole-battle state exchange; the partner's leave, a change of
 // master and a lost connection; the restart of the match from the online result screens.
 #include <algorithm>
-#include <exception>
 #include <string>
 #include <vector>
 
@@ -13,10 +12,10 @@
 #include "managers/PopupManager.h"
 #include "online/DataManager.h"
 #include "online/GameInfo.h"
+#include "online/LobbySupport.h"
 #include "online/ParameterFields.h"
 #include "online/ServerConnector.h"
 #include "online/SmartfoxLayer.h"
-#include "qv/core/Logger.h"
 #include "sfs2x/core/BaseEvent.h"
 #include "sfs2x/core/EventParams.h"
 #include "sfs2x/data/SFSObject.h"
@@ -29,21 +28,9 @@ namespace fortara {
 
 namespace {
 
-const qv::core::Logger& logger() {
-    return qv::core::Logger::getSystemLogger();
-}
-
-// Server event handlers end here: nothing thrown leaves them.
-template <typename Body>
-void guarded(const char* signature, Body&& body) {
-    try {
-        body();
-    } catch (const std::exception& error) {
-        logger().error("%s threw: %s", signature, error.what());
-    } catch (...) {
-        logger().error("%s threw", signature);
-    }
-}
+using lobby_support::guarded;
+using lobby_support::logger;
+using lobby_support::windowCentre;
 
 }  // namespace
 
@@ -172,11 +159,9 @@ void Game::onMasterUpdate(const boost::shared_ptr<Sfs2X::ISFSObject>& params) {
 
 void Game::onConnectionLost() {
     guarded(__PRETTY_FUNCTION__, [&] {
-        engine::Director* director = engine::Director::getInstance();
-        const engine::Size window = director->getWinSize();
         PopupManager::getInstance().addPopupText(kDisconnectedToastTag, kDisconnectedToastKey,
-                                                 engine::Vec2(window.width / 2.f, window.height / 2.f));
-        director->popToRootScene();
+                                                 windowCentre());
+        engine::Director::getInstance()->popToRootScene();
     });
 }
 
