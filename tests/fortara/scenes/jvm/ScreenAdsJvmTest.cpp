@@ -283,7 +283,8 @@ TEST_F(ScreenAdsJvmTest, TheBannerComponent) {
         ASSERT_NE(ads, nullptr);
         engine::RefPtr<engine::Node> owner = engine::Node::create();
         base_->addChild(owner.get());
-        auto* banner = fortara::BannerAdComponent::create(fortara::AdsInterface::AdSpaceId::Banner, engine::Vec2(10, 20));
+        auto* banner =
+            fortara::BannerAdComponent::create(fortara::AdsInterface::AdSpaceId::Banner, engine::Vec2(10, 20));
         owner->addComponent(banner);
         run(2.9f);
         ads->buildPlace(fortara::AdsInterface::AdSpaceId::Banner);

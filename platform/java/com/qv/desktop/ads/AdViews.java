@@ -364,7 +364,8 @@ public final class AdViews {
 
     // A layout name and identifiers that are all texts.
     private static boolean nativeLayout(JsonObject o) {
-        if (JsonText.string(o, "layout_name") == null || !o.has("identifiers") || !o.get("identifiers").isJsonObject()) {
+        if (JsonText.string(o, "layout_name") == null || !o.has("identifiers")
+                || !o.get("identifiers").isJsonObject()) {
             return false;
         }
         JsonObject identifiers = o.getAsJsonObject("identifiers");

@@ -11,9 +11,9 @@ import java.util.Locale;
  * "FacebookInterstitialAd_*_<id>" and "FacebookAds_*Video_<id>") on the shared ad-network
  * stand-in, and the banner and native views ("FacebookBannerAd_*_<id>",
  * "FacebookNativeAd_*_<id>") on its view side. Creating an ad makes its inner object at once;
- * a native view's inner ad is dropped and made again by the library before each later load. An interstitial showing sends
- * closed (and clicked when scripted); a rewarded showing sends opened, the reward when
- * earned, then closed. Every event is posted to the UI thread. Booleans are answered as
+ * a native view's inner ad is dropped and made again by the library before each later load.
+ * An interstitial showing sends closed (and clicked when scripted); a rewarded showing sends
+ * opened, the reward when earned, then closed. Every event is posted to the UI thread. Booleans are answered as
  * "true" and "false".
  */
 public final class FacebookAdsTags {
