@@ -56,9 +56,13 @@ namespace {
 using qv::stagekit::Dialog;
 using Self = StageStartCompanionDialog;
 
+// The arrows are menu items, which call their handlers themselves; the buttons take theirs
+// armed as they are read.
+constexpr MenuItemSelector<Self> kMenuSelectors[] = {
+    {"onNextStageClicked", &Self::onNextStageClicked},
+    {"onBackStageClicked", &Self::onBackStageClicked},
+};
 constexpr LayoutSelector<Self> kSelectors[] = {
-    {"StageStartCompanionDialog::onNextStageClicked", &Self::onNextStageClicked},
-    {"StageStartCompanionDialog::onBackStageClicked", &Self::onBackStageClicked},
     {"StageStartCompanionDialog::onDifficultyClicked", &Self::onDifficultyClicked},
     {"StageStartCompanionDialog::onInviteClicked", &Self::onInviteClicked},
     {"StageStartCompanionDialog::onReadyClicked", &Self::onReadyClicked},
@@ -708,7 +712,11 @@ void StageStartCompanionDialog::onMapEvent(Params params) {
     const std::string action = params->GetUtfString("k_a");
     if (action == "k_a_answer") {
         if (handleHostAnswerMapInfo(*params)) {
-            stage_ = game_->level;
+            // The answer went to the store's game; the room's own copy follows it.
+            const std::shared_ptr<GameInfo> stored = DataManager::getInstance().getGameInfo();
+            game_->level = stored->level;
+            game_->difficulty = stored->difficulty;
+            stage_ = stored->level;
             updateDifficulty();
             drawLevel();
         }
@@ -845,6 +853,9 @@ bool StageStartCompanionDialog::onAssignCCBMemberVariable(engine::Ref* target, c
 
 engine::SEL_MenuHandler StageStartCompanionDialog::onResolveCCBCCMenuItemSelector(engine::Ref* target,
                                                                                   const char* selectorName) {
+    if (const engine::SEL_MenuHandler arrow = resolveMenuItemSelector(this, target, selectorName, kMenuSelectors)) {
+        return arrow;
+    }
     return resolveLayoutSelector(this, target, selectorName, kSelectors);
 }
 

@@ -52,11 +52,7 @@ constexpr LayoutSelector<StageStartDialog> kButtonSelectors[] = {
 };
 
 // The arrows are menu items: their selectors are the handlers themselves.
-struct MenuSelector {
-    const char* name;
-    void (StageStartDialog::*handler)(engine::Ref*);
-};
-constexpr MenuSelector kMenuSelectors[] = {
+constexpr MenuItemSelector<StageStartDialog> kMenuSelectors[] = {
     {"onNextStageClicked", &StageStartDialog::onNextStageClicked},
     {"onBackStageClicked", &StageStartDialog::onBackStageClicked},
     {"onNextTankClicked", &StageStartDialog::onNextTankClicked},
@@ -459,13 +455,8 @@ bool StageStartDialog::onAssignCCBMemberVariable(engine::Ref* target, const char
 
 engine::SEL_MenuHandler StageStartDialog::onResolveCCBCCMenuItemSelector(engine::Ref* target,
                                                                          const char* selectorName) {
-    if (target != this || !selectorName) {
-        return nullptr;
-    }
-    for (const MenuSelector& entry : kMenuSelectors) {
-        if (std::string_view(entry.name) == selectorName) {
-            return static_cast<engine::SEL_MenuHandler>(entry.handler);
-        }
+    if (const engine::SEL_MenuHandler arrow = resolveMenuItemSelector(this, target, selectorName, kMenuSelectors)) {
+        return arrow;
     }
     return resolveLayoutSelector(this, target, selectorName, kButtonSelectors);
 }

@@ -102,7 +102,12 @@ TEST_F(IncomingInviteTwoGamesTest, AcceptedRefusedAndTheDuelsTicketChecked) {
         invite(3);
         b().okAnswer("tap Refuse");
         expectHostLeft();
-        EXPECT_FALSE(TwoGames::hasDialog(b().state(), "IncomingInviteDialog"));
+        const json sa = a().state();
+        const json sb = b().state();
+        EXPECT_FALSE(TwoGames::hasDialog(sb, "IncomingInviteDialog"));
+        EXPECT_FALSE(TwoGames::hasDialog(sa, "StageStartCompanionDialog")) << "no room on either side";
+        EXPECT_FALSE(TwoGames::hasDialog(sb, "StageStartCompanionDialog"));
+        EXPECT_TRUE(TwoGames::rooms(sb).empty());
     }
     {
         SCOPED_TRACE("a duel, the guest one coin short of the ticket");
