@@ -417,7 +417,6 @@ TEST_F(CompanionRoomTest, TheBoosterSlotsFollowTheClocksSeed) {
 TEST_F(CompanionRoomTest, TheHostsButtonsAnswerTouchesAtTheirCentres) {
     StageStartCompanionDialog* room = open(true, 250);
     ASSERT_NE(room, nullptr);
-    auto& store = fortara::DataManager::getInstance();
     ASSERT_NO_FATAL_FAILURE(press(named(room, "onNextStageClicked")));
     EXPECT_EQ(room->getShownStage(), 1);
     ASSERT_NO_FATAL_FAILURE(press(named(room, "onBackStageClicked")));
