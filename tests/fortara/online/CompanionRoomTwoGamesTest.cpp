@@ -58,10 +58,7 @@ void expectAlone(const json& state, const std::string& who) {
 
 class CompanionRoomTwoGamesTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(games_.start());
-        ASSERT_NO_FATAL_FAILURE(enterRoom(true));
-    }
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(games_.start()); }
 
     // A invites B (opening its list or using the one on show), B accepts; both rooms shown.
     void enterRoom(bool openList) {
@@ -103,6 +100,7 @@ protected:
 };
 
 TEST_F(CompanionRoomTwoGamesTest, BothRoomsFollowTheHostAndStartTheSameBattle) {
+    ASSERT_NO_FATAL_FAILURE(enterRoom(true));
     json sa = a().state();
     json sb = b().state();
     EXPECT_EQ(text(sa, "friendName"), b().name);
@@ -196,6 +194,7 @@ TEST_F(CompanionRoomTwoGamesTest, BothRoomsFollowTheHostAndStartTheSameBattle) {
 }
 
 TEST_F(CompanionRoomTwoGamesTest, AGuestWhoLeavesGetsItsBoostersBackAndOneWhoDropsLeavesTheHostAlone) {
+    ASSERT_NO_FATAL_FAILURE(enterRoom(true));
     // A moves off the first stage and easy; B buys a booster.
     a().okAnswer("tap onDifficultyClicked");
     ASSERT_NO_FATAL_FAILURE(tapInRoom(a(), "onNextStageClicked"));
@@ -240,7 +239,22 @@ TEST_F(CompanionRoomTwoGamesTest, AGuestWhoLeavesGetsItsBoostersBackAndOneWhoDro
     ASSERT_NO_FATAL_FAILURE(expectAlone(sa, "A after B dropped"));
 }
 
-TEST_F(CompanionRoomTwoGamesTest, AHostWhoLeavesMakesTheGuestTheHost) {
+TEST_F(CompanionRoomTwoGamesTest, ARefusalOpensNoRoomAndAHostWhoLeavesMakesTheGuestTheHost) {
+    games_.invite(3);
+    b().okAnswer("tap Refuse");
+    games_.stepUntil(
+        [](const json& sa, const json&) {
+            return !TwoGames::hasDialogTagged(sa, TwoGames::kWaitingTag) && TwoGames::rooms(sa).empty();
+        },
+        kSettle);
+    games_.stepBoth(TwoGames::kFramesToShow);
+    for (const json& s : {a().state(), b().state()}) {
+        EXPECT_FALSE(TwoGames::hasDialog(s, kRoom)) << s["dialogs"].dump();
+        EXPECT_TRUE(TwoGames::rooms(s).empty()) << s["online"].dump();
+    }
+
+    // A's list stays open after the refusal: the next invitation is accepted.
+    ASSERT_NO_FATAL_FAILURE(enterRoom(false));
     leaveByBackKey(a());
     const auto [sa, sb] = games_.stepUntil(
         [](const json& sa, const json& sb) {

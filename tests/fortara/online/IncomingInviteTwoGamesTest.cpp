@@ -102,12 +102,7 @@ TEST_F(IncomingInviteTwoGamesTest, AcceptedRefusedAndTheDuelsTicketChecked) {
         invite(3);
         b().okAnswer("tap Refuse");
         expectHostLeft();
-        const json sa = a().state();
-        const json sb = b().state();
-        EXPECT_FALSE(TwoGames::hasDialog(sb, "IncomingInviteDialog"));
-        EXPECT_FALSE(TwoGames::hasDialog(sa, "StageStartCompanionDialog")) << "no room on either side";
-        EXPECT_FALSE(TwoGames::hasDialog(sb, "StageStartCompanionDialog"));
-        EXPECT_TRUE(TwoGames::rooms(sb).empty());
+        EXPECT_FALSE(TwoGames::hasDialog(b().state(), "IncomingInviteDialog"));
     }
     {
         SCOPED_TRACE("a duel, the guest one coin short of the ticket");
