@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "constants/Boosters.h"
-#include "constants/ConversionMilestones.h"
 #include "constants/GameMode.h"
 #include "constants/TankCatalogue.h"
 #include "dialogs/DialogFactory.h"
@@ -27,6 +26,7 @@
 #include "managers/Preferences.h"
 #include "online/DataManager.h"
 #include "online/LobbySupport.h"
+#include "online/PreMatchStart.h"
 #include "online/ServerConnector.h"
 #include "online/SmartfoxLayer.h"
 #include "qv/core/Logger.h"
@@ -39,8 +39,6 @@
 #include "scenes/MapLayer.h"
 #include "sfs2x/data/SFSObject.h"
 #include "services/ClickSound.h"
-#include "services/MultiAnalytics.h"
-#include "services/ServiceLocator.h"
 #include "services/TrackHelper.h"
 #include "sprites/BigBonusItem.h"
 #include "sprites/MultilingualButton.h"
@@ -77,8 +75,6 @@ constexpr float kItemStepX = 0.143f;
 constexpr float kItemY = 0.13f;
 // The largest queue a stage makes: the hard total.
 constexpr std::size_t kMaxQueue = static_cast<std::size_t>(Level::kHardTotal);
-// The duel maps a start answer may name.
-constexpr std::int32_t kFirstDuelStage = 1001;
 
 // What the room leaves in the lobby's slots: known by type and room, so the room takes out
 // only its own.
@@ -556,11 +552,7 @@ void StageStartCompanionDialog::onStartGame(Params params) {
         return;
     }
     const auto settings = GameInfo::newFromSFSObject(params->GetSFSObject("k_g_info"));
-    const bool playable = settings && ((settings->mode == GameMode::Companion && settings->level >= kFirstStage &&
-                                        settings->level <= kLastStage) ||
-                                       (settings->mode == GameMode::PvP && settings->level >= kFirstDuelStage &&
-                                        settings->level <= Level::kLastDuelCompositionStage));
-    if (!playable) {
+    if (!settings || !PreMatchStart::isPlayable(*settings)) {
         logger().warn("%s: a start answer whose game is no companion or duel stage; the room is left",
                       __PRETTY_FUNCTION__);
         refuseStart();
@@ -591,26 +583,11 @@ void StageStartCompanionDialog::onStartGame(Params params) {
 }
 
 void StageStartCompanionDialog::refuseStart() {
-    const engine::RefPtr<Self> keep(this);
     releaseServerCallbacks();
-    if (SmartfoxLayer* lobby = SmartfoxLayer::getInstance()) {
-        lobby->requestLeaveRoom();
-    }
-    hide();
-    PopupManager::getInstance().addPopupText("_server_", "server_response_error_key", windowCentre());
-    engine::Director::getInstance()->popToRootScene();
+    PreMatchStart::leaveForRoot(this);
 }
 
-void StageStartCompanionDialog::countMatch() {
-    const std::uint64_t count = qv::get<saved::CoopMatches>() + 1;
-    qv::set<saved::CoopMatches>(count);
-    if (const auto event = conversionEventFor(ConversionMilestones.companionMatches, CompanionConversionEvent,
-                                              static_cast<std::int32_t>(count))) {
-        if (MultiAnalytics* analytics = ServiceLocator::getAnalytics()) {
-            analytics->trackConversion(*event);
-        }
-    }
-}
+void StageStartCompanionDialog::countMatch() { PreMatchStart::countMatch(GameMode::Companion); }
 
 // ---- the map exchange
 
