@@ -26,6 +26,7 @@
 #include "managers/Preferences.h"
 #include "online/DataManager.h"
 #include "online/LobbySupport.h"
+#include "online/PreMatchSlots.h"
 #include "online/PreMatchStart.h"
 #include "online/ServerConnector.h"
 #include "online/SmartfoxLayer.h"
@@ -76,30 +77,13 @@ constexpr float kItemY = 0.13f;
 // The largest queue a stage makes: the hard total.
 constexpr std::size_t kMaxQueue = static_cast<std::size_t>(Level::kHardTotal);
 
-// What the room leaves in the lobby's slots: known by type and room, so the room takes out
-// only its own.
+using Slots = PreMatchSlots<Self>;
+
+// The map update, the companion room's own slot: known by type and room as the others are.
 struct MapSlot {
     Self* room;
     void operator()(SmartfoxLayer::Params params) const { room->onMapEvent(params); }
 };
-struct MatchingSlot {
-    Self* room;
-    void operator()(std::shared_ptr<UserInfo> user, MatchingState state) const { room->onMatchingStateGet(user, state); }
-};
-struct StartSlot {
-    Self* room;
-    void operator()(SmartfoxLayer::Params params) const { room->onStartGame(params); }
-};
-struct LeaveSlot {
-    Self* room;
-    void operator()(boost::shared_ptr<Sfs2X::Entities::User> user) const { room->onPlayerLeaveRoom(user); }
-};
-
-template <class Slot, class Function>
-bool holds(const Function& function, const Self* room) {
-    const Slot* slot = function.template target<Slot>();
-    return slot != nullptr && slot->room == room;
-}
 
 const qv::core::Logger& logger() { return qv::core::Logger::getSystemLogger(); }
 
@@ -461,36 +445,22 @@ void StageStartCompanionDialog::onStagePicked(int stage) {
 
 void StageStartCompanionDialog::onClickedOutside() {
     const std::weak_ptr<Self*> alive = self_;
-    InfoDialog* question = DialogFactory::createQuestionDialog(
-        "info_dialog_exit_match_content_key", true, "button_ok_key",
-        [alive](InfoDialog* asked) {
-            if (asked) {
-                asked->hide();
-            }
-            const std::shared_ptr<Self*> room = alive.lock();
-            if (!room) {
-                return;
-            }
-            Self* self = *room;
-            const engine::RefPtr<Self> keep(self);
-            self->DialogBase::onClickedOutside();
-            Preferences::getInstance().resumeBoughtBonuses();
-            self->forEachSettings([](GameInfo& settings) { settings.mode = GameMode::Campaign; });
-            self->releaseServerCallbacks();
-            if (SmartfoxLayer* lobby = SmartfoxLayer::getInstance()) {
-                lobby->requestLeaveRoom();
-            }
-            engine::Director::getInstance()->popToRootScene();
-        },
-        "button_cancel_key",
-        [](InfoDialog* asked) {
-            if (asked) {
-                asked->hide();
-            }
-        });
-    if (question) {
-        question->show(Dialog::TopLevel);
-    }
+    PreMatchStart::askToLeave([alive] {
+        const std::shared_ptr<Self*> room = alive.lock();
+        if (!room) {
+            return;
+        }
+        Self* self = *room;
+        const engine::RefPtr<Self> keep(self);
+        self->DialogBase::onClickedOutside();
+        Preferences::getInstance().resumeBoughtBonuses();
+        self->forEachSettings([](GameInfo& settings) { settings.mode = GameMode::Campaign; });
+        self->releaseServerCallbacks();
+        if (SmartfoxLayer* lobby = SmartfoxLayer::getInstance()) {
+            lobby->requestLeaveRoom();
+        }
+        engine::Director::getInstance()->popToRootScene();
+    });
 }
 
 // ---- server callbacks
@@ -690,23 +660,14 @@ bool StageStartCompanionDialog::handleHostAnswerMapInfo(const Sfs2X::ISFSObject&
 
 // ---- the lobby's slots
 
-void StageStartCompanionDialog::installServerCallbacks() {
-    if (SmartfoxLayer* lobby = SmartfoxLayer::getInstance()) {
-        lobby->setLeaveRoomCallback(LeaveSlot{this});
-        lobby->setMatchingStateCallback(MatchingSlot{this});
-        lobby->setStartGameSmartfoxCallback(StartSlot{this});
-    }
-}
+void StageStartCompanionDialog::installServerCallbacks() { Slots::install(this); }
 
 void StageStartCompanionDialog::releaseServerCallbacks() {
+    Slots::release(this);
     SmartfoxLayer* lobby = SmartfoxLayer::sharedInstance_;
-    if (!lobby) {
-        return;
+    if (lobby && Slots::holds<MapSlot>(lobby->getMapUpdateCallback(), this)) {
+        lobby->setMapUpdateCallback({});
     }
-    if (holds<LeaveSlot>(lobby->getLeaveRoomCallback(), this)) lobby->setLeaveRoomCallback({});
-    if (holds<MatchingSlot>(lobby->getMatchingStateCallback(), this)) lobby->setMatchingStateCallback({});
-    if (holds<StartSlot>(lobby->getStartGameSmartfoxCallback(), this)) lobby->setStartGameSmartfoxCallback({});
-    if (holds<MapSlot>(lobby->getMapUpdateCallback(), this)) lobby->setMapUpdateCallback({});
 }
 
 // ---- engine and layout hooks

@@ -23,6 +23,7 @@
 #include "online/DataManager.h"
 #include "online/GameInfo.h"
 #include "online/LobbySupport.h"
+#include "online/PreMatchSlots.h"
 #include "online/PreMatchStart.h"
 #include "online/SmartfoxLayer.h"
 #include "qv/core/Logger.h"
@@ -51,26 +52,7 @@ constexpr LayoutSelector<Self> kSelectors[] = {
 constexpr engine::Color4B kReadyColour{255, 0, 0, 255};
 constexpr engine::Color4B kPrepareColour{0, 255, 0, 255};
 
-// What the room leaves in the lobby's slots: known by type and room, so the room takes out
-// only its own.
-struct MatchingSlot {
-    Self* room;
-    void operator()(std::shared_ptr<UserInfo> user, MatchingState state) const { room->onMatchingStateGet(user, state); }
-};
-struct StartSlot {
-    Self* room;
-    void operator()(SmartfoxLayer::Params params) const { room->onStartGame(params); }
-};
-struct LeaveSlot {
-    Self* room;
-    void operator()(boost::shared_ptr<Sfs2X::Entities::User> user) const { room->onPlayerLeaveRoom(user); }
-};
-
-template <class Slot, class Function>
-bool holds(const Function& function, const Self* room) {
-    const Slot* slot = function.template target<Slot>();
-    return slot != nullptr && slot->room == room;
-}
+using Slots = PreMatchSlots<Self>;
 
 const qv::core::Logger& logger() { return qv::core::Logger::getSystemLogger(); }
 
@@ -151,13 +133,7 @@ void StageStartPvPDialog::showPicture(const std::string& url, engine::Sprite* St
 
 // ---- the lobby's slots and the downloads
 
-void StageStartPvPDialog::registerListener() {
-    if (SmartfoxLayer* lobby = SmartfoxLayer::getInstance()) {
-        lobby->setLeaveRoomCallback(LeaveSlot{this});
-        lobby->setMatchingStateCallback(MatchingSlot{this});
-        lobby->setStartGameSmartfoxCallback(StartSlot{this});
-    }
-}
+void StageStartPvPDialog::registerListener() { Slots::install(this); }
 
 void StageStartPvPDialog::unregisterListener() {
     for (const std::string* url : {&myPictureUrl_, &friendPictureUrl_}) {
@@ -165,14 +141,7 @@ void StageStartPvPDialog::unregisterListener() {
             DownloadImage::getInstance().setCallback(*url, {});
         }
     }
-    // The lobby's own instance only: a room going at exit must not make one.
-    SmartfoxLayer* lobby = SmartfoxLayer::sharedInstance_;
-    if (!lobby) {
-        return;
-    }
-    if (holds<LeaveSlot>(lobby->getLeaveRoomCallback(), this)) lobby->setLeaveRoomCallback({});
-    if (holds<MatchingSlot>(lobby->getMatchingStateCallback(), this)) lobby->setMatchingStateCallback({});
-    if (holds<StartSlot>(lobby->getStartGameSmartfoxCallback(), this)) lobby->setStartGameSmartfoxCallback({});
+    Slots::release(this);
 }
 
 // ---- server callbacks
@@ -279,35 +248,21 @@ void StageStartPvPDialog::onClickedOutside() {
         return;
     }
     const std::weak_ptr<Self*> alive = self_;
-    InfoDialog* question = DialogFactory::createQuestionDialog(
-        "info_dialog_exit_match_content_key", true, "button_ok_key",
-        [alive](InfoDialog* asked) {
-            if (asked) {
-                asked->hide();
-            }
-            const std::shared_ptr<Self*> room = alive.lock();
-            if (!room) {
-                return;
-            }
-            Self* self = *room;
-            const engine::RefPtr<Self> keep(self);
-            self->DialogBase::onClickedOutside();
-            DataManager::getInstance().getGameInfo()->mode = GameMode::Campaign;
-            self->unregisterListener();
-            if (SmartfoxLayer* lobby = SmartfoxLayer::getInstance()) {
-                lobby->requestLeaveRoom();
-            }
-            engine::Director::getInstance()->popToRootScene();
-        },
-        "button_cancel_key",
-        [](InfoDialog* asked) {
-            if (asked) {
-                asked->hide();
-            }
-        });
-    if (question) {
-        question->show(Dialog::TopLevel);
-    }
+    PreMatchStart::askToLeave([alive] {
+        const std::shared_ptr<Self*> room = alive.lock();
+        if (!room) {
+            return;
+        }
+        Self* self = *room;
+        const engine::RefPtr<Self> keep(self);
+        self->DialogBase::onClickedOutside();
+        DataManager::getInstance().getGameInfo()->mode = GameMode::Campaign;
+        self->unregisterListener();
+        if (SmartfoxLayer* lobby = SmartfoxLayer::getInstance()) {
+            lobby->requestLeaveRoom();
+        }
+        engine::Director::getInstance()->popToRootScene();
+    });
 }
 
 // ---- engine and layout hooks

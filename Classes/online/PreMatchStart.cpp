@@ -2,6 +2,8 @@
 
 #include "constants/ConversionMilestones.h"
 #include "constants/GameMode.h"
+#include "dialogs/DialogFactory.h"
+#include "dialogs/InfoDialog.h"
 #include "engine/base/RefPtr.h"
 #include "engine/director/Director.h"
 #include "managers/PopupManager.h"
@@ -33,6 +35,28 @@ void PreMatchStart::leaveForRoot(qv::stagekit::Dialog* room) {
     }
     PopupManager::getInstance().addPopupText("_server_", "server_response_error_key", lobby_support::windowCentre());
     engine::Director::getInstance()->popToRootScene();
+}
+
+void PreMatchStart::askToLeave(const std::function<void()>& leave) {
+    InfoDialog* question = DialogFactory::createQuestionDialog(
+        "info_dialog_exit_match_content_key", true, "button_ok_key",
+        [leave](InfoDialog* asked) {
+            if (asked) {
+                asked->hide();
+            }
+            if (leave) {
+                leave();
+            }
+        },
+        "button_cancel_key",
+        [](InfoDialog* asked) {
+            if (asked) {
+                asked->hide();
+            }
+        });
+    if (question) {
+        question->show(qv::stagekit::Dialog::TopLevel);
+    }
 }
 
 void PreMatchStart::countMatch(GameMode mode) {

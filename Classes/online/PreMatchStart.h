@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "constants/GameMode.h"
@@ -30,6 +31,9 @@ public:
     // Counts a started match of the mode (companion in saved item 43, duel in 42) and sends
     // its conversion when the new count is a milestone.
     static void countMatch(GameMode mode);
+    // The leave question at the top level: its OK hides it and runs `leave`, its cancel only
+    // hides it.
+    static void askToLeave(const std::function<void()>& leave);
 };
 
 }  // namespace fortara
