@@ -68,9 +68,6 @@ constexpr LayoutSelector<Self> kSelectors[] = {
     {"StageStartCompanionDialog::onStageClicked", &Self::onStageClicked},
 };
 
-// Ready is red, preparing green.
-constexpr engine::Color4B kReadyColour{255, 0, 0, 255};
-constexpr engine::Color4B kPrepareColour{0, 255, 0, 255};
 // The booster row sits low in its holder, one item every 0.143 of its width from the left.
 constexpr float kItemStepX = 0.143f;
 constexpr float kItemY = 0.13f;
@@ -253,17 +250,7 @@ void StageStartCompanionDialog::setStatus(bool own, const std::string& key) {
         // For either panel, as the room has always done.
         friendReady_ = true;
     }
-    if (!status) {
-        return;
-    }
-    status->setKey(key);
-    status->updateText();
-    status->setVisible(true);
-    if (key == kReadyKey) {
-        status->setTextColor(kReadyColour);
-    } else if (key == kPrepareKey) {
-        status->setTextColor(kPrepareColour);
-    }
+    PreMatchStart::showReadyState(status, key);
 }
 
 void StageStartCompanionDialog::updatePlayer(bool own, const std::shared_ptr<UserInfo>& user,

@@ -48,9 +48,6 @@ constexpr LayoutSelector<Self> kSelectors[] = {
     {"StageStartPvPDialog::onPlayClicked", &Self::onPlayClicked},
 };
 
-// Ready is red, preparing green.
-constexpr engine::Color4B kReadyColour{255, 0, 0, 255};
-constexpr engine::Color4B kPrepareColour{0, 255, 0, 255};
 
 using Slots = PreMatchSlots<Self>;
 
@@ -103,18 +100,7 @@ bool StageStartPvPDialog::initWithParams() {
 // ---- drawing
 
 void StageStartPvPDialog::updatePlayerState(bool mine, const std::string& key) {
-    MultilingualText* status = mine ? myStatus_ : friendStatus_;
-    if (!status) {
-        return;
-    }
-    status->setKey(key);
-    status->updateText();
-    status->setVisible(true);
-    if (key == kReadyKey) {
-        status->setTextColor(kReadyColour);
-    } else if (key == kPrepareKey) {
-        status->setTextColor(kPrepareColour);
-    }
+    PreMatchStart::showReadyState(mine ? myStatus_ : friendStatus_, key);
 }
 
 void StageStartPvPDialog::showPicture(const std::string& url, engine::Sprite* StageStartPvPDialog::*avatar) {

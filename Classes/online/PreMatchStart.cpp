@@ -13,6 +13,7 @@
 #include "qv/stagekit/Dialog.h"
 #include "services/MultiAnalytics.h"
 #include "services/ServiceLocator.h"
+#include "sprites/MultilingualText.h"
 #include "sprites/level/Level.h"
 
 namespace fortara {
@@ -56,6 +57,20 @@ void PreMatchStart::askToLeave(const std::function<void()>& leave) {
         });
     if (question) {
         question->show(qv::stagekit::Dialog::TopLevel);
+    }
+}
+
+void PreMatchStart::showReadyState(MultilingualText* status, const std::string& key) {
+    if (!status) {
+        return;
+    }
+    status->setKey(key);
+    status->updateText();
+    status->setVisible(true);
+    if (key == kReadyKey) {
+        status->setTextColor(engine::Color4B(255, 0, 0, 255));
+    } else if (key == kPrepareKey) {
+        status->setTextColor(engine::Color4B(0, 255, 0, 255));
     }
 }
 

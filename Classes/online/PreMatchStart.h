@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "constants/GameMode.h"
 #include "online/GameInfo.h"
@@ -14,6 +15,8 @@ class Dialog;
 }
 
 namespace fortara {
+
+class MultilingualText;
 
 class PreMatchStart {
 public:
@@ -34,6 +37,12 @@ public:
     // The leave question at the top level: its OK hides it and runs `leave`, its cancel only
     // hides it.
     static void askToLeave(const std::function<void()>& leave);
+    // A player's ready state in the room: the key shown, ready in red, preparing in green,
+    // any other key in the colour it had.
+    static void showReadyState(MultilingualText* status, const std::string& key);
+
+    static constexpr const char* kReadyKey = "button_ready_key";
+    static constexpr const char* kPrepareKey = "stage_start_companion_dialog_prepare_key";
 };
 
 }  // namespace fortara
