@@ -7,8 +7,6 @@
 #include "constants/Boosters.h"
 #include "constants/GameMode.h"
 #include "constants/TankCatalogue.h"
-#include "dialogs/DialogFactory.h"
-#include "dialogs/InfoDialog.h"
 #include "dialogs/components/StageInfoView.h"
 #include "engine/director/Director.h"
 #include "engine/layout/NodeLoaderLibrary.h"

@@ -4,8 +4,6 @@
 #include <utility>
 
 #include "constants/GameMode.h"
-#include "dialogs/DialogFactory.h"
-#include "dialogs/InfoDialog.h"
 #include "engine/actions/Animate.h"
 #include "engine/actions/CompositeActions.h"
 #include "engine/actions/InstantActions.h"
