@@ -25,6 +25,7 @@
 #include "online/PreMatchStart.h"
 #include "online/SmartfoxLayer.h"
 #include "qv/core/Logger.h"
+#include "qv/stagekit/DialogManager.h"
 #include "scenes/GameLayer.h"
 #include "scenes/LayoutLoaders.h"
 #include "scenes/LayoutMember.h"
@@ -185,6 +186,15 @@ void StageStartPvPDialog::onStartGame(Params params) {
         return;
     }
     starting_ = true;
+    // A leave question open over the room goes: the match is on, and its OK would leave the
+    // server room under a starting battle.
+    if (const auto manager = qv::stagekit::LegacyDialogManager::getInstance()) {
+        Dialog* top = manager->getTopDialog();
+        if (top != nullptr && top != this && top->isActive()) {
+            top->setVisible(false);
+            top->hide();
+        }
+    }
     addDialogDidHideCallback(
         [settings](Dialog*) {
             trackPlayTimes();

@@ -372,6 +372,22 @@ TEST_F(PvPRoomTest, PlayOnlyClicksAndTheBackKeyAsksBeforeTheStartAndNotAfter) {
     EXPECT_NE(battle(), nullptr);
     director_->popToRootScene();
     frames(2);
+
+    // A question open when the start answer comes goes, and the match starts.
+    room = open(true);
+    ASSERT_NE(room, nullptr);
+    tapAt(engine::Vec2(4.f, 4.f));
+    frames(kShowFrames);
+    ASSERT_NE(dynamic_cast<fortara::InfoDialog*>(top()), nullptr);
+    const auto started = sentDuring([&] {
+        room->onStartGame(startAnswer(true, GameMode::PvP, 1001));
+        frames(kHideFrames + kShowFrames);
+    });
+    EXPECT_EQ(leaves(started), 0u);
+    EXPECT_EQ(top(), nullptr);
+    EXPECT_NE(battle(), nullptr);
+    director_->popToRootScene();
+    frames(2);
 }
 
 TEST_F(PvPRoomTest, BothPicturesTakeTheAvatarsLaidOutSizesAndAGoneRoomReachesNothing) {
