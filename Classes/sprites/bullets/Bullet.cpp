@@ -383,17 +383,13 @@ bool Bullet::isOffField() const {
     return p.y > field.height || p.y < 0.f || p.x < 0.f || p.x > field.width;
 }
 
-Bullet::FrontTiles Bullet::getFrontTiles() const {
-    FrontTiles tiles;
-    const ClassicTMXMap* map = level_ != nullptr ? level_->getMap() : nullptr;
-    if (map == nullptr || !isHeading(direction_)) {
-        return tiles;
+std::size_t Bullet::frontCells(const ClassicTMXMap& map, std::array<GameCell, TileStrip::kMostTiles>& cells) const {
+    if (!isHeading(direction_)) {
+        return 0;
     }
-    const GameCell at = map->tilePosFromLocation(getPosition());
+    const GameCell at = map.tilePosFromLocation(getPosition());
     const float c = at.column;
     const float r = at.row;
-    // At most four cells, in a fixed array: the scan runs for every bullet every step.
-    std::array<GameCell, 4> cells{};
     std::size_t count = 4;
     if (getScale() == kSmallBulletScale) {
         count = 2;
@@ -412,12 +408,24 @@ Bullet::FrontTiles Bullet::getFrontTiles() const {
         }
     }
     for (std::size_t i = 0; i < count; ++i) {
-        const GameCell& cell = cells[i];
-        if (!map->isInsideMap(cell)) {
-            break;  // the tiles taken so far stay
+        if (!map.isInsideMap(cells[i])) {
+            return i;  // the cells taken so far stay
         }
-        const engine::Rect rect = map->rectFromTilePos(cell);
-        if (ClassicGid* tile = ClassicGid::reuse(map->whatTileIs(cell), rect.origin.x, rect.origin.y, cell)) {
+    }
+    return count;
+}
+
+Bullet::FrontTiles Bullet::getFrontTiles() const {
+    FrontTiles tiles;
+    const ClassicTMXMap* map = level_ != nullptr ? level_->getMap() : nullptr;
+    if (map == nullptr) {
+        return tiles;
+    }
+    std::array<GameCell, TileStrip::kMostTiles> cells{};
+    const std::size_t count = frontCells(*map, cells);
+    for (std::size_t i = 0; i < count; ++i) {
+        const engine::Rect rect = map->rectFromTilePos(cells[i]);
+        if (ClassicGid* tile = ClassicGid::reuse(map->whatTileIs(cells[i]), rect.origin.x, rect.origin.y, cells[i])) {
             tiles.emplace_back(tile);
         }
     }
@@ -425,14 +433,30 @@ Bullet::FrontTiles Bullet::getFrontTiles() const {
 }
 
 void Bullet::hitTiles() {
-    const FrontTiles tiles = getFrontTiles();
     const bool playerSide = side_ == Side::Player;
     if (DataManager::getInstance().isModeOnline()) {
-        hitTilesOnline(tiles, playerSide);
+        hitTilesOnline(getFrontTiles(), playerSide);
         return;
     }
+    const ClassicTMXMap* map = level_->getMap();
+    if (map == nullptr) {
+        return;
+    }
+    // The kinds are all taken before the first hit changes the map. An empty cell meets
+    // nothing in the tile rules, so it needs no tile record.
+    std::array<GameCell, TileStrip::kMostTiles> cells{};
+    std::array<TileType, TileStrip::kMostTiles> kinds{};
+    const std::size_t count = frontCells(*map, cells);
+    for (std::size_t i = 0; i < count; ++i) {
+        kinds[i] = map->whatTileIs(cells[i]);
+    }
     // Every tile of the strip is hit, also after the first has stopped the bullet.
-    for (const engine::RefPtr<ClassicGid>& tile : tiles) {
+    for (std::size_t i = 0; i < count; ++i) {
+        if (kinds[i] == TileType::Empty) {
+            continue;
+        }
+        const engine::Rect rect = map->rectFromTilePos(cells[i]);
+        const engine::RefPtr<ClassicGid> tile(ClassicGid::reuse(kinds[i], rect.origin.x, rect.origin.y, cells[i]));
         if (level_->hitTile(tile.get(), power_, playerSide, direction_)) {
             explode();
         }

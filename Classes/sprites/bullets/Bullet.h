@@ -7,6 +7,8 @@
 // owner test. Engine thread only.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -27,6 +29,8 @@ class Explosion;
 class Level;
 class RecordCheck;
 class Tank;
+
+class ClassicTMXMap;
 
 class Bullet : public engine::Sprite, public Persistable {
 public:
@@ -132,6 +136,8 @@ private:
     // The steps' phases; each leaves the bullet as the rule says and answers nothing.
     void move(float dt);
     bool isOffField() const;
+    // The cells of the front strip inside the map, into `cells`; answers how many.
+    std::size_t frontCells(const ClassicTMXMap& map, std::array<GameCell, TileStrip::kMostTiles>& cells) const;
     void hitTiles();
     void hitTilesOnline(const FrontTiles& tiles, bool playerSide);
     void meetBullets(const engine::Rect& box);

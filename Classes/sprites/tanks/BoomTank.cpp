@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <new>
 #include <string>
@@ -51,6 +52,35 @@ int quarterOf(float angle) {
     return -1;
 }
 
+engine::SpriteFrame* lookUpTrackFrame(int track) {
+    char name[64];
+    std::snprintf(name, sizeof name, BoomTank::kFrameFormat, track);
+    return engine::SpriteFrameCache::getInstance()->getSpriteFrameByName(name);
+}
+
+// The track picture's frame, looked up again only when the sprite-frame cache has changed
+// (whose frames stay valid while it holds them): every kamikaze tank shows the other picture
+// on every step.
+engine::SpriteFrame* trackFrameOf(int track) {
+    if (track != 1 && track != 2) {
+        return lookUpTrackFrame(track);
+    }
+    struct Found {
+        bool taken = false;
+        std::uint64_t generation = 0;
+        engine::SpriteFrame* frame = nullptr;
+    };
+    static std::array<Found, 2> found;
+    Found& entry = found[static_cast<std::size_t>(track - 1)];
+    const std::uint64_t generation = engine::SpriteFrameCache::getInstance()->getGeneration();
+    if (!entry.taken || entry.generation != generation) {
+        entry.frame = lookUpTrackFrame(track);
+        entry.taken = true;
+        entry.generation = generation;
+    }
+    return entry.frame;
+}
+
 }  // namespace
 
 BoomTank* BoomTank::create(Level* level, int speed, int damage) {
@@ -82,9 +112,7 @@ bool BoomTank::initWithParams(Level* level, int speed, int damage) {
     targetIndex_ = players > 0 ? Utils::randomIndexPlayer(players) : 0;
     paused_ = false;
     side_ = Side::Kamikaze;
-    char name[64];
-    std::snprintf(name, sizeof name, kFrameFormat, trackFrame_);
-    if (engine::SpriteFrame* frame = engine::SpriteFrameCache::getInstance()->getSpriteFrameByName(name)) {
+    if (engine::SpriteFrame* frame = trackFrameOf(trackFrame_)) {
         setSpriteFrame(frame);
     }
     setRotation(kExitRotation);
@@ -312,9 +340,7 @@ void BoomTank::applyRun(float rotation, const engine::Vec2& position, const engi
 
 void BoomTank::setupSprite() {
     trackFrame_ = 3 - trackFrame_;
-    char name[64];
-    std::snprintf(name, sizeof name, kFrameFormat, trackFrame_);
-    if (engine::SpriteFrame* frame = engine::SpriteFrameCache::getInstance()->getSpriteFrameByName(name)) {
+    if (engine::SpriteFrame* frame = trackFrameOf(trackFrame_)) {
         setSpriteFrame(frame);
     }
 }
