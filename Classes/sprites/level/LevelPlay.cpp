@@ -323,7 +323,7 @@ void Level::stepBoomTanks(float dt) {
 }
 
 bool Level::isWon() const {
-    const bool hasBosses = bossManager_ != nullptr && !bossManager_->getListBoss().empty();
+    const bool hasBosses = bossManager_ != nullptr && bossManager_->getBoss() != nullptr;
     // On a boss stage the boss decides: the enemies still queued do not matter once it is dead.
     if (hasBosses) {
         return bossManager_->isBossesDead();

@@ -249,16 +249,6 @@ TileType ClassicTMXMap::whatTileIs(const GameCell& cell) const {
     return kinds_[index];
 }
 
-bool ClassicTMXMap::kindsChanged() const {
-    for (std::size_t i = 0; i < kKindTerrains.size(); ++i) {
-        const engine::TileMapLayer* layer = terrain_[kKindTerrains[i]].get();
-        if (layer != nullptr && layer->getTilesVersion() != kindVersions_[i]) {
-            return true;
-        }
-    }
-    return false;
-}
-
 TileType ClassicTMXMap::kindAt(const LayerCell& at, std::size_t index) const {
     // Cover wins over everything under it, except that cover over ice is still slippery.
     if (gidAt(Cover, at, index) > 0) {

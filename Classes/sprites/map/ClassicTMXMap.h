@@ -117,7 +117,15 @@ private:
     // The kind as the layers make it, at a cell known to lie inside the map.
     TileType kindAt(const LayerCell& at, std::size_t index) const;
     // Whether a layer of the kinds has changed since they were last brought up to date.
-    bool kindsChanged() const;
+    bool kindsChanged() const {
+        for (std::size_t i = 0; i < kKindTerrains.size(); ++i) {
+            const engine::TileMapLayer* layer = terrain_[kKindTerrains[i]].get();
+            if (layer != nullptr && layer->getTilesVersion() != kindVersions_[i]) {
+                return true;
+            }
+        }
+        return false;
+    }
     // Brings the kept kinds up to date: the changed cells, or every cell.
     void syncKinds() const;
     // The layer's gid at a cell known to lie inside the map, `index` being its place row by row

@@ -204,7 +204,8 @@ bool Tank::hasBossCollision(const engine::Rect& rect) const {
     if (level_ == nullptr || level_->getBossManager() == nullptr) {
         return false;
     }
-    for (BaseBoss* boss : level_->getBossManager()->getListBoss()) {
+    // The stage's one boss, without the list a copy of which each test would make.
+    if (BaseBoss* boss = level_->getBossManager()->getBoss()) {
         // The marine's body is water; only its turrets stand in the way.
         const bool touched =
             (boss->getType() != BossType::Marine && StagekitUtils::isStrictIntersect(rect, boss->getBoundingBox())) ||
