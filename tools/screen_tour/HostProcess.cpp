@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -47,6 +48,8 @@ HostProcess::HostProcess(Options options) : options_(std::move(options)) {
 
     pid_ = fork();
     if (pid_ == 0) {
+        // A host outlives no parent: a run stopped at its time limit leaves no game behind.
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
         dup2(input[0], STDIN_FILENO);
         dup2(output[1], STDOUT_FILENO);
         if (logFd >= 0) dup2(logFd, STDERR_FILENO);

@@ -10,6 +10,7 @@
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -39,6 +40,8 @@ public:
         if (pipe(ready) != 0) return;
         pid_ = fork();
         if (pid_ == 0) {
+            // Gone with the test, even one stopped at its time limit.
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
             ::close(ready[0]);
             const std::string fd = std::to_string(ready[1]);
             execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
@@ -168,7 +171,11 @@ TEST_F(WindowHostTest, TheWindowOpensAt960By640ItsArrowKeysDriveTheTankAndItsSiz
     HostProcess::Options options;
     options.program = FORTARA_HOST;
     options.args = {"--control", "--mute", "--data", folder_ + "/data"};
-    options.env = {{"DISPLAY", display_->name()}, {"SDL_VIDEODRIVER", "x11"}};
+    // No session bus here: without an address, D-Bus forks to launch one while the window opens,
+    // and a child forked from a sanitized, many-threaded process can hang before it execs.
+    options.env = {{"DISPLAY", display_->name()},
+                   {"SDL_VIDEODRIVER", "x11"},
+                   {"DBUS_SESSION_BUS_ADDRESS", "unix:path=" + folder_ + "/no-session-bus"}};
     options.logFile = folder_ + "/log.txt";
     host_ = std::make_unique<HostProcess>(options);
     ASSERT_TRUE(host_->started());
