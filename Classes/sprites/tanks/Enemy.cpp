@@ -320,8 +320,8 @@ void Enemy::move(float dt) {
         healthBar_->updatePosition(target.y == field.height - size.height / 2.f);
     }
 
-    for (const auto& tile : getFrontTilesAtPosition(map_, position, heading)) {
-        if (stopsEnemy(tile->getKind())) {
+    for (const TileType kind : getFrontKindsAtPosition(map_, position, heading)) {
+        if (stopsEnemy(kind)) {
             redecideAtWall();
             return;
         }
@@ -384,8 +384,8 @@ engine::Rect Enemy::behindStrip(Direction heading, float reach) const {
 }
 
 bool Enemy::isIntersectWithObstacles() const {
-    for (const auto& tile : getFrontTilesAtPosition(map_, getPosition(), direction_)) {
-        if (isObstacle(tile->getKind())) {
+    for (const TileType kind : getFrontKindsAtPosition(map_, getPosition(), direction_)) {
+        if (isObstacle(kind)) {
             return true;
         }
     }
