@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
@@ -59,6 +60,28 @@ const std::string& tankFrameName(std::size_t kind, int heading, int track) {
         name = format();
     }
     return name;
+}
+// A tank frame, looked up again only when the sprite-frame cache has changed since (its frames
+// stay valid while it holds them): an enemy shows the other track picture on every step.
+engine::SpriteFrame* tankFrame(std::size_t kind, int heading, int track) {
+    auto* cache = engine::SpriteFrameCache::getInstance();
+    if (kind >= TankCount || heading < 0 || heading >= kHeadings || track < 1 || track > kTrackPictures) {
+        return cache->getSpriteFrameByName(tankFrameName(kind, heading, track));
+    }
+    struct Found {
+        bool taken = false;
+        std::uint64_t generation = 0;
+        engine::SpriteFrame* frame = nullptr;
+    };
+    static auto* found = new std::vector<Found>(TankCount * kHeadings * kTrackPictures);
+    Found& entry = (*found)[(kind * kHeadings + static_cast<std::size_t>(heading)) * kTrackPictures +
+                            static_cast<std::size_t>(track - 1)];
+    if (!entry.taken || entry.generation != cache->getGeneration()) {
+        entry.frame = cache->getSpriteFrameByName(tankFrameName(kind, heading, track));
+        entry.taken = true;
+        entry.generation = cache->getGeneration();
+    }
+    return entry.frame;
 }
 // The stats: speed, power, hit points and shoot-rate levels.
 constexpr const char* kSpeedKey = "Speed";
@@ -452,9 +475,8 @@ void Enemy::setupSprite() {
     if (!isHeading(direction_)) {
         return;
     }
-    const std::string& name =
-        tankFrameName(static_cast<std::size_t>(indexConfig_), static_cast<int>(direction_), trackFrame_);
-    if (engine::SpriteFrame* frame = engine::SpriteFrameCache::getInstance()->getSpriteFrameByName(name)) {
+    if (engine::SpriteFrame* frame =
+            tankFrame(static_cast<std::size_t>(indexConfig_), static_cast<int>(direction_), trackFrame_)) {
         setSpriteFrame(frame);
     }
     if (level_ != nullptr && !hitTint_) {
