@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdint>
 #include <cstdio>
 #include <new>
 #include <string>
@@ -23,6 +22,7 @@
 #include "services/ServiceLocator.h"
 #include "sfs2x/data/SFSObject.h"
 #include "sprites/Castle.h"
+#include "sprites/KeptFrame.h"
 #include "sprites/level/Level.h"
 #include "sprites/map/ClassicTMXMap.h"
 #include "sprites/tanks/Player.h"
@@ -52,33 +52,22 @@ int quarterOf(float angle) {
     return -1;
 }
 
-engine::SpriteFrame* lookUpTrackFrame(int track) {
+std::string trackFrameName(int track) {
     char name[64];
     std::snprintf(name, sizeof name, BoomTank::kFrameFormat, track);
-    return engine::SpriteFrameCache::getInstance()->getSpriteFrameByName(name);
+    return name;
 }
 
-// The track picture's frame, looked up again only when the sprite-frame cache has changed
-// (whose frames stay valid while it holds them): every kamikaze tank shows the other picture
-// on every step.
+// The track picture's frame, kept until the sprite-frame cache changes: every kamikaze tank
+// shows the other picture on every step.
 engine::SpriteFrame* trackFrameOf(int track) {
     if (track != 1 && track != 2) {
-        return lookUpTrackFrame(track);
+        return engine::SpriteFrameCache::getInstance()->getSpriteFrameByName(trackFrameName(track));
     }
-    struct Found {
-        bool taken = false;
-        std::uint64_t generation = 0;
-        engine::SpriteFrame* frame = nullptr;
-    };
-    static std::array<Found, 2> found;
-    Found& entry = found[static_cast<std::size_t>(track - 1)];
-    const std::uint64_t generation = engine::SpriteFrameCache::getInstance()->getGeneration();
-    if (!entry.taken || entry.generation != generation) {
-        entry.frame = lookUpTrackFrame(track);
-        entry.taken = true;
-        entry.generation = generation;
-    }
-    return entry.frame;
+    static auto* kept = new std::array<KeptFrame, 2>();
+    static const auto* names = new std::array<std::string, 2>{trackFrameName(1), trackFrameName(2)};
+    const auto index = static_cast<std::size_t>(track - 1);
+    return (*kept)[index].get((*names)[index]);
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
@@ -25,6 +24,7 @@
 #include "sfs2x/data/SFSObject.h"
 #include "sprites/Castle.h"
 #include "sprites/HealthBar.h"
+#include "sprites/KeptFrame.h"
 #include "sprites/RecordCheck.h"
 #include "sprites/level/Level.h"
 #include "sprites/map/ClassicTMXMap.h"
@@ -61,27 +61,16 @@ const std::string& tankFrameName(std::size_t kind, int heading, int track) {
     }
     return name;
 }
-// A tank frame, looked up again only when the sprite-frame cache has changed since (its frames
-// stay valid while it holds them): an enemy shows the other track picture on every step.
+// A tank frame, kept until the sprite-frame cache changes: an enemy shows the other track
+// picture on every step.
 engine::SpriteFrame* tankFrame(std::size_t kind, int heading, int track) {
-    auto* cache = engine::SpriteFrameCache::getInstance();
     if (kind >= TankCount || heading < 0 || heading >= kHeadings || track < 1 || track > kTrackPictures) {
-        return cache->getSpriteFrameByName(tankFrameName(kind, heading, track));
+        return engine::SpriteFrameCache::getInstance()->getSpriteFrameByName(tankFrameName(kind, heading, track));
     }
-    struct Found {
-        bool taken = false;
-        std::uint64_t generation = 0;
-        engine::SpriteFrame* frame = nullptr;
-    };
-    static auto* found = new std::vector<Found>(TankCount * kHeadings * kTrackPictures);
-    Found& entry = (*found)[(kind * kHeadings + static_cast<std::size_t>(heading)) * kTrackPictures +
-                            static_cast<std::size_t>(track - 1)];
-    if (!entry.taken || entry.generation != cache->getGeneration()) {
-        entry.frame = cache->getSpriteFrameByName(tankFrameName(kind, heading, track));
-        entry.taken = true;
-        entry.generation = cache->getGeneration();
-    }
-    return entry.frame;
+    static auto* kept = new std::vector<KeptFrame>(TankCount * kHeadings * kTrackPictures);
+    return (*kept)[(kind * kHeadings + static_cast<std::size_t>(heading)) * kTrackPictures +
+                   static_cast<std::size_t>(track - 1)]
+        .get(tankFrameName(kind, heading, track));
 }
 // The stats: speed, power, hit points and shoot-rate levels.
 constexpr const char* kSpeedKey = "Speed";
