@@ -1,6 +1,8 @@
 #include "sprites/Explosion.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <exception>
 #include <string>
 #include <vector>
@@ -75,16 +77,37 @@ Explosion* Explosion::create(const engine::Vec2& position, ExplosionType type, f
     return explosion;
 }
 
+namespace {
+
+// The frames of a kind as the sprite-frame cache has them now, looked up again only when the
+// cache has changed since (its frames stay valid while it holds them).
+const std::vector<engine::SpriteFrame*>& framesOf(ExplosionType type, int count) {
+    struct Found {
+        bool taken = false;
+        std::uint64_t generation = 0;
+        std::vector<engine::SpriteFrame*> frames;
+    };
+    static auto* found = new std::array<Found, 2>();
+    Found& entry = (*found)[type == ExplosionType::Small ? 0 : 1];
+    auto* cache = engine::SpriteFrameCache::getInstance();
+    if (!entry.taken || entry.generation != cache->getGeneration()) {
+        entry.frames.clear();
+        for (int number = 1; number <= count; ++number) {
+            if (engine::SpriteFrame* frame = cache->getSpriteFrameByName(frameName(number))) {
+                entry.frames.push_back(frame);
+            }
+        }
+        entry.taken = true;
+        entry.generation = cache->getGeneration();
+    }
+    return entry.frames;
+}
+
+}  // namespace
+
 void Explosion::explode(bool removeWhenDone) {
     const int count = getFrameCount();
-    std::vector<engine::SpriteFrame*> frames;
-    frames.reserve(static_cast<std::size_t>(count));
-    auto* cache = engine::SpriteFrameCache::getInstance();
-    for (int number = 1; number <= count; ++number) {
-        if (engine::SpriteFrame* frame = cache->getSpriteFrameByName(frameName(number))) {
-            frames.push_back(frame);
-        }
-    }
+    const std::vector<engine::SpriteFrame*>& frames = framesOf(type_, count);
     // Each frame keeps its share of the interval even when the sheet lacks some.
     const float delay = interval_ / static_cast<float>(count);
     engine::FiniteTimeAction* play = nullptr;

@@ -298,22 +298,31 @@ void Game::updateGameInfo(Level* level) {
     const auto& players = level->getPlayers();
     bool changed = false;
     if (mode_ == GameMode::PvP) {
-        changed |= setText(textTime_, Utils::createTimeString(static_cast<int>(level->getRemainingTime())));
+        const int remaining = static_cast<int>(level->getRemainingTime());
+        changed |= setText(textTime_, shownTime_.of(remaining, 0, [remaining] { return Utils::createTimeString(remaining); }));
         if (!players.empty() && players[0]) {
-            changed |= setText(textMyPoint_, qv::core::format("%d", players[0]->getPoint()));
+            const int point = players[0]->getPoint();
+            changed |= setText(textMyPoint_, shownMyPoint_.of(point, 0, [point] { return qv::core::format("%d", point); }));
         }
         if (players.size() >= 2 && players[1]) {
-            changed |= setText(textEnemyPoint_, qv::core::format("%d", players[1]->getPoint()));
+            const int point = players[1]->getPoint();
+            changed |=
+                setText(textEnemyPoint_, shownEnemyPoint_.of(point, 0, [point] { return qv::core::format("%d", point); }));
         }
     } else {
-        changed |= setText(textTime_, Utils::createTimeString(static_cast<int>(level->getDuration())));
+        const int elapsed = static_cast<int>(level->getDuration());
+        changed |= setText(textTime_, shownTime_.of(elapsed, 0, [elapsed] { return Utils::createTimeString(elapsed); }));
     }
-    changed |= setText(textEnemyLeft_, qv::core::format("%d/%d", static_cast<int>(level->getNumberOfEnemiesLeft()),
-                                                        static_cast<int>(level->getTotalEnemies())));
+    const int left = static_cast<int>(level->getNumberOfEnemiesLeft());
+    const int total = static_cast<int>(level->getTotalEnemies());
+    changed |= setText(textEnemyLeft_,
+                       shownEnemyLeft_.of(left, total, [left, total] { return qv::core::format("%d/%d", left, total); }));
     if (!players.empty() && players[0]) {
-        changed |= setText(textPlayerLive_, std::to_string(players[0]->getLives()));
+        const int lives = players[0]->getLives();
+        changed |= setText(textPlayerLive_, shownLives_.of(lives, 0, [lives] { return std::to_string(lives); }));
     }
-    changed |= setText(textLevel_, std::to_string(level->getLevelNo()));
+    const auto stage = static_cast<std::int64_t>(level->getLevelNo());
+    changed |= setText(textLevel_, shownLevel_.of(stage, 0, [stage] { return std::to_string(stage); }));
     if (changed) {
         fitPanels();
     }

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "constants/GameMode.h"
 #include "engine/base/Geometry.h"
@@ -258,6 +259,31 @@ private:
     engine::ui::Text* textMyPoint_ = nullptr;
     engine::ui::Text* textEnemyPoint_ = nullptr;
     engine::Node* nodeLevel_ = nullptr;
+    // A panel text as last formatted, with the numbers it was made from: the panel is brought
+    // up to date every frame, and formatting cost more than the rest of the frame's bookkeeping.
+    struct ShownText {
+        bool made = false;
+        std::int64_t first = 0;
+        std::int64_t second = 0;
+        std::string text;
+
+        template <typename Make>
+        const std::string& of(std::int64_t a, std::int64_t b, Make make) {
+            if (!made || a != first || b != second) {
+                text = make();
+                made = true;
+                first = a;
+                second = b;
+            }
+            return text;
+        }
+    };
+    ShownText shownTime_;
+    ShownText shownMyPoint_;
+    ShownText shownEnemyPoint_;
+    ShownText shownEnemyLeft_;
+    ShownText shownLives_;
+    ShownText shownLevel_;
     engine::Node* nodeScore_ = nullptr;
     engine::Node* nodePlayerLive_ = nullptr;
     engine::Node* nodeEnemyLeft_ = nullptr;

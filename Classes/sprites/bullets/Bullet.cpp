@@ -24,6 +24,7 @@
 #include "sprites/Explosion.h"
 #include "sprites/RecordCheck.h"
 #include "sprites/bosses/BossManager.h"
+#include "sprites/bullets/MeetableBullets.h"
 #include "sprites/level/Level.h"
 #include "sprites/map/ClassicTMXMap.h"
 #include "sprites/tanks/BoomTank.h"
@@ -145,6 +146,54 @@ void Bullet::addToMap(int zOrder) {
     if (level_ != nullptr && level_->getMap() != nullptr) {
         level_->getMap()->addChild(this, zOrder);
     }
+}
+
+void Bullet::meetChanged() {
+    if (meetSlot_ >= 0 && level_ != nullptr) {
+        if (MeetableBullets* meetables = level_->getWalkedBullets()) {
+            meetables->changed(*this);
+        }
+    }
+}
+
+void Bullet::setPosition(const engine::Vec2& position) {
+    engine::Sprite::setPosition(position);
+    meetChanged();
+}
+
+void Bullet::setRotation(float degrees) {
+    engine::Sprite::setRotation(degrees);
+    meetChanged();
+}
+
+void Bullet::setScale(float scale) {
+    engine::Sprite::setScale(scale);
+    meetChanged();
+}
+
+void Bullet::setScaleX(float scaleX) {
+    engine::Sprite::setScaleX(scaleX);
+    meetChanged();
+}
+
+void Bullet::setScaleY(float scaleY) {
+    engine::Sprite::setScaleY(scaleY);
+    meetChanged();
+}
+
+void Bullet::setAnchorPoint(const engine::Vec2& anchor) {
+    engine::Sprite::setAnchorPoint(anchor);
+    meetChanged();
+}
+
+void Bullet::setContentSize(const engine::Size& size) {
+    engine::Sprite::setContentSize(size);
+    meetChanged();
+}
+
+void Bullet::setOpacity(std::uint8_t opacity) {
+    engine::Sprite::setOpacity(opacity);
+    meetChanged();
 }
 
 void Bullet::setupSprite(float offset) {
@@ -383,17 +432,13 @@ bool Bullet::isOffField() const {
     return p.y > field.height || p.y < 0.f || p.x < 0.f || p.x > field.width;
 }
 
-Bullet::FrontTiles Bullet::getFrontTiles() const {
-    FrontTiles tiles;
-    const ClassicTMXMap* map = level_ != nullptr ? level_->getMap() : nullptr;
-    if (map == nullptr || !isHeading(direction_)) {
-        return tiles;
+std::size_t Bullet::frontCells(const ClassicTMXMap& map, std::array<GameCell, TileStrip::kMostTiles>& cells) const {
+    if (!isHeading(direction_)) {
+        return 0;
     }
-    const GameCell at = map->tilePosFromLocation(getPosition());
+    const GameCell at = map.tilePosFromLocation(getPosition());
     const float c = at.column;
     const float r = at.row;
-    // At most four cells, in a fixed array: the scan runs for every bullet every step.
-    std::array<GameCell, 4> cells{};
     std::size_t count = 4;
     if (getScale() == kSmallBulletScale) {
         count = 2;
@@ -412,12 +457,24 @@ Bullet::FrontTiles Bullet::getFrontTiles() const {
         }
     }
     for (std::size_t i = 0; i < count; ++i) {
-        const GameCell& cell = cells[i];
-        if (!map->isInsideMap(cell)) {
-            break;  // the tiles taken so far stay
+        if (!map.isInsideMap(cells[i])) {
+            return i;  // the cells taken so far stay
         }
-        const engine::Rect rect = map->rectFromTilePos(cell);
-        if (ClassicGid* tile = ClassicGid::reuse(map->whatTileIs(cell), rect.origin.x, rect.origin.y, cell)) {
+    }
+    return count;
+}
+
+Bullet::FrontTiles Bullet::getFrontTiles() const {
+    FrontTiles tiles;
+    const ClassicTMXMap* map = level_ != nullptr ? level_->getMap() : nullptr;
+    if (map == nullptr) {
+        return tiles;
+    }
+    std::array<GameCell, TileStrip::kMostTiles> cells{};
+    const std::size_t count = frontCells(*map, cells);
+    for (std::size_t i = 0; i < count; ++i) {
+        const engine::Rect rect = map->rectFromTilePos(cells[i]);
+        if (ClassicGid* tile = ClassicGid::reuse(map->whatTileIs(cells[i]), rect.origin.x, rect.origin.y, cells[i])) {
             tiles.emplace_back(tile);
         }
     }
@@ -425,14 +482,30 @@ Bullet::FrontTiles Bullet::getFrontTiles() const {
 }
 
 void Bullet::hitTiles() {
-    const FrontTiles tiles = getFrontTiles();
     const bool playerSide = side_ == Side::Player;
     if (DataManager::getInstance().isModeOnline()) {
-        hitTilesOnline(tiles, playerSide);
+        hitTilesOnline(getFrontTiles(), playerSide);
         return;
     }
+    const ClassicTMXMap* map = level_->getMap();
+    if (map == nullptr) {
+        return;
+    }
+    // The kinds are all taken before the first hit changes the map. An empty cell meets
+    // nothing in the tile rules, so it needs no tile record.
+    std::array<GameCell, TileStrip::kMostTiles> cells{};
+    std::array<TileType, TileStrip::kMostTiles> kinds{};
+    const std::size_t count = frontCells(*map, cells);
+    for (std::size_t i = 0; i < count; ++i) {
+        kinds[i] = map->whatTileIs(cells[i]);
+    }
     // Every tile of the strip is hit, also after the first has stopped the bullet.
-    for (const engine::RefPtr<ClassicGid>& tile : tiles) {
+    for (std::size_t i = 0; i < count; ++i) {
+        if (kinds[i] == TileType::Empty) {
+            continue;
+        }
+        const engine::Rect rect = map->rectFromTilePos(cells[i]);
+        const engine::RefPtr<ClassicGid> tile(ClassicGid::reuse(kinds[i], rect.origin.x, rect.origin.y, cells[i]));
         if (level_->hitTile(tile.get(), power_, playerSide, direction_)) {
             explode();
         }
@@ -472,10 +545,28 @@ void Bullet::meetBullets(const engine::Rect& box) {
     const bool online = store.isModeOnline();
     const bool duel = store.getGameInfo()->mode == GameMode::PvP;
     const bool playerSide = side_ == Side::Player;
-    // In the level's walk only the other kind of side's bullets that can still be met.
-    const std::vector<Bullet*>* meetable = duel ? nullptr : level_->getMeetableBullets(playerSide);
-    const std::vector<Bullet*>& bullets = meetable != nullptr ? *meetable : level_->getBullets();
-    // By index: nothing here adds to the list, and a stale iterator is never held.
+    // In the level's walk only the other kind of side's bullets that can still be met, their
+    // boxes kept beside them.
+    if (MeetableBullets* meetables = duel ? nullptr : level_->getMeetableBullets()) {
+        std::vector<MeetableBullets::Entry>& entries = meetables->hostileTo(playerSide);
+        const MeetableBullets::Edges own = MeetableBullets::Edges::of(box);
+        // By index: nothing here adds to the list, and a stale iterator is never held.
+        for (std::size_t i = 0; i < entries.size() && state_ == BulletState::Flying; ++i) {
+            Bullet* other = entries[i].bullet;
+            if (other == nullptr || other == this) {
+                continue;
+            }
+            const MeetableBullets::Entry& entry = MeetableBullets::fresh(entries[i]);
+            if (entry.opacity == 0 || !own.overlaps(entry.box)) {
+                continue;
+            }
+            if (meetBullet(other, online)) {
+                return;
+            }
+        }
+        return;
+    }
+    const std::vector<Bullet*>& bullets = level_->getBullets();
     for (std::size_t i = 0; i < bullets.size() && state_ == BulletState::Flying; ++i) {
         Bullet* other = bullets[i];
         if (other == nullptr || other == this) {
@@ -489,23 +580,30 @@ void Bullet::meetBullets(const engine::Rect& box) {
         if (other->getOpacity() == 0 || !StagekitUtils::isStrictIntersect(box, other->getBoundingBox())) {
             continue;
         }
-        if (!online) {
-            other->explode();
-            explode();
-            playEffect(SoundEffect::ExplosionSmall);
+        if (meetBullet(other, online)) {
             return;
         }
-        // Reported once, by the client that fired this bullet; elsewhere it flies on.
-        if (isLocalOwners() && !collideWithBullet_) {
-            if (SmartfoxLayer* lobby = SmartfoxLayer::getInstance()) {
-                lobby->requestBulletHitBullet(this, other);
-            }
-            other->explode();
-            explode();
-            playEffect(SoundEffect::ExplosionSmall);
-        }
-        collideWithBullet_ = true;
     }
+}
+
+bool Bullet::meetBullet(Bullet* other, bool online) {
+    if (!online) {
+        other->explode();
+        explode();
+        playEffect(SoundEffect::ExplosionSmall);
+        return true;
+    }
+    // Reported once, by the client that fired this bullet; elsewhere it flies on.
+    if (isLocalOwners() && !collideWithBullet_) {
+        if (SmartfoxLayer* lobby = SmartfoxLayer::getInstance()) {
+            lobby->requestBulletHitBullet(this, other);
+        }
+        other->explode();
+        explode();
+        playEffect(SoundEffect::ExplosionSmall);
+    }
+    collideWithBullet_ = true;
+    return false;
 }
 
 void Bullet::hitPlayers(const engine::Rect& box, bool anyMode) {

@@ -7,6 +7,8 @@
 // owner test. Engine thread only.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -27,6 +29,8 @@ class Explosion;
 class Level;
 class RecordCheck;
 class Tank;
+
+class ClassicTMXMap;
 
 class Bullet : public engine::Sprite, public Persistable {
 public:
@@ -95,6 +99,18 @@ public:
     // The explosion while exploding (a child); null otherwise.
     Explosion* getExplosion() const { return explosion_; }
 
+    // What changes the box or the opacity is told to the level's bullet walk.
+    void setPosition(const engine::Vec2& position) override;
+    using engine::Node::setPosition;
+    void setRotation(float degrees) override;
+    void setScale(float scale) override;
+    using engine::Node::setScale;
+    void setScaleX(float scaleX) override;
+    void setScaleY(float scaleY) override;
+    void setAnchorPoint(const engine::Vec2& anchor) override;
+    void setContentSize(const engine::Size& size) override;
+    void setOpacity(std::uint8_t opacity) override;
+
     // the step
 
     using FrontTiles = TileStrip;
@@ -132,9 +148,13 @@ private:
     // The steps' phases; each leaves the bullet as the rule says and answers nothing.
     void move(float dt);
     bool isOffField() const;
+    // The cells of the front strip inside the map, into `cells`; answers how many.
+    std::size_t frontCells(const ClassicTMXMap& map, std::array<GameCell, TileStrip::kMostTiles>& cells) const;
     void hitTiles();
     void hitTilesOnline(const FrontTiles& tiles, bool playerSide);
     void meetBullets(const engine::Rect& box);
+    // This bullet and `other` have met: both explode offline; answers whether the walk ends.
+    bool meetBullet(Bullet* other, bool online);
     // Players' tanks; `anyMode` applies the single-player rule online too (a boss's strongest
     // bullet).
     void hitPlayers(const engine::Rect& box, bool anyMode);
@@ -153,6 +173,10 @@ private:
     static engine::Vec2 moved(const engine::Vec2& position, const engine::Node* owner, Direction direction,
                               float sign);
     void addToMap(int zOrder);
+    // Tells the level's bullet walk that the box or the opacity may have changed.
+    void meetChanged();
+
+    friend class MeetableBullets;
 
     Level* level_ = nullptr;
     Direction direction_ = Direction::None;
@@ -174,6 +198,9 @@ private:
     std::uint32_t turnsAt_ = 0;
     double cosine_ = 1.0;
     double sine_ = 0.0;
+    // The entry of the level's bullet walk, as its lists last sorted it.
+    std::int32_t meetSlot_ = -1;
+    bool meetsAsPlayer_ = false;
 };
 
 }  // namespace fortara

@@ -22,6 +22,7 @@
 #include "engine/base/RefPtr.h"
 #include "engine/scene/Node.h"
 #include "sprites/Persistable.h"
+#include "sprites/bullets/MeetableBullets.h"
 #include "sprites/map/TileType.h"
 
 namespace fortara {
@@ -141,10 +142,12 @@ public:
     // lists
 
     std::vector<Bullet*>& getBullets() { return bullets_; }
-    // While the step walks the bullets: those a bullet of the players' side (`playerSide`) or of
-    // another side may meet, every bullet not yet dropped that was not exploding when the walk
-    // began, of the other kind of side, in list order. Null outside that walk.
-    const std::vector<Bullet*>* getMeetableBullets(bool playerSide);
+    // While the step walks the bullets: those a bullet may meet, every bullet not yet dropped
+    // that was not exploding when the walk began, by side, in list order (sorted anew when a
+    // bullet has joined the list since). Null outside that walk.
+    MeetableBullets* getMeetableBullets();
+    // The same lists as they stand, for a bullet telling them of its change.
+    MeetableBullets* getWalkedBullets() { return walkingBullets_ ? &meetables_ : nullptr; }
     std::vector<Enemy*>& getEnemies() { return enemies_; }
     const std::vector<Enemy*>& getEnemies() const { return enemies_; }
     std::vector<Bonus*>& getBonuses() { return bonuses_; }
@@ -342,8 +345,7 @@ protected:
     // size the walk expects (a bullet added meanwhile sorts them anew).
     bool walkingBullets_ = false;
     std::size_t walkedBullets_ = 0;
-    std::vector<Bullet*> playerBullets_;
-    std::vector<Bullet*> otherBullets_;
+    MeetableBullets meetables_;
     // The saved difficulty as the running step read it at its start.
     bool stepping_ = false;
     Difficulty stepDifficulty_ = Difficulty::Easy;

@@ -92,13 +92,6 @@ void walkDropping(std::vector<T*>& list, Spent spent, Step step) {
     walkDropping(list, spent, step, [](T*) {});
 }
 
-void forget(std::vector<Bullet*>& list, const Bullet* bullet) {
-    const auto found = std::find(list.begin(), list.end(), bullet);
-    if (found != list.end()) {
-        list.erase(found);
-    }
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -330,7 +323,7 @@ void Level::stepBoomTanks(float dt) {
 }
 
 bool Level::isWon() const {
-    const bool hasBosses = bossManager_ != nullptr && !bossManager_->getListBoss().empty();
+    const bool hasBosses = bossManager_ != nullptr && bossManager_->getBoss() != nullptr;
     // On a boss stage the boss decides: the enemies still queued do not matter once it is dead.
     if (hasBosses) {
         return bossManager_->isBossesDead();
@@ -351,35 +344,26 @@ void Level::stepBullets(float dt) {
         [this](const Bullet* dropped) {
             --walkedBullets_;
             if (dropped != nullptr) {
-                forget(playerBullets_, dropped);
-                forget(otherBullets_, dropped);
+                meetables_.drop(*dropped);
             }
         });
     walkingBullets_ = false;
-    playerBullets_.clear();
-    otherBullets_.clear();
+    meetables_.clear();
 }
 
 void Level::sortMeetableBullets() {
-    playerBullets_.clear();
-    otherBullets_.clear();
-    for (Bullet* bullet : bullets_) {
-        // An exploding bullet is see-through until it goes, and nothing makes it opaque again.
-        if (bullet != nullptr && bullet->getOpacity() != 0) {
-            (bullet->getSide() == Side::Player ? playerBullets_ : otherBullets_).push_back(bullet);
-        }
-    }
+    meetables_.sort(bullets_);
     walkedBullets_ = bullets_.size();
 }
 
-const std::vector<Bullet*>* Level::getMeetableBullets(bool playerSide) {
+MeetableBullets* Level::getMeetableBullets() {
     if (!walkingBullets_) {
         return nullptr;
     }
     if (bullets_.size() != walkedBullets_) {
         sortMeetableBullets();
     }
-    return playerSide ? &otherBullets_ : &playerBullets_;
+    return &meetables_;
 }
 
 void Level::dropSpentBonuses() {

@@ -112,6 +112,38 @@ void ClassicTMXMap::resolveTerrainLayers() {
         const engine::TileMapLayer* layer = terrain_[i].get();
         cells_[i] = layer != nullptr && layer->getTileGIDs().size() == cells ? layer->getTileGIDs().data() : nullptr;
     }
+    // The kinds are kept when every layer they are made of covers the map (or is missing).
+    keepsKinds_ = cells > 0;
+    for (const Terrain terrain : kKindTerrains) {
+        keepsKinds_ = keepsKinds_ && (terrain_[terrain] == nullptr || cells_[terrain] != nullptr);
+    }
+    kinds_.assign(keepsKinds_ ? cells : 0, TileType::Empty);
+    kindsTaken_ = false;
+}
+
+void ClassicTMXMap::syncKinds() const {
+    const auto width = static_cast<std::size_t>(getMapSize().width);
+    const auto retake = [this, width](std::size_t index) {
+        const LayerCell at{static_cast<float>(index % width), static_cast<float>(index / width)};
+        kinds_[index] = kindAt(at, index);
+    };
+    bool whole = !kindsTaken_;
+    for (std::size_t i = 0; i < kKindTerrains.size() && !whole; ++i) {
+        const engine::TileMapLayer* layer = terrain_[kKindTerrains[i]].get();
+        if (layer != nullptr && layer->getTilesVersion() != kindVersions_[i]) {
+            whole = !layer->forEachChangeSince(kindVersions_[i], retake);
+        }
+    }
+    if (whole) {
+        for (std::size_t index = 0; index < kinds_.size(); ++index) {
+            retake(index);
+        }
+        kindsTaken_ = true;
+    }
+    for (std::size_t i = 0; i < kKindTerrains.size(); ++i) {
+        const engine::TileMapLayer* layer = terrain_[kKindTerrains[i]].get();
+        kindVersions_[i] = layer != nullptr ? layer->getTilesVersion() : 0;
+    }
 }
 
 ClassicTMXMap::Terrain ClassicTMXMap::terrainNamed(const std::string& name) {
@@ -205,11 +237,19 @@ TileType ClassicTMXMap::whatTileIs(const GameCell& cell) const {
         refuseCell("whatTileIs", cell);
         return TileType::Empty;
     }
-    // Read from the layers every time: the scans of every tank and bullet ask for a few cells
-    // each, and four reads cost less than keeping a copy in step with the shots.
     const LayerCell at = toLayerCell(cell, getMapSize().height);
     const std::size_t index = static_cast<std::size_t>(at.row) * static_cast<std::size_t>(getMapSize().width) +
                               static_cast<std::size_t>(at.column);
+    if (!keepsKinds_) {
+        return kindAt(at, index);
+    }
+    if (!kindsTaken_ || kindsChanged()) {
+        syncKinds();
+    }
+    return kinds_[index];
+}
+
+TileType ClassicTMXMap::kindAt(const LayerCell& at, std::size_t index) const {
     // Cover wins over everything under it, except that cover over ice is still slippery.
     if (gidAt(Cover, at, index) > 0) {
         return kIceGids.holds(gidAt(Ground, at, index)) ? TileType::Ice : TileType::Cover;

@@ -110,7 +110,24 @@ private:
     // The six terrain layers, by their place in this list.
     enum Terrain : std::size_t { Ground, GroundDecor, Walls, SecondWalls, Cracks, Cover, TerrainCount };
 
+    // The layers a cell's kind is made of.
+    static constexpr std::array<Terrain, 4> kKindTerrains = {Ground, Walls, SecondWalls, Cover};
+
     void resolveTerrainLayers();
+    // The kind as the layers make it, at a cell known to lie inside the map.
+    TileType kindAt(const LayerCell& at, std::size_t index) const;
+    // Whether a layer of the kinds has changed since they were last brought up to date.
+    bool kindsChanged() const {
+        for (std::size_t i = 0; i < kKindTerrains.size(); ++i) {
+            const engine::TileMapLayer* layer = terrain_[kKindTerrains[i]].get();
+            if (layer != nullptr && layer->getTilesVersion() != kindVersions_[i]) {
+                return true;
+            }
+        }
+        return false;
+    }
+    // Brings the kept kinds up to date: the changed cells, or every cell.
+    void syncKinds() const;
     // The layer's gid at a cell known to lie inside the map, `index` being its place row by row
     // from the top; 0 without the layer.
     std::uint32_t gidAt(Terrain terrain, const LayerCell& cell, std::size_t index) const;
@@ -129,6 +146,13 @@ private:
     // stage maps' layers do (else null, and the layer is asked): a layer's cells stay where
     // they are for its life.
     std::array<const std::uint32_t*, TerrainCount> cells_{};
+    // Every cell's kind, row by row from the top, kept in step with the layers through their
+    // change counts: the scans of every tank and bullet ask for several cells each step. Kept
+    // only when each layer of the kinds covers the map or is missing.
+    bool keepsKinds_ = false;
+    mutable bool kindsTaken_ = false;
+    mutable std::vector<TileType> kinds_;
+    mutable std::array<std::uint64_t, kKindTerrains.size()> kindVersions_{};
 };
 
 }  // namespace fortara

@@ -8,6 +8,7 @@
 
 #include "engine/base/RefPtr.h"
 #include "sprites/map/ClassicGid.h"
+#include "sprites/map/TileType.h"
 
 namespace fortara {
 
@@ -33,6 +34,28 @@ public:
 
 private:
     std::array<value_type, kMostTiles> tiles_;
+    std::size_t count_ = 0;
+};
+
+// The kinds of such a strip's cells alone, in the same order: for the scans that only ask what
+// lies ahead, which need no tile records.
+class KindStrip {
+public:
+    using const_iterator = const TileType*;
+
+    void push_back(TileType kind) {
+        if (count_ < TileStrip::kMostTiles) {
+            kinds_[count_++] = kind;
+        }
+    }
+    std::size_t size() const { return count_; }
+    bool empty() const { return count_ == 0; }
+    TileType operator[](std::size_t i) const { return kinds_[i]; }
+    const_iterator begin() const { return kinds_.data(); }
+    const_iterator end() const { return kinds_.data() + count_; }
+
+private:
+    std::array<TileType, TileStrip::kMostTiles> kinds_{};
     std::size_t count_ = 0;
 };
 

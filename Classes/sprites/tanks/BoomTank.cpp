@@ -22,6 +22,7 @@
 #include "services/ServiceLocator.h"
 #include "sfs2x/data/SFSObject.h"
 #include "sprites/Castle.h"
+#include "sprites/KeptFrame.h"
 #include "sprites/level/Level.h"
 #include "sprites/map/ClassicTMXMap.h"
 #include "sprites/tanks/Player.h"
@@ -49,6 +50,24 @@ int quarterOf(float angle) {
         }
     }
     return -1;
+}
+
+std::string trackFrameName(int track) {
+    char name[64];
+    std::snprintf(name, sizeof name, BoomTank::kFrameFormat, track);
+    return name;
+}
+
+// The track picture's frame, kept until the sprite-frame cache changes: every kamikaze tank
+// shows the other picture on every step.
+engine::SpriteFrame* trackFrameOf(int track) {
+    if (track != 1 && track != 2) {
+        return engine::SpriteFrameCache::getInstance()->getSpriteFrameByName(trackFrameName(track));
+    }
+    static auto* kept = new std::array<KeptFrame, 2>();
+    static const auto* names = new std::array<std::string, 2>{trackFrameName(1), trackFrameName(2)};
+    const auto index = static_cast<std::size_t>(track - 1);
+    return (*kept)[index].get((*names)[index]);
 }
 
 }  // namespace
@@ -82,9 +101,7 @@ bool BoomTank::initWithParams(Level* level, int speed, int damage) {
     targetIndex_ = players > 0 ? Utils::randomIndexPlayer(players) : 0;
     paused_ = false;
     side_ = Side::Kamikaze;
-    char name[64];
-    std::snprintf(name, sizeof name, kFrameFormat, trackFrame_);
-    if (engine::SpriteFrame* frame = engine::SpriteFrameCache::getInstance()->getSpriteFrameByName(name)) {
+    if (engine::SpriteFrame* frame = trackFrameOf(trackFrame_)) {
         setSpriteFrame(frame);
     }
     setRotation(kExitRotation);
@@ -312,9 +329,7 @@ void BoomTank::applyRun(float rotation, const engine::Vec2& position, const engi
 
 void BoomTank::setupSprite() {
     trackFrame_ = 3 - trackFrame_;
-    char name[64];
-    std::snprintf(name, sizeof name, kFrameFormat, trackFrame_);
-    if (engine::SpriteFrame* frame = engine::SpriteFrameCache::getInstance()->getSpriteFrameByName(name)) {
+    if (engine::SpriteFrame* frame = trackFrameOf(trackFrame_)) {
         setSpriteFrame(frame);
     }
 }

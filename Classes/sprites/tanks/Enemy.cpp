@@ -24,6 +24,7 @@
 #include "sfs2x/data/SFSObject.h"
 #include "sprites/Castle.h"
 #include "sprites/HealthBar.h"
+#include "sprites/KeptFrame.h"
 #include "sprites/RecordCheck.h"
 #include "sprites/level/Level.h"
 #include "sprites/map/ClassicTMXMap.h"
@@ -59,6 +60,17 @@ const std::string& tankFrameName(std::size_t kind, int heading, int track) {
         name = format();
     }
     return name;
+}
+// A tank frame, kept until the sprite-frame cache changes: an enemy shows the other track
+// picture on every step.
+engine::SpriteFrame* tankFrame(std::size_t kind, int heading, int track) {
+    if (kind >= TankCount || heading < 0 || heading >= kHeadings || track < 1 || track > kTrackPictures) {
+        return engine::SpriteFrameCache::getInstance()->getSpriteFrameByName(tankFrameName(kind, heading, track));
+    }
+    static auto* kept = new std::vector<KeptFrame>(TankCount * kHeadings * kTrackPictures);
+    return (*kept)[(kind * kHeadings + static_cast<std::size_t>(heading)) * kTrackPictures +
+                   static_cast<std::size_t>(track - 1)]
+        .get(tankFrameName(kind, heading, track));
 }
 // The stats: speed, power, hit points and shoot-rate levels.
 constexpr const char* kSpeedKey = "Speed";
@@ -320,8 +332,8 @@ void Enemy::move(float dt) {
         healthBar_->updatePosition(target.y == field.height - size.height / 2.f);
     }
 
-    for (const auto& tile : getFrontTilesAtPosition(map_, position, heading)) {
-        if (stopsEnemy(tile->getKind())) {
+    for (const TileType kind : getFrontKindsAtPosition(map_, position, heading)) {
+        if (stopsEnemy(kind)) {
             redecideAtWall();
             return;
         }
@@ -384,8 +396,8 @@ engine::Rect Enemy::behindStrip(Direction heading, float reach) const {
 }
 
 bool Enemy::isIntersectWithObstacles() const {
-    for (const auto& tile : getFrontTilesAtPosition(map_, getPosition(), direction_)) {
-        if (isObstacle(tile->getKind())) {
+    for (const TileType kind : getFrontKindsAtPosition(map_, getPosition(), direction_)) {
+        if (isObstacle(kind)) {
             return true;
         }
     }
@@ -452,9 +464,8 @@ void Enemy::setupSprite() {
     if (!isHeading(direction_)) {
         return;
     }
-    const std::string& name =
-        tankFrameName(static_cast<std::size_t>(indexConfig_), static_cast<int>(direction_), trackFrame_);
-    if (engine::SpriteFrame* frame = engine::SpriteFrameCache::getInstance()->getSpriteFrameByName(name)) {
+    if (engine::SpriteFrame* frame =
+            tankFrame(static_cast<std::size_t>(indexConfig_), static_cast<int>(direction_), trackFrame_)) {
         setSpriteFrame(frame);
     }
     if (level_ != nullptr && !hitTint_) {

@@ -295,8 +295,7 @@ void Player::move(Direction heading, float dt) {
         scheduleOnce([this](float elapsed) { stopSlipOn(elapsed); }, kSlideSeconds, kSlideKey);
     }
 
-    for (const auto& tile : getFrontTilesAtPosition(map_, position, heading)) {
-        const TileType kind = tile->getKind();
+    for (const TileType kind : getFrontKindsAtPosition(map_, position, heading)) {
         if ((kind == TileType::Water && !amphibious_) || kind == TileType::Brick || kind == TileType::Steel ||
             kind == TileType::SecondWall) {
             return;
@@ -670,8 +669,8 @@ Direction Player::getMoveDecision() {
 }
 
 bool Player::frontHoldsObstacle(const engine::Vec2& position) const {
-    for (const auto& tile : getFrontTilesAtPosition(map_, position, direction_)) {
-        if (isObstacle(tile->getKind())) {
+    for (const TileType kind : getFrontKindsAtPosition(map_, position, direction_)) {
+        if (isObstacle(kind)) {
             return true;
         }
     }
@@ -750,8 +749,8 @@ bool Player::isIntersectWithObstacles(const engine::Vec2& position) const {
 }
 
 bool Player::isIntersectWithObstacles(const engine::Vec2& position, TileType kind) const {
-    for (const auto& tile : getFrontTilesAtPosition(map_, position, direction_)) {
-        if (tile->getKind() == kind) {
+    for (const TileType ahead : getFrontKindsAtPosition(map_, position, direction_)) {
+        if (ahead == kind) {
             return true;
         }
     }

@@ -116,17 +116,14 @@ void Tank::turnAround() {
     rotate(static_cast<Direction>((static_cast<std::int32_t>(direction_) + 2) % 4), false);
 }
 
-Tank::FrontTiles Tank::getFrontTilesAtPosition(const ClassicTMXMap* map, const engine::Vec2& position,
-                                               Direction heading) const {
-    FrontTiles tiles;
+std::size_t Tank::frontCellsAt(const ClassicTMXMap* map, const engine::Vec2& position, Direction heading,
+                               std::array<GameCell, TileStrip::kMostTiles>& cells) const {
     if (map == nullptr || !isHeading(heading)) {
-        return tiles;
+        return 0;
     }
     const GameCell centre = map->tilePosFromLocation(position);
     const float tx = centre.column;
     const float ty = centre.row;
-    // At most four cells, in a fixed array: the scan runs for every tank every step.
-    std::array<GameCell, 4> cells{};
     std::size_t count = 0;
     if (isPlayerTank() && shrink_) {
         count = 2;
@@ -147,16 +144,38 @@ Tank::FrontTiles Tank::getFrontTilesAtPosition(const ClassicTMXMap* map, const e
         }
     }
     for (std::size_t i = 0; i < count; ++i) {
-        const GameCell& cell = cells[i];
-        if (!isInsideMapCell(cell.column, cell.row)) {
-            break;
+        if (!isInsideMapCell(cells[i].column, cells[i].row)) {
+            return i;
         }
+    }
+    return count;
+}
+
+Tank::FrontTiles Tank::getFrontTilesAtPosition(const ClassicTMXMap* map, const engine::Vec2& position,
+                                               Direction heading) const {
+    FrontTiles tiles;
+    // At most four cells, in a fixed array: the scan runs for every tank every step.
+    std::array<GameCell, TileStrip::kMostTiles> cells{};
+    const std::size_t count = frontCellsAt(map, position, heading, cells);
+    for (std::size_t i = 0; i < count; ++i) {
+        const GameCell& cell = cells[i];
         const engine::Rect rect = map->rectFromTilePos(cell);
         if (ClassicGid* gid = ClassicGid::reuse(map->whatTileIs(cell), rect.origin.x, rect.origin.y, cell)) {
             tiles.emplace_back(gid);
         }
     }
     return tiles;
+}
+
+KindStrip Tank::getFrontKindsAtPosition(const ClassicTMXMap* map, const engine::Vec2& position,
+                                        Direction heading) const {
+    KindStrip kinds;
+    std::array<GameCell, TileStrip::kMostTiles> cells{};
+    const std::size_t count = frontCellsAt(map, position, heading, cells);
+    for (std::size_t i = 0; i < count; ++i) {
+        kinds.push_back(map->whatTileIs(cells[i]));
+    }
+    return kinds;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -204,7 +223,8 @@ bool Tank::hasBossCollision(const engine::Rect& rect) const {
     if (level_ == nullptr || level_->getBossManager() == nullptr) {
         return false;
     }
-    for (BaseBoss* boss : level_->getBossManager()->getListBoss()) {
+    // The stage's one boss, without the list a copy of which each test would make.
+    if (BaseBoss* boss = level_->getBossManager()->getBoss()) {
         // The marine's body is water; only its turrets stand in the way.
         const bool touched =
             (boss->getType() != BossType::Marine && StagekitUtils::isStrictIntersect(rect, boss->getBoundingBox())) ||

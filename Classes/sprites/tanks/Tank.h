@@ -8,6 +8,8 @@
 // pointers; bullets hold a counted reference to the tank that fired them. Engine thread only.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -175,6 +177,9 @@ public:
     // the first tile outside the map and owns its records.
     FrontTiles getFrontTilesAtPosition(const ClassicTMXMap* map, const engine::Vec2& position,
                                        Direction heading) const;
+    // The same tiles' kinds alone.
+    KindStrip getFrontKindsAtPosition(const ClassicTMXMap* map, const engine::Vec2& position,
+                                      Direction heading) const;
 
     // firing
 
@@ -262,6 +267,9 @@ protected:
     HealthBar* healthBar_ = nullptr;
 
 private:
+    // The cells of the front strip inside the map, into `cells`; answers how many.
+    std::size_t frontCellsAt(const ClassicTMXMap* map, const engine::Vec2& position, Direction heading,
+                             std::array<GameCell, TileStrip::kMostTiles>& cells) const;
     void finishExplosion();
     // The explosion's animation (tag 1000), then dead.
     void runExplosion();

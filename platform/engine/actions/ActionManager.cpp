@@ -20,8 +20,17 @@ struct ActionManager::TargetActions {
     Node* target = nullptr;
     bool paused = false;
     bool dirty = false;  // in dirty_
+    // Dropped, out of the index, and left in the list until it is compacted; its target may
+    // be gone.
+    bool gone = false;
     std::vector<Entry> actions;
 };
+
+namespace {
+// Dropped targets wait in the list until they are this many and half of it: a node leaving
+// the tree drops its entry, and erasing from the middle of a long list each time costs more.
+constexpr std::size_t kFewestGoneToCompact = 32;
+}  // namespace
 
 // One walk over the lists; the outermost one purges when it ends.
 class ActionManager::Walk {
@@ -153,7 +162,9 @@ void ActionManager::removeAllActions() {
     Walk walk(*this);
     // By index: no target goes before the walk ends, and one added by a stop is walked too.
     for (std::size_t t = 0; t < targets_.size(); ++t) {
-        stopAll(*targets_[t]);
+        if (!targets_[t]->gone) {
+            stopAll(*targets_[t]);
+        }
     }
 }
 
@@ -180,7 +191,9 @@ std::size_t ActionManager::getNumberOfRunningActionsInTarget(const Node* target)
 std::size_t ActionManager::getNumberOfRunningActions() const {
     std::size_t count = 0;
     for (const auto& actions : targets_) {
-        count += getNumberOfRunningActionsInTarget(actions->target);
+        if (!actions->gone) {
+            count += getNumberOfRunningActionsInTarget(actions->target);
+        }
     }
     return count;
 }
@@ -225,7 +238,9 @@ void ActionManager::update(float dt) {
         held_.clear();
         held_.reserve(targets_.size());
         for (const auto& actions : targets_) {
-            held_.emplace_back(actions->target);
+            if (!actions->gone) {
+                held_.emplace_back(actions->target);
+            }
         }
         const std::size_t targetCount = targets_.size();
         for (std::size_t t = 0; t < targetCount; ++t) {
@@ -253,13 +268,20 @@ void ActionManager::update(float dt) {
 }
 
 void ActionManager::purge() {
-    std::vector<TargetActions*> dirty;
-    dirty.swap(dirty_);
-    if (dirty.empty()) {
+    if (dirty_.empty()) {
         return;
     }
+    // The buffers are kept for their capacity; a purge that the freeing below brings back in
+    // takes fresh ones.
+    const bool outermost = !purging_;
+    purging_ = true;
+    std::vector<TargetActions*> dirty;
     std::vector<RefPtr<Action>> dropped;
-    bool emptied = false;
+    if (outermost) {
+        dirty.swap(spareDirty_);
+        dropped.swap(spareDropped_);
+    }
+    dirty.swap(dirty_);
     for (TargetActions* actions : dirty) {
         actions->dirty = false;
         auto& list = actions->actions;
@@ -269,21 +291,26 @@ void ActionManager::purge() {
             }
         }
         list.erase(std::remove_if(list.begin(), list.end(), [](const Entry& e) { return e.removed; }), list.end());
-        emptied = emptied || (list.empty() && !actions->paused);
+        if (list.empty() && !actions->paused && !actions->gone) {
+            index_.erase(actions->target);
+            actions->gone = true;
+            ++gone_;
+        }
     }
-    if (emptied) {
+    if (gone_ >= kFewestGoneToCompact && gone_ * 2 >= targets_.size()) {
         targets_.erase(std::remove_if(targets_.begin(), targets_.end(),
-                                      [this](const std::unique_ptr<TargetActions>& a) {
-                                          if (a->actions.empty() && !a->paused) {
-                                              index_.erase(a->target);
-                                              return true;
-                                          }
-                                          return false;
-                                      }),
+                                      [](const std::unique_ptr<TargetActions>& a) { return a->gone; }),
                        targets_.end());
+        gone_ = 0;
     }
     // The lists are whole again: whatever freeing these frees may come back in.
+    dirty.clear();
     dropped.clear();
+    if (outermost) {
+        dirty.swap(spareDirty_);
+        dropped.swap(spareDropped_);
+        purging_ = false;
+    }
 }
 
 }  // namespace engine

@@ -70,6 +70,12 @@ private:
     std::vector<RefPtr<Node>> held_;
     // Walks in progress; while there is one, the lists only grow and entries are only marked.
     int walks_ = 0;
+    // Dropped targets still in targets_.
+    std::size_t gone_ = 0;
+    // The outermost purge's buffers, kept between purges.
+    bool purging_ = false;
+    std::vector<TargetActions*> spareDirty_;
+    std::vector<RefPtr<Action>> spareDropped_;
 };
 
 }  // namespace engine

@@ -22,6 +22,7 @@ bool Animate::initWithAnimation(Animation* animation) {
     }
     animation_ = animation;
     splitTimes_.clear();
+    splitTimes_.reserve(animation->getFrames().size());
     const float totalUnits = animation->getTotalDelayUnits();
     float units = 0.f;
     for (const auto& frame : animation->getFrames()) {

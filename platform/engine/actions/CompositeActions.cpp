@@ -51,6 +51,8 @@ bool Sequence::initWithTwoActions(FiniteTimeAction* first, FiniteTimeAction* sec
     RefPtr<FiniteTimeAction> a(first), b(second);
     actions_[0] = a;
     actions_[1] = b;
+    instant_[0] = isInstant(first);
+    instant_[1] = isInstant(second);
     return ActionInterval::initWithDuration(first->getDuration() + second->getDuration());
 }
 
@@ -113,7 +115,7 @@ void Sequence::update(float t) {
     if (found != last_) {
         actions_[found]->startWithTarget(target_);
         lastInstantRan_ = false;
-    } else if (lastInstantRan_ && isInstant(actions_[found].get())) {
+    } else if (lastInstantRan_ && instant_[found]) {
         return;  // an instant action runs once
     }
     last_ = found;

@@ -36,6 +36,8 @@ protected:
 
 private:
     RefPtr<FiniteTimeAction> actions_[2];
+    // Whether each is an instant action, taken when the pair is set: every step asks.
+    bool instant_[2] = {false, false};
     float split_ = 0.f;
     int last_ = -1;
     bool lastInstantRan_ = false;

@@ -1,6 +1,7 @@
 #include "engine/scene/Scale9Sprite.h"
 
 #include <algorithm>
+#include <string>
 
 #include "engine/base/Log.h"
 #include "engine/director/Director.h"
@@ -153,9 +154,12 @@ void Scale9Sprite::setRenderingType(RenderingType type) {
 }
 
 void Scale9Sprite::setState(State state) {
+    // The names made once: tanks set their state every step, and each name is longer than a
+    // short string holds.
+    static const std::string* gray = new std::string(GLProgram::SHADER_NAME_POSITION_GRAYSCALE);
+    static const std::string* normal = new std::string(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR);
     state_ = state;
-    setGLProgramState(GLProgramState::getOrCreateWithGLProgramName(
-        state == State::GRAY ? GLProgram::SHADER_NAME_POSITION_GRAYSCALE : GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR));
+    setGLProgramState(GLProgramState::getOrCreateWithGLProgramName(state == State::GRAY ? *gray : *normal));
 }
 
 void Scale9Sprite::setContentSize(const Size& size) {

@@ -171,6 +171,7 @@ bool SpriteFrameCache::addFrames(const ValueMap& atlas, Texture2D* texture, cons
             rotated = entry(f, "textureRotated").asBool();
             for (const Value& alias : entry(f, "aliases").asValueVector()) {
                 aliases_[alias.asString()] = name;
+                ++generation_;
             }
         }
         if (!ok || rect.size.width < 0.f || rect.size.height < 0.f) {
@@ -178,6 +179,7 @@ bool SpriteFrameCache::addFrames(const ValueMap& atlas, Texture2D* texture, cons
             continue;
         }
         frames_[name] = SpriteFrame::createWithTextureInPixels(texture, rect, rotated, offset, source);
+        ++generation_;
         names.insert(name);
     }
     return true;
@@ -191,6 +193,7 @@ bool SpriteFrameCache::isSpriteFramesWithFileLoaded(const std::string& plist) co
 void SpriteFrameCache::addSpriteFrame(SpriteFrame* frame, const std::string& name) {
     if (frame) {
         frames_[name] = frame;
+        ++generation_;
     }
 }
 
@@ -228,6 +231,7 @@ std::string SpriteFrameCache::findSpriteFrameName(const Texture2D* texture, cons
 void SpriteFrameCache::removeSpriteFrameByName(const std::string& name) {
     frames_.erase(name);
     aliases_.erase(name);
+    ++generation_;
 }
 
 void SpriteFrameCache::removeSpriteFramesFromFile(const std::string& plist) {
@@ -240,11 +244,13 @@ void SpriteFrameCache::removeSpriteFramesFromFile(const std::string& plist) {
         frames_.erase(name);
     }
     framesOfFile_.erase(it);
+    ++generation_;
 }
 
 void SpriteFrameCache::removeSpriteFrames() {
     frames_.clear();
     aliases_.clear();
+    ++generation_;
     framesOfFile_.clear();
 }
 
@@ -252,6 +258,7 @@ void SpriteFrameCache::removeUnusedSpriteFrames() {
     for (auto it = frames_.begin(); it != frames_.end();) {
         if (it->second->getReferenceCount() == 1) {
             it = frames_.erase(it);
+            ++generation_;
         } else {
             ++it;
         }

@@ -2,6 +2,7 @@
 // offset, rotated flag and source size, in pixels) or added one by one.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -43,12 +44,16 @@ public:
     // Drops frames only the cache holds.
     void removeUnusedSpriteFrames();
     std::size_t getSpriteFrameCount() const { return frames_.size(); }
+    // Moves on whenever a name may answer another frame than before (frames or aliases added or
+    // removed): a caller that keeps the frames it looked up looks again only then.
+    std::uint64_t getGeneration() const { return generation_; }
 
 private:
     SpriteFrameCache() = default;
     bool addFrames(const ValueMap& atlas, Texture2D* texture, const std::string& plistKey);
 
     std::unordered_map<std::string, RefPtr<SpriteFrame>> frames_;
+    std::uint64_t generation_ = 0;
     std::unordered_map<std::string, std::string> aliases_;
     // Atlas (full path) to the frame names it added.
     std::unordered_map<std::string, std::unordered_set<std::string>> framesOfFile_;

@@ -63,6 +63,7 @@ bool TileMapLayer::initWithLayer(const TileSetInfo* tileset, const TileLayerInfo
     properties_ = layer.properties;
     gids_ = layer.gids;
     ++tilesVersion_;
+    journalFrom_ = tilesVersion_;
     setName(layer.name);
     setVisible(layer.visible);
     setOpacity(layer.opacity);
@@ -96,6 +97,11 @@ bool TileMapLayer::cellIndex(const Vec2& cell, const char* caller, std::size_t& 
     return true;
 }
 
+void TileMapLayer::noteChange(std::size_t index) {
+    ++tilesVersion_;
+    changedCells_[tilesVersion_ % kRememberedChanges] = index;
+}
+
 std::uint32_t TileMapLayer::refuseGIDAt(const Vec2& cell) const {
     std::size_t index = 0;
     return cellIndex(cell, "getTileGIDAt", index) ? gids_[index] : 0u;
@@ -111,7 +117,7 @@ void TileMapLayer::setTileGID(std::uint32_t gid, const Vec2& cell) {
         return;
     }
     gids_[index] = gid;
-    ++tilesVersion_;
+    noteChange(index);
     auto it = tileSprites_.find(index);
     if (it != tileSprites_.end()) {
         setupTileSprite(it->second.get(), index, gid);
@@ -125,7 +131,7 @@ void TileMapLayer::removeTileAt(const Vec2& cell) {
         return;
     }
     gids_[index] = 0;
-    ++tilesVersion_;
+    noteChange(index);
     auto it = tileSprites_.find(index);
     if (it != tileSprites_.end()) {
         RefPtr<Sprite> sprite = std::move(it->second);

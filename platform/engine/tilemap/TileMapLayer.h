@@ -7,6 +7,8 @@
 // `removeTileAt`. A tile sprite removed by other means hands the cell back to the batch.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <unordered_map>
@@ -61,6 +63,21 @@ public:
     // Counts the changes to the layer's tiles, so a reader can keep what it derived from them
     // until the next change.
     std::uint64_t getTilesVersion() const { return tilesVersion_; }
+    // The changes the layer remembers, for readers that keep something per cell.
+    static constexpr std::size_t kRememberedChanges = 64;
+    // Calls `visit(index)` (the cell's place in getTileGIDs) for each change after version
+    // `since`, oldest first; false, visiting nothing, when the layer does not remember them all
+    // (too many since, or a version from before the layer was set up).
+    template <typename Visit>
+    bool forEachChangeSince(std::uint64_t since, Visit visit) const {
+        if (since < journalFrom_ || since > tilesVersion_ || tilesVersion_ - since > kRememberedChanges) {
+            return false;
+        }
+        for (std::uint64_t version = since + 1; version <= tilesVersion_; ++version) {
+            visit(changedCells_[version % kRememberedChanges]);
+        }
+        return true;
+    }
     // Every cell's gid, flags included, row by row from the top: for readers that scan many
     // cells and have checked them against the layer's size. The cells stay in place (changed,
     // never moved) for the life of the layer.
@@ -100,8 +117,14 @@ private:
     void rebuildQuads();
     void recolourQuads();
 
+    // A cell's change: counted, and remembered among the last few.
+    void noteChange(std::size_t index);
+
     std::string layerName_;
     std::uint64_t tilesVersion_ = 0;
+    // The version the layer was set up at; the changes after it are remembered.
+    std::uint64_t journalFrom_ = 0;
+    std::array<std::size_t, kRememberedChanges> changedCells_{};
     Size layerSize_;
     Size mapTileSize_;
     TileSetInfo tileset_;

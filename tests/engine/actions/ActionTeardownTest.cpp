@@ -174,5 +174,51 @@ TEST_F(ActionWalkTest, RemovingAllActionsStopsThemOnEveryTarget) {
     }
 }
 
+// Targets that come and go by the dozen (nodes leaving the tree) leave the ones that stay
+// stepping in the order of their first action, and are counted by nobody once gone, also when a
+// new node takes a gone one's address.
+TEST_F(ActionWalkTest, TargetsThatComeAndGoLeaveTheOthersInTheirOrder) {
+    ActionManager* manager = director_->getActionManager();
+    std::vector<std::string> log;
+    const auto note = [&log](const char* what) { return CallFunc::create([&log, what] { log.push_back(what); }); };
+    RefPtr<Node> second = Node::create();
+    RefPtr<Node> first = Node::create();
+    for (Node* node : {second.get(), first.get()}) {
+        node->onEnter();
+        node->runAction(DelayTime::create(100.f));  // keeps the node's place: second, then first
+    }
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        std::vector<RefPtr<Node>> passing;
+        for (int i = 0; i < 40; ++i) {
+            RefPtr<Node> node = Node::create();
+            node->onEnter();
+            node->runAction(DelayTime::create(100.f));
+            node->runAction(note("passing"));
+            passing.push_back(node);
+        }
+        EXPECT_EQ(manager->getNumberOfRunningActions(), 2u + 80u);
+        first->runAction(note("first"));
+        second->runAction(note("second"));
+        log.clear();
+        frames(1);
+        ASSERT_EQ(log.size(), 42u);
+        EXPECT_EQ(log[0], "second");
+        EXPECT_EQ(log[1], "first");
+        for (RefPtr<Node>& node : passing) {
+            node->onExit();
+            node->cleanup();
+            node = nullptr;
+        }
+        AutoreleasePool::current().clear();
+        EXPECT_EQ(manager->getNumberOfRunningActions(), 2u);
+    }
+    for (Node* node : {second.get(), first.get()}) {
+        node->onExit();
+        node->cleanup();
+    }
+    EXPECT_EQ(manager->getNumberOfRunningActions(), 0u);
+}
+
 }  // namespace
 }  // namespace engine::testing

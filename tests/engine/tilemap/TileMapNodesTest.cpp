@@ -135,6 +135,41 @@ TEST_F(TileMapNodesTest, GidsAreReadAndChangedByLayerCell) {
     EXPECT_EQ(cracks->getBatchQuadCount(), 1u);
 }
 
+TEST_F(TileMapNodesTest, ChangesSinceAVersionAreVisitedInOrderWhileRemembered) {
+    TileMap* map = TileMap::create("maps/1.tmx");
+    ASSERT_NE(map, nullptr);
+    TileMapLayer* walls = map->getLayer("walls");
+    const std::uint64_t built = walls->getTilesVersion();
+    const auto changesSince = [walls](std::uint64_t since, std::vector<std::size_t>& cells) {
+        cells.clear();
+        return walls->forEachChangeSince(since, [&cells](std::size_t index) { cells.push_back(index); });
+    };
+    std::vector<std::size_t> cells;
+    EXPECT_TRUE(changesSince(built, cells));
+    EXPECT_TRUE(cells.empty());
+    EXPECT_FALSE(changesSince(built - 1, cells)) << "the set-up itself is no cell's change";
+
+    walls->setTileGID(1, Vec2(0, 0));
+    walls->removeTileAt(Vec2(3, 2));
+    walls->setTileGID(0, Vec2(1, 0));
+    walls->setTileGID(9, Vec2(7, 7));  // outside: no change
+    ASSERT_TRUE(changesSince(built, cells));
+    EXPECT_EQ(cells, (std::vector<std::size_t>{0, 11, 1}));
+    ASSERT_TRUE(changesSince(built + 2, cells));
+    EXPECT_EQ(cells, (std::vector<std::size_t>{1}));
+
+    // More changes than the layer remembers: the reader must read every cell again.
+    const std::uint64_t before = walls->getTilesVersion();
+    for (std::size_t i = 0; i <= TileMapLayer::kRememberedChanges; ++i) {
+        walls->setTileGID(1 + static_cast<std::uint32_t>(i % 2), Vec2(static_cast<float>(i % 4), 1));
+    }
+    EXPECT_FALSE(changesSince(before, cells));
+    EXPECT_TRUE(cells.empty());
+    ASSERT_TRUE(changesSince(before + 1, cells));
+    EXPECT_EQ(cells.size(), TileMapLayer::kRememberedChanges);
+    EXPECT_EQ(cells.back(), 4u + TileMapLayer::kRememberedChanges % 4);
+}
+
 TEST_F(TileMapNodesTest, CellsOutsideTheLayerChangeNothing) {
     TileMap* map = TileMap::create("maps/1.tmx");
     ASSERT_NE(map, nullptr);

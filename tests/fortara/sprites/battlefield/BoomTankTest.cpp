@@ -118,6 +118,26 @@ TEST_F(BoomTankTest, ItLeavesTheFactoryDownwardThenMovesOnePointAStepWhateverIts
     }
 }
 
+// The track pictures are kept between steps; one replaced in the cache (a sheet read again)
+// shows from the next step on.
+TEST_F(BoomTankTest, ItShowsTheTrackPictureTheCacheHoldsNow) {
+    BoomTank* tank = boomTank({208, 300});
+    auto* cache = engine::SpriteFrameCache::getInstance();
+    const auto picture = [cache](int n) {
+        return cache->findSpriteFrame("tank-boom-boss-factory-" + std::to_string(n) + ".png");
+    };
+    steps(tank, 1);
+    const engine::RefPtr<engine::SpriteFrame> old1(picture(1));
+    const engine::RefPtr<engine::SpriteFrame> old2(picture(2));
+    ASSERT_TRUE(tank->isFrameDisplayed(old1.get()) || tank->isFrameDisplayed(old2.get()));
+    for (int n = 1; n <= 2; ++n) {
+        fortara_test::addSolidFrame("tank-boom-boss-factory-" + std::to_string(n) + ".png", 16, 16);
+    }
+    steps(tank, 1);
+    EXPECT_TRUE(tank->isFrameDisplayed(picture(1)) || tank->isFrameDisplayed(picture(2)));
+    EXPECT_FALSE(tank->isFrameDisplayed(old1.get()) || tank->isFrameDisplayed(old2.get()));
+}
+
 // ---------------------------------------------------------------------------------------------
 // contact
 

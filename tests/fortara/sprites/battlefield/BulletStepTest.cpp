@@ -207,6 +207,24 @@ TEST_F(BulletStepTest, BulletsOfOpposedSidesMeetAndBothExplode) {
     EXPECT_EQ(mine->getState(), BulletState::Flying) << "an exploding bullet no longer counts";
 }
 
+// In the level's walk a bullet meets another where that one is now: one that has moved this
+// step since an earlier bullet looked at it is met at its new place.
+TEST_F(BulletStepTest, InTheLevelsWalkABulletMeetsAnotherWhereItHasMovedTo) {
+    Bullet* looker = tankBullet(playerOwner(), {100, 100}, Direction::Right);
+    Bullet* climbing = tankBullet(enemyOwner(), {200, 200}, Direction::Up);
+    const float height = climbing->getBoundingBox().size.height;
+    // Five points apart: the climbing bullet's step (3.17) and the falling one's together close
+    // the gap, either alone does not.
+    Bullet* falling = tankBullet(playerOwner(), {200, 200 + height + 5.f}, Direction::Down);
+    level_->putState(Level::Playing);
+    level_->queue().push_back(kBasicKind);  // the field is not won
+    level_->update(kStep);
+    ASSERT_EQ(level_->getState(), Level::Playing);
+    EXPECT_EQ(looker->getState(), BulletState::Flying);
+    EXPECT_EQ(climbing->getState(), BulletState::Exploding);
+    EXPECT_EQ(falling->getState(), BulletState::Exploding);
+}
+
 TEST_F(BulletStepTest, PlayersTanksTakeHostileBulletsShieldsSpendThemFriendlyOnesPass) {
     Player* target = alivePlayer({200, 200}, 1);
     const int health = target->getHealth();

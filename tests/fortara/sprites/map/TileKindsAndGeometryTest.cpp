@@ -109,6 +109,14 @@ TEST_F(TileKindsAndGeometryTest, AKindAlreadyReadFollowsEveryLaterChangeOfTheCel
     EXPECT_EQ(again->whatTileIs(brick), TileType::Brick);
     ASSERT_TRUE(again->load(map_->save()));
     EXPECT_EQ(again->whatTileIs(brick), TileType::Steel);
+
+    // More changes between two reads than a layer remembers, the last of them to the brick.
+    for (std::size_t i = 0; i <= engine::TileMapLayer::kRememberedChanges; ++i) {
+        put(map_.get(), "Terrain-1", {static_cast<float>(i % 52), static_cast<float>(10 + i / 52)}, 33);
+    }
+    map_->removeTileAt(brick, walls);
+    EXPECT_EQ(map_->whatTileIs(brick), TileType::Empty);
+    EXPECT_EQ(map_->whatTileIs({0, 10}), TileType::Brick) << "the first of them, no longer remembered";
 }
 
 TEST_F(TileKindsAndGeometryTest, MissingLayersHoldNoTiles) {

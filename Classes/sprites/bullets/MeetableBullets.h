@@ -1,0 +1,74 @@
+// The bullets the level's bullet walk lets meet, by side, each with its box and opacity kept
+// beside it: every bullet tests the other side's every step, and reading each of those from
+// its node cost more than the test. A bullet tells the lists whenever its box or opacity may
+// have changed (its transform and opacity setters); the walk reads that bullet's node again
+// before its next test. Engine thread only.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "engine/base/Geometry.h"
+
+namespace fortara {
+
+class Bullet;
+
+class MeetableBullets {
+public:
+    // A box by its edges, as the overlap test takes them.
+    struct Edges {
+        float minX = 0.f;
+        float minY = 0.f;
+        float maxX = 0.f;
+        float maxY = 0.f;
+
+        static Edges of(const engine::Rect& box) {
+            return {box.getMinX(), box.getMinY(), box.getMaxX(), box.getMaxY()};
+        }
+        // Overlap with a positive width and height, worked out as the battlefield's strict
+        // rectangle test does, to the same bits.
+        bool overlaps(const Edges& other) const {
+            return std::min(maxX, other.maxX) - std::max(minX, other.minX) > 0.f &&
+                   std::min(maxY, other.maxY) - std::max(minY, other.minY) > 0.f;
+        }
+    };
+
+    struct Entry {
+        // Null once the walk has dropped it.
+        Bullet* bullet = nullptr;
+        Edges box;
+        std::uint8_t opacity = 0;
+        // The box and opacity are to be read from the bullet before they are used.
+        bool stale = true;
+    };
+
+    // Every bullet of `bullets` that is not see-through, in list order, into its side's list
+    // (an exploding bullet is see-through until it goes, and nothing makes it opaque again).
+    void sort(const std::vector<Bullet*>& bullets);
+    void clear();
+    // The entries a bullet of the players' side (`playerSide`) or of another side may meet:
+    // the other kind of side's.
+    std::vector<Entry>& hostileTo(bool playerSide) { return playerSide ? others_ : players_; }
+    // The entry's box and opacity as its bullet has them now.
+    static const Entry& fresh(Entry& entry) {
+        if (entry.stale) {
+            refresh(entry);
+        }
+        return entry;
+    }
+    void changed(const Bullet& bullet);
+    // The bullet leaves the walk (it may be freed next).
+    void drop(const Bullet& bullet);
+
+private:
+    static void refresh(Entry& entry);
+    Entry* entryOf(const Bullet& bullet);
+
+    std::vector<Entry> players_;
+    std::vector<Entry> others_;
+};
+
+}  // namespace fortara
