@@ -7,10 +7,13 @@
 #include "dialogs/FeedbackDialog.h"
 #include "dialogs/IncomingInviteDialog.h"
 #include "dialogs/InviteFriendDialog.h"
+#include "dialogs/LoginConfirmDialog.h"
 #include "dialogs/RankUpDialog.h"
 #include "dialogs/RateDialog.h"
 #include "dialogs/ResultOpenCrateDialog.h"
 #include "dialogs/ReviveDialog.h"
+#include "dialogs/SelectOnlineModeDialog.h"
+#include "dialogs/SelectTankDialog.h"
 #include "dialogs/StageStartCompanionDialog.h"
 #include "dialogs/StageStartDialog.h"
 #include "dialogs/TankCollectionDialog.h"
@@ -258,7 +261,15 @@ StageStartCompanionDialog* DialogFactory::createStageStartCompanionDialog(std::s
 
 StageStartPvPDialog* DialogFactory::createStageStartPvPDialog(std::shared_ptr<GameInfo>) { return nullptr; }
 
-LoginConfirmDialog* DialogFactory::createLoginConfirmDialog(DialogAction) { return nullptr; }
+LoginConfirmDialog* DialogFactory::createLoginConfirmDialog(DialogAction action) {
+    LoginConfirmDialog* dialog = LoginConfirmDialog::openNode();
+    if (!dialog) {
+        return nullptr;
+    }
+    dialog->setCancellable(true);
+    dialog->setButtonCallback(std::move(action));
+    return dialog;
+}
 
 TryLevelDialog* DialogFactory::createTryLevelDialog(const std::string& key) { return TryLevelDialog::openNode(key); }
 
@@ -270,7 +281,7 @@ InviteFriendDialog* DialogFactory::createInviteFriendDialog(InviteAction action)
     return dialog;
 }
 
-SelectTankDialog* DialogFactory::createSelectTankDialog() { return nullptr; }
+SelectTankDialog* DialogFactory::createSelectTankDialog() { return SelectTankDialog::openNode(); }
 
 IncomingInviteDialog* DialogFactory::createIncomingInviteDialog(std::shared_ptr<GameInfo> gameInfo,
                                                                 std::shared_ptr<UserInfo> inviter,
@@ -330,7 +341,14 @@ RankUpDialog* DialogFactory::createRankUpDialog() {
     return dialog;
 }
 
-SelectOnlineModeDialog* DialogFactory::createSelectOnlineModeDilalog() { return nullptr; }
+SelectOnlineModeDialog* DialogFactory::createSelectOnlineModeDilalog() {
+    SelectOnlineModeDialog* dialog = SelectOnlineModeDialog::openNode();
+    if (!dialog) {
+        return nullptr;
+    }
+    dialog->setCancellable(true);
+    return dialog;
+}
 
 ConfirmExitMatchDialog* DialogFactory::createConfirmExitMatchDilalog() { return ConfirmExitMatchDialog::openNode(); }
 
