@@ -470,17 +470,18 @@ protected:
 TEST_P(OnlineEntryScreenTest, EachLoadsWholeStandsInsideTheFrameAndTheBackKeyHidesIt) {
     struct Screen {
         const char* name;
+        const char* file;
         std::function<fortara::DialogBase*()> make;
         std::vector<const char*> buttons;
         std::function<bool(fortara::DialogBase*)> membersBound;
     };
     const Screen screens[] = {
-        {"log-in confirmation", [] { return DialogFactory::createLoginConfirmDialog({}); }, {"onLoginPressed"},
+        {"log-in confirmation", "login-confirm", [] { return DialogFactory::createLoginConfirmDialog({}); }, {"onLoginPressed"},
          [](fortara::DialogBase* d) { return static_cast<fortara::LoginConfirmDialog*>(d)->getBackground() != nullptr; }},
-        {"mode choice", [] { return DialogFactory::createSelectOnlineModeDilalog(); },
+        {"mode choice", "online-mode", [] { return DialogFactory::createSelectOnlineModeDilalog(); },
          {"onCompanionClicked", "onPvPClicked", "buttonCoin"},
          [](fortara::DialogBase* d) { return static_cast<fortara::SelectOnlineModeDialog*>(d)->getButtonCoin() != nullptr; }},
-        {"tank dialog", [] { return DialogFactory::createSelectTankDialog(); }, {"onPlayClicked", "buttonCoin"},
+        {"tank dialog", "select-tank", [] { return DialogFactory::createSelectTankDialog(); }, {"onPlayClicked", "buttonCoin"},
          [](fortara::DialogBase* d) { return static_cast<fortara::SelectTankDialog*>(d)->getButtonCoin() != nullptr; }},
     };
     for (const Screen& screen : screens) {
@@ -491,7 +492,11 @@ TEST_P(OnlineEntryScreenTest, EachLoadsWholeStandsInsideTheFrameAndTheBackKeyHid
         EXPECT_TRUE(log.entries(ANDROID_LOG_ERROR).empty()) << "every member bound: " << log.entries(ANDROID_LOG_ERROR)[0].text;
         EXPECT_TRUE(screen.membersBound(dialog.get()));
         shown(dialog.get());
-        EXPECT_TRUE(insideVisibleArea(worldRect(dialog.get())));
+        const engine::Rect ink = inkBox(dialog.get());
+        EXPECT_TRUE(insideVisibleArea(ink)) << "drawn at " << ink.getMinX() << ", " << ink.getMinY();
+        drawFrame();
+        saveShot(std::string(screen.file) + "-" + std::to_string(static_cast<int>(GetParam().width)) + "x" +
+                 std::to_string(static_cast<int>(GetParam().height)));
         for (const char* name : screen.buttons) {
             engine::ui::Button* found = button(dialog.get(), name);
             ASSERT_NE(found, nullptr) << name;
