@@ -8,6 +8,7 @@
 #include "iap/IAPManager.h"
 #include "iap/StoreEventListener.h"
 #include "managers/Preferences.h"
+#include "online/DataManager.h"
 #include "online/SmartfoxLayer.h"
 #include "qv/core/Logger.h"
 #include "services/TrackHelper.h"
@@ -38,11 +39,25 @@ void OnlineEntry::inviteIfTicketAffordable(const char* screenName) {
         askForCoins(screenName);
         return;
     }
+    openInvitation();
+}
+
+void OnlineEntry::openInvitation() {
     if (SmartfoxLayer* lobby = SmartfoxLayer::getInstance()) {
         lobby->showInviteFriendDialog();
     } else {
         logger().error("%s: no lobby; no invitation", __PRETTY_FUNCTION__);
     }
+}
+
+void OnlineEntry::openRoomAsGuest() {
+    SmartfoxLayer* lobby = SmartfoxLayer::getInstance();
+    if (lobby == nullptr) {
+        logger().error("%s: no lobby; no room", __PRETTY_FUNCTION__);
+        return;
+    }
+    DataManager& store = DataManager::getInstance();
+    lobby->showStageStartDialog(true, store.getFriendInfo(), store.getMyInfo(), store.getGameInfo(), false);
 }
 
 void OnlineEntry::askForCoins(const char* screenName) {

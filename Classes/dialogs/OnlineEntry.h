@@ -1,6 +1,6 @@
-// What the online entry dialogs share: the host's way on past the PvP ticket check, the
-// not-enough-coins question that leads to the coin shop, and the wallet listener that the mode
-// choice and the entry tank dialog keep. Engine thread only.
+// What the online entry dialogs share: the host's way on past the PvP ticket check, the guest's
+// way into the pre-match room, the not-enough-coins question that leads to the coin shop, and
+// the wallet listener that the mode choice and the entry tank dialog keep. Engine thread only.
 #pragma once
 
 #include <memory>
@@ -24,9 +24,14 @@ public:
     // The revive item, whose change the entry dialogs answer.
     static constexpr const char* kReviveItem = "revive_id_key";
 
+    // The invite-friend dialog through the lobby.
+    static void openInvitation();
     // The invite-friend dialog when the wallet can pay the PvP ticket (nothing is paid here),
     // else the not-enough-coins question; `screenName` is the screen the shop is opened from.
     static void inviteIfTicketAffordable(const char* screenName);
+    // The pre-match room of the store's mode through the lobby, the store's partner as the
+    // host and the local player as the guest (the lobby clears the master flag).
+    static void openRoomAsGuest();
     // The not-enough-coins question at top level, cancellable; its OK hides it and opens the
     // shop on its coin tab, reported as opened from `screenName`.
     static void askForCoins(const char* screenName);

@@ -9,8 +9,6 @@
 #include "iap/StoreEventListener.h"
 #include "managers/Breadcrumb.h"
 #include "online/DataManager.h"
-#include "online/SmartfoxLayer.h"
-#include "qv/core/Logger.h"
 #include "scenes/LayoutLoaders.h"
 #include "scenes/LayoutMember.h"
 #include "scenes/LayoutSelector.h"
@@ -24,8 +22,6 @@ constexpr LayoutSelector<SelectOnlineModeDialog> kSelectors[] = {
     {"SelectOnlineModeDialog::onCompanionClicked", &SelectOnlineModeDialog::onCompanionClicked},
     {"SelectOnlineModeDialog::onPvPClicked", &SelectOnlineModeDialog::onPvPClicked},
 };
-
-const qv::core::Logger& logger() { return qv::core::Logger::getSystemLogger(); }
 
 }  // namespace
 
@@ -91,11 +87,7 @@ void SelectOnlineModeDialog::onCompanionClicked(engine::Ref* sender) {
     const engine::RefPtr<SelectOnlineModeDialog> keep(this);
     hostMode(GameMode::Companion);
     hide();
-    if (SmartfoxLayer* lobby = SmartfoxLayer::getInstance()) {
-        lobby->showInviteFriendDialog();
-    } else {
-        logger().error("%s: no lobby; no invitation", __PRETTY_FUNCTION__);
-    }
+    OnlineEntry::openInvitation();
 }
 
 void SelectOnlineModeDialog::onPvPClicked(engine::Ref* sender) {
@@ -112,15 +104,7 @@ void SelectOnlineModeDialog::onPvPClicked(engine::Ref* sender) {
 
 void SelectOnlineModeDialog::onHostPlayClicked() { OnlineEntry::inviteIfTicketAffordable(kTrackScreen); }
 
-void SelectOnlineModeDialog::onGuestPlayClicked() {
-    SmartfoxLayer* lobby = SmartfoxLayer::getInstance();
-    if (lobby == nullptr) {
-        logger().error("%s: no lobby; no room", __PRETTY_FUNCTION__);
-        return;
-    }
-    DataManager& store = DataManager::getInstance();
-    lobby->showStageStartDialog(true, store.getFriendInfo(), store.getMyInfo(), store.getGameInfo(), false);
-}
+void SelectOnlineModeDialog::onGuestPlayClicked() { OnlineEntry::openRoomAsGuest(); }
 
 void SelectOnlineModeDialog::onClickedOutside() {
     DialogBase::onClickedOutside();

@@ -10,7 +10,6 @@
 #include "managers/Breadcrumb.h"
 #include "online/DataManager.h"
 #include "online/SmartfoxLayer.h"
-#include "qv/core/Logger.h"
 #include "scenes/LayoutLoaders.h"
 #include "scenes/LayoutMember.h"
 #include "scenes/LayoutSelector.h"
@@ -23,8 +22,6 @@ namespace {
 constexpr LayoutSelector<SelectTankDialog> kSelectors[] = {
     {"SelectTankDialog::onPlayClicked", &SelectTankDialog::onPlayClicked},
 };
-
-const qv::core::Logger& logger() { return qv::core::Logger::getSystemLogger(); }
 
 }  // namespace
 
@@ -82,15 +79,7 @@ void SelectTankDialog::onPlayClicked() {
 
 void SelectTankDialog::onHostPlayClicked() { OnlineEntry::inviteIfTicketAffordable(kTrackScreen); }
 
-void SelectTankDialog::onGuestPlayClicked() {
-    SmartfoxLayer* lobby = SmartfoxLayer::getInstance();
-    if (lobby == nullptr) {
-        logger().error("%s: no lobby; no room", __PRETTY_FUNCTION__);
-        return;
-    }
-    DataManager& store = DataManager::getInstance();
-    lobby->showStageStartDialog(true, store.getFriendInfo(), store.getMyInfo(), store.getGameInfo(), false);
-}
+void SelectTankDialog::onGuestPlayClicked() { OnlineEntry::openRoomAsGuest(); }
 
 void SelectTankDialog::onClickedOutside() {
     const engine::RefPtr<SelectTankDialog> keep(this);

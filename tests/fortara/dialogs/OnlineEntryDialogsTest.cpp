@@ -24,6 +24,7 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/ui/Button.h"
 #include "fortara/online/LobbyServerFixture.h"
+#include "fortara/scenes/MenuFixture.h"
 #include "iap/IAPManager.h"
 #include "managers/CrashlyticsAgent.h"
 #include "managers/Preferences.h"
@@ -44,26 +45,6 @@ namespace saved = fortara::saved;
 
 constexpr int kShowFrames = 30;
 constexpr const char* kCoin = "coin_currency_item_id_key";
-
-// Click and open events as "action category label".
-class LabelledEvents : public fortara::AnalyticsInterface {
-public:
-    explicit LabelledEvents(Calls& events) : events_(events) {}
-    void trackScreen(const std::string&) const override {}
-    void trackEvent(const std::string&, const std::string&, const std::string&, float) const override {}
-    void trackEvent(const fortara::Bundle& b) override {
-        using Key = fortara::config::analytics::defaultvalue::KEYS;
-        events_.push_back(b.getDataByKey(Key::Action) + " " + b.getDataByKey(Key::Category) + " " +
-                          b.getDataByKey(Key::Label) + b.getDataByKey(Key::ButtonName));
-    }
-    void trackGameStart(const std::string&, const std::string&) const override {}
-    void trackGameEnd(const std::string&, const std::string&, std::int32_t) const override {}
-    void trackConversion(const std::string&) const override {}
-    void setUserProperty(const std::string&, const std::string&) const override {}
-
-private:
-    Calls& events_;
-};
 
 // What a choice leaves on top.
 enum class Opens { Nothing, InviteFriend, CoinQuestion, CompanionRoom };
@@ -89,7 +70,7 @@ protected:
         std::vector<std::string> paths = files->getSearchPaths();
         paths.insert(paths.begin(), {"map", "interfaces"});
         files->setSearchPaths(paths);
-        fortara::ServiceLocator::registerAnalytics(std::make_unique<LabelledEvents>(labelled_));
+        fortara::ServiceLocator::registerAnalytics(std::make_unique<OpenEvents>(labelled_));
     }
 
     void TearDown() override {
@@ -166,7 +147,7 @@ protected:
         ASSERT_NE(shop, nullptr);
         EXPECT_EQ(shop->getCurrentTab(), fortara::ShopDialog::kTabCoin);
         EXPECT_FALSE(question->isActive());
-        EXPECT_EQ(std::count(labelled_.begin(), labelled_.end(), "track_open " + screen + " dialog_shop_coin"), 1)
+        EXPECT_EQ(std::count(labelled_.begin(), labelled_.end(), "track_open / " + screen + " / dialog_shop_coin"), 1)
             << ::testing::PrintToString(labelled_);
     }
 
@@ -217,7 +198,7 @@ protected:
         return static_cast<std::size_t>(std::count(lines.begin(), lines.end(), signature));
     }
 
-    Calls labelled_;
+    Calls labelled_;  // "action / category / label"
     ClientPeer* host_ = nullptr;
     int hosts_ = 0;
 };
@@ -446,7 +427,7 @@ TEST_F(OnlineEntryTest, OnlyARevivePurchaseClearsTheOfferReportsItAndHides) {
         frames(kShowFrames);
         EXPECT_EQ(qv::get<saved::RunOver>(), row.answered ? 0u : 1u);
         const std::string click =
-            std::string("track_click dialog_revive ") + (row.tankDialog ? "Coin success button" : "Use coin success");
+            std::string("track_click / dialog_revive / ") + (row.tankDialog ? "Coin success button" : "Use coin success");
         EXPECT_EQ(labelled_, row.answered ? Calls{click} : Calls{});
         EXPECT_EQ(dialog->isActive(), !row.answered);
         closeAll();
