@@ -9,6 +9,7 @@
 #pragma once
 
 #include <functional>
+#include <utility>
 
 #include "dialogs/DialogBase.h"
 #include "engine/layout/LayoutInterfaces.h"
