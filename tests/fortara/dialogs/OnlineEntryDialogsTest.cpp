@@ -52,8 +52,8 @@ enum class Opens { Nothing, InviteFriend, CoinQuestion, CompanionRoom };
 class OnlineEntryTest : public LobbyServerTest {
 protected:
     std::vector<std::string> sheets() const override {
-        return {"button-sheet", "dialog-sheet", "loading-sheet", "common-sheet", "tank-0-sheet", "tank-1-sheet",
-                "tank-2-sheet", "terrain-sheet"};
+        return {"button-sheet", "dialog-sheet", "loading-sheet", "common-sheet", "ui-sheet",
+                "tank-0-sheet", "tank-1-sheet", "tank-2-sheet", "terrain-sheet"};
     }
 
     void SetUp() override {
