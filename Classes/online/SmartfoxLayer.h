@@ -269,9 +269,11 @@ public:
 
     static SmartfoxLayer* sharedInstance_;
 
-private:
+protected:
+    // Made once, by getInstance; a test may put a subclass of its own in the shared slot.
     SmartfoxLayer() = default;
 
+private:
     // Sends through the connector's current client; with no connector or no client, one
     // warning line naming the caller and nothing is sent.
     bool send(const char* caller, boost::shared_ptr<Sfs2X::Requests::IRequest> request) const;

@@ -40,6 +40,7 @@
 #include "sprites/PanelFitter.h"
 #include "sprites/RecordCheck.h"
 #include "sprites/level/Level.h"
+#include "sprites/online/LevelCompanion.h"
 #include "sprites/tanks/Player.h"
 
 namespace fortara {
@@ -130,7 +131,10 @@ Game* Game::create(HUDLayer* hud, const engine::Size& size) {
 }
 
 Game::Game() = default;
-Game::~Game() = default;
+Game::~Game() {
+    // First of all: a start function still held by the lobby must see the screen gone.
+    liveness_.reset();
+}
 
 bool Game::initWithParams(HUDLayer* hud, GameMode mode, std::int32_t stage) {
     engine::ui::Widget::init();
@@ -338,9 +342,20 @@ void Game::openLevel(std::int32_t stage) {
 }
 
 Level* Game::createLevel(std::int32_t stage) {
-    // The online levels come with their own change; until then both online modes play the
-    // offline level of their stage.
-    return Level::create(stage, mode_, hud_);
+    switch (mode_) {
+        case GameMode::Companion:
+            // A co-op player out of lives goes on to the battle scene's callback when one is set.
+            return LevelCompanion::create(stage, mode_, hud_, [this](Player* player) {
+                if (playerNoLiveCallback_) {
+                    const PlayerCallback copy = playerNoLiveCallback_;
+                    copy(player);
+                }
+            });
+        case GameMode::PvP:
+            return LevelCompanion::create(stage, mode_, hud_, LevelCompanion::NoLivesCallback());
+        default:
+            return Level::create(stage, mode_, hud_);
+    }
 }
 
 void Game::setupLevel(Level* level) {

@@ -1,12 +1,14 @@
 // The battle screen: frames one play-field between two side panels under the two-door gate,
 // shows the stage, lives, enemies left, time and dollars, and advances the level in a fixed
 // step of 1/60 s. The level decides that a stage has ended; the screen then saves the campaign
-// progress and calls back the battle scene that hosts it.
+// progress and calls back the battle scene that hosts it. In the two online modes it also
+// carries the match's server hooks (GameOnline.cpp).
 //
 // Read from "interfaces/Game" through a "Game" loader; a member the file lacks or gives with
 // another node type stays null and every use of it is skipped. Engine thread only.
 #pragma once
 
+#include <boost/shared_ptr.hpp>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -37,11 +39,22 @@ namespace store {
 class StoreEventListener;
 }
 
+namespace Sfs2X {
+class ISFSObject;
+namespace Core {
+class BaseEvent;
+}
+namespace Entities {
+class User;
+}
+}  // namespace Sfs2X
+
 namespace fortara {
 
 class GateLayer;
 class HUDLayer;
 class Level;
+class LevelCompanion;
 class Player;
 class SmartfoxLayer;
 
@@ -79,6 +92,14 @@ public:
     static constexpr const char* kUncheckFrame = "uncheck.png";
     static constexpr const char* kTrackScreen = "scene_game";
     static constexpr const char* kSourceFile = "Classes/sprites/Game";
+    // The whole-battle state exchange between the two clients of a match.
+    static constexpr const char* kGameStateCommand = "cmd_game_state";
+    static constexpr const char* kAskGameState = "ask_game_state";
+    static constexpr const char* kAnswerGameState = "answer_game_state";
+    // The duel's ticket, bought again for every restart of a duel.
+    static constexpr const char* kDuelTicket = "play_pvp_id_key";
+    static constexpr const char* kDisconnectedToastTag = "_server_disconnected_";
+    static constexpr const char* kDisconnectedToastKey = "server_disconnected_key";
 
     // creation
 
@@ -131,6 +152,34 @@ public:
     // The fixed step: the frame's time in whole steps, then the end-of-level checks.
     void update(float dt) override;
 
+    // online hooks (modes 3 and 4; without the lobby object each does nothing)
+
+    // Entering the running scene registers the hooks, leaving it unregisters them.
+    void onEnter() override;
+    void onExit() override;
+    // The lobby's extension-response, leave-room and master-update slots, then the connector's
+    // connection-lost slot, set to this screen's handlers in that order.
+    void registerListener();
+    // The same four slots emptied in the same order.
+    void unregisterListener();
+    // Every extension response: the online level's first, then the state exchange. Never throws.
+    void onExtensionResponse(const boost::shared_ptr<Sfs2X::Core::BaseEvent>& event);
+    void onPlayerLeaveRoom(const boost::shared_ptr<Sfs2X::Entities::User>& user);
+    // The master flag: whether the object's "key_user_id" is the local user's id.
+    void onMasterUpdate(const boost::shared_ptr<Sfs2X::ISFSObject>& params);
+    // The disconnected toast, then back to the menu; nothing is saved.
+    void onConnectionLost();
+    // The partner's tanks leave the player list and the lobby is asked to restart the match on
+    // the same stage (replay) or the next one; the restart plays it in this screen, or does
+    // nothing once the screen is gone.
+    void replayOnlineMode();
+    void playNextOnlineMode();
+    // Tells the server the local player declines to revive.
+    void playerNotRevive();
+    void onShouldResumeGame();
+    // The lobby object in the online modes, else null.
+    SmartfoxLayer* getLobby() const { return smartfox_; }
+
     // The player's auto-play switch, as the check box flips it.
     bool isAutoPlay() const { return autoPlay_; }
     void toggleAutoPlay();
@@ -173,6 +222,17 @@ protected:
 
 private:
     void setupLevel(Level* level);
+    // The online level of the running stage, or null.
+    LevelCompanion* onlineLevel() const;
+    // The answer to a state request: the compact text of save().
+    void answerGameState();
+    // A received answer: applied only when flagged a success and its record checks out.
+    void applyGameState(const Sfs2X::ISFSObject& params);
+    // The partner's tanks out of the player list (their nodes stay on the field).
+    void dropPartnerPlayers();
+    // The lobby's restart with the start function of a replay (`nextStage` false) or of the
+    // next stage; the function holds the liveness token and does nothing once it is cleared.
+    void restartMatch(bool nextStage);
     void createMenuAuto();
     void releaseControls();
     void setControlsVisible(bool visible);
@@ -220,6 +280,9 @@ private:
     SmartfoxLayer* smartfox_ = nullptr;
     // Set by the first onNodeLoaded.
     bool layoutLoaded_ = false;
+    // Held by the start functions this screen hands the process-wide lobby; cleared when the
+    // screen is destroyed, so a start that comes later finds no screen to act on.
+    std::shared_ptr<bool> liveness_ = std::make_shared<bool>(true);
 };
 
 }  // namespace fortara
