@@ -1,16 +1,13 @@
 #include "dialogs/StageStartCompanionDialog.h"
 
-#include <cstdio>
 #include <new>
 #include <utility>
 #include <vector>
 
 #include "constants/Boosters.h"
-#include "constants/ConversionMilestones.h"
 #include "constants/GameMode.h"
 #include "constants/TankCatalogue.h"
-#include "dialogs/DialogFactory.h"
-#include "dialogs/InfoDialog.h"
+#include "dialogs/components/StageInfoView.h"
 #include "engine/director/Director.h"
 #include "engine/layout/NodeLoaderLibrary.h"
 #include "engine/scene/Menu.h"
@@ -23,11 +20,12 @@
 #include "engine/ui/Widget.h"
 #include "iap/IAPManager.h"
 #include "managers/Breadcrumb.h"
-#include "managers/LanguageSwitcher.h"
 #include "managers/PopupManager.h"
 #include "managers/Preferences.h"
 #include "online/DataManager.h"
 #include "online/LobbySupport.h"
+#include "online/PreMatchSlots.h"
+#include "online/PreMatchStart.h"
 #include "online/ServerConnector.h"
 #include "online/SmartfoxLayer.h"
 #include "qv/core/Logger.h"
@@ -40,8 +38,6 @@
 #include "scenes/MapLayer.h"
 #include "sfs2x/data/SFSObject.h"
 #include "services/ClickSound.h"
-#include "services/MultiAnalytics.h"
-#include "services/ServiceLocator.h"
 #include "services/TrackHelper.h"
 #include "sprites/BigBonusItem.h"
 #include "sprites/MultilingualButton.h"
@@ -56,9 +52,13 @@ namespace {
 using qv::stagekit::Dialog;
 using Self = StageStartCompanionDialog;
 
+// The arrows are menu items, which call their handlers themselves; the buttons take theirs
+// armed as they are read.
+constexpr MenuItemSelector<Self> kMenuSelectors[] = {
+    {"onNextStageClicked", &Self::onNextStageClicked},
+    {"onBackStageClicked", &Self::onBackStageClicked},
+};
 constexpr LayoutSelector<Self> kSelectors[] = {
-    {"StageStartCompanionDialog::onNextStageClicked", &Self::onNextStageClicked},
-    {"StageStartCompanionDialog::onBackStageClicked", &Self::onBackStageClicked},
     {"StageStartCompanionDialog::onDifficultyClicked", &Self::onDifficultyClicked},
     {"StageStartCompanionDialog::onInviteClicked", &Self::onInviteClicked},
     {"StageStartCompanionDialog::onReadyClicked", &Self::onReadyClicked},
@@ -66,48 +66,19 @@ constexpr LayoutSelector<Self> kSelectors[] = {
     {"StageStartCompanionDialog::onStageClicked", &Self::onStageClicked},
 };
 
-constexpr const char* kStageKey = "menu_scene_stage_key";
-constexpr const char* kEasyKey = "setting_easy_key";
-constexpr const char* kMediumKey = "setting_medium_key";
-constexpr const char* kHardKey = "setting_hard_key";
-// The frame of an enemy icon: facing up (1), first track frame (1).
-constexpr int kIconHeading = 1;
-constexpr int kIconFrame = 1;
-// Ready is red, preparing green.
-constexpr engine::Color4B kReadyColour{255, 0, 0, 255};
-constexpr engine::Color4B kPrepareColour{0, 255, 0, 255};
 // The booster row sits low in its holder, one item every 0.143 of its width from the left.
 constexpr float kItemStepX = 0.143f;
 constexpr float kItemY = 0.13f;
 // The largest queue a stage makes: the hard total.
 constexpr std::size_t kMaxQueue = static_cast<std::size_t>(Level::kHardTotal);
-// The duel maps a start answer may name.
-constexpr std::int32_t kFirstDuelStage = 1001;
 
-// What the room leaves in the lobby's slots: known by type and room, so the room takes out
-// only its own.
+using Slots = PreMatchSlots<Self>;
+
+// The map update, the companion room's own slot: known by type and room as the others are.
 struct MapSlot {
     Self* room;
     void operator()(SmartfoxLayer::Params params) const { room->onMapEvent(params); }
 };
-struct MatchingSlot {
-    Self* room;
-    void operator()(std::shared_ptr<UserInfo> user, MatchingState state) const { room->onMatchingStateGet(user, state); }
-};
-struct StartSlot {
-    Self* room;
-    void operator()(SmartfoxLayer::Params params) const { room->onStartGame(params); }
-};
-struct LeaveSlot {
-    Self* room;
-    void operator()(boost::shared_ptr<Sfs2X::Entities::User> user) const { room->onPlayerLeaveRoom(user); }
-};
-
-template <class Slot, class Function>
-bool holds(const Function& function, const Self* room) {
-    const Slot* slot = function.template target<Slot>();
-    return slot != nullptr && slot->room == room;
-}
 
 const qv::core::Logger& logger() { return qv::core::Logger::getSystemLogger(); }
 
@@ -242,7 +213,7 @@ void StageStartCompanionDialog::drawLevel() {
         if (engine::ui::Text* text = getTextBotNumber(slot)) {
             text->setString(std::to_string(count));
         }
-        updateIconBot(slot, kind);
+        StageInfoView::showEnemyIcon(getIconBot(slot), slot, kind);
     }
     if (preview) {
         store.setEnemiesType(kinds);
@@ -252,60 +223,11 @@ void StageStartCompanionDialog::drawLevel() {
         requestAnswerMapInfo();
         answerPending_ = false;
     }
-    updateDifficultyPassed();
-    updateCaption();
+    StageInfoView::showPassedMarks(stage_, checkEasy_, checkMedium_, checkHard_);
+    StageInfoView::showCaption(textStage_, &stage_);
 }
 
-void StageStartCompanionDialog::updateIconBot(int slot, std::int32_t kind) {
-    engine::Scale9Sprite* icon = getIconBot(slot);
-    if (!icon) {
-        return;
-    }
-    if (!isTankKind(kind)) {
-        icon->setVisible(false);
-        return;
-    }
-    char name[64];
-    std::snprintf(name, sizeof name, TankFrameFormats[static_cast<std::size_t>(kind)].data(), kIconHeading, kIconFrame);
-    if (engine::SpriteFrame* frame = engine::SpriteFrameCache::getInstance()->getSpriteFrameByName(name)) {
-        icon->setSpriteFrame(frame);
-    } else {
-        logger().warn("%s: no frame \"%s\" for enemy slot %d", __PRETTY_FUNCTION__, name, slot);
-    }
-    icon->setState(engine::Scale9Sprite::State::GRAY);
-    icon->setVisible(true);
-}
-
-void StageStartCompanionDialog::updateDifficultyPassed() {
-    const auto stage = static_cast<std::uint64_t>(stage_);
-    setShown(checkEasy_, qv::get<saved::StagePassed>(stage, Difficulty::Easy));
-    setShown(checkMedium_, qv::get<saved::StagePassed>(stage, Difficulty::Medium));
-    setShown(checkHard_, qv::get<saved::StagePassed>(stage, Difficulty::Hard));
-}
-
-void StageStartCompanionDialog::updateCaption() {
-    if (!textStage_) {
-        return;
-    }
-    MultilingualText* caption = textStage_;
-    caption->setTextCallback([this, caption](const std::string& text) {
-        caption->setFontName(LanguageSwitcher::getInstance().getSuitableFontName());
-        caption->setString(text + " " + std::to_string(stage_));
-    });
-    caption->setKey(kStageKey);
-    caption->updateText();
-}
-
-void StageStartCompanionDialog::updateDifficulty() {
-    if (!buttonDifficulty_) {
-        return;
-    }
-    const Difficulty difficulty = qv::get<saved::ChosenDifficulty>();
-    buttonDifficulty_->setKey(difficulty == Difficulty::Easy     ? kEasyKey
-                              : difficulty == Difficulty::Medium ? kMediumKey
-                                                                 : kHardKey);
-    buttonDifficulty_->updateText();
-}
+void StageStartCompanionDialog::updateDifficulty() { StageInfoView::showDifficulty(buttonDifficulty_); }
 
 void StageStartCompanionDialog::updateView() {
     setStatus(true, kPrepareKey);
@@ -326,17 +248,7 @@ void StageStartCompanionDialog::setStatus(bool own, const std::string& key) {
         // For either panel, as the room has always done.
         friendReady_ = true;
     }
-    if (!status) {
-        return;
-    }
-    status->setKey(key);
-    status->updateText();
-    status->setVisible(true);
-    if (key == kReadyKey) {
-        status->setTextColor(kReadyColour);
-    } else if (key == kPrepareKey) {
-        status->setTextColor(kPrepareColour);
-    }
+    PreMatchStart::showReadyState(status, key);
 }
 
 void StageStartCompanionDialog::updatePlayer(bool own, const std::shared_ptr<UserInfo>& user,
@@ -433,10 +345,7 @@ void StageStartCompanionDialog::onDifficultyClicked() {
         return;
     }
     DataManager::getInstance().clearData();
-    const Difficulty now = qv::get<saved::ChosenDifficulty>();
-    const Difficulty next = now == Difficulty::Easy     ? Difficulty::Medium
-                            : now == Difficulty::Medium ? Difficulty::Hard
-                                                        : Difficulty::Easy;
+    const Difficulty next = StageInfoView::nextDifficulty(qv::get<saved::ChosenDifficulty>());
     forEachSettings([next](GameInfo& settings) { settings.difficulty = next; });
     answerPending_ = true;
     // The observer redraws, and the redraw sends the answer.
@@ -521,36 +430,22 @@ void StageStartCompanionDialog::onStagePicked(int stage) {
 
 void StageStartCompanionDialog::onClickedOutside() {
     const std::weak_ptr<Self*> alive = self_;
-    InfoDialog* question = DialogFactory::createQuestionDialog(
-        "info_dialog_exit_match_content_key", true, "button_ok_key",
-        [alive](InfoDialog* asked) {
-            if (asked) {
-                asked->hide();
-            }
-            const std::shared_ptr<Self*> room = alive.lock();
-            if (!room) {
-                return;
-            }
-            Self* self = *room;
-            const engine::RefPtr<Self> keep(self);
-            self->DialogBase::onClickedOutside();
-            Preferences::getInstance().resumeBoughtBonuses();
-            self->forEachSettings([](GameInfo& settings) { settings.mode = GameMode::Campaign; });
-            self->releaseServerCallbacks();
-            if (SmartfoxLayer* lobby = SmartfoxLayer::getInstance()) {
-                lobby->requestLeaveRoom();
-            }
-            engine::Director::getInstance()->popToRootScene();
-        },
-        "button_cancel_key",
-        [](InfoDialog* asked) {
-            if (asked) {
-                asked->hide();
-            }
-        });
-    if (question) {
-        question->show(Dialog::TopLevel);
-    }
+    PreMatchStart::askToLeave([alive] {
+        const std::shared_ptr<Self*> room = alive.lock();
+        if (!room) {
+            return;
+        }
+        Self* self = *room;
+        const engine::RefPtr<Self> keep(self);
+        self->DialogBase::onClickedOutside();
+        Preferences::getInstance().resumeBoughtBonuses();
+        self->forEachSettings([](GameInfo& settings) { settings.mode = GameMode::Campaign; });
+        self->releaseServerCallbacks();
+        if (SmartfoxLayer* lobby = SmartfoxLayer::getInstance()) {
+            lobby->requestLeaveRoom();
+        }
+        engine::Director::getInstance()->popToRootScene();
+    });
 }
 
 // ---- server callbacks
@@ -612,11 +507,7 @@ void StageStartCompanionDialog::onStartGame(Params params) {
         return;
     }
     const auto settings = GameInfo::newFromSFSObject(params->GetSFSObject("k_g_info"));
-    const bool playable = settings && ((settings->mode == GameMode::Companion && settings->level >= kFirstStage &&
-                                        settings->level <= kLastStage) ||
-                                       (settings->mode == GameMode::PvP && settings->level >= kFirstDuelStage &&
-                                        settings->level <= Level::kLastDuelCompositionStage));
-    if (!playable) {
+    if (!settings || !PreMatchStart::isPlayable(*settings)) {
         logger().warn("%s: a start answer whose game is no companion or duel stage; the room is left",
                       __PRETTY_FUNCTION__);
         refuseStart();
@@ -647,26 +538,11 @@ void StageStartCompanionDialog::onStartGame(Params params) {
 }
 
 void StageStartCompanionDialog::refuseStart() {
-    const engine::RefPtr<Self> keep(this);
     releaseServerCallbacks();
-    if (SmartfoxLayer* lobby = SmartfoxLayer::getInstance()) {
-        lobby->requestLeaveRoom();
-    }
-    hide();
-    PopupManager::getInstance().addPopupText("_server_", "server_response_error_key", windowCentre());
-    engine::Director::getInstance()->popToRootScene();
+    PreMatchStart::leaveForRoot(this);
 }
 
-void StageStartCompanionDialog::countMatch() {
-    const std::uint64_t count = qv::get<saved::CoopMatches>() + 1;
-    qv::set<saved::CoopMatches>(count);
-    if (const auto event = conversionEventFor(ConversionMilestones.companionMatches, CompanionConversionEvent,
-                                              static_cast<std::int32_t>(count))) {
-        if (MultiAnalytics* analytics = ServiceLocator::getAnalytics()) {
-            analytics->trackConversion(*event);
-        }
-    }
-}
+void StageStartCompanionDialog::countMatch() { PreMatchStart::countMatch(GameMode::Companion); }
 
 // ---- the map exchange
 
@@ -708,7 +584,11 @@ void StageStartCompanionDialog::onMapEvent(Params params) {
     const std::string action = params->GetUtfString("k_a");
     if (action == "k_a_answer") {
         if (handleHostAnswerMapInfo(*params)) {
-            stage_ = game_->level;
+            // The answer went to the store's game; the room's own copy follows it.
+            const std::shared_ptr<GameInfo> stored = DataManager::getInstance().getGameInfo();
+            game_->level = stored->level;
+            game_->difficulty = stored->difficulty;
+            stage_ = stored->level;
             updateDifficulty();
             drawLevel();
         }
@@ -765,23 +645,14 @@ bool StageStartCompanionDialog::handleHostAnswerMapInfo(const Sfs2X::ISFSObject&
 
 // ---- the lobby's slots
 
-void StageStartCompanionDialog::installServerCallbacks() {
-    if (SmartfoxLayer* lobby = SmartfoxLayer::getInstance()) {
-        lobby->setLeaveRoomCallback(LeaveSlot{this});
-        lobby->setMatchingStateCallback(MatchingSlot{this});
-        lobby->setStartGameSmartfoxCallback(StartSlot{this});
-    }
-}
+void StageStartCompanionDialog::installServerCallbacks() { Slots::install(this); }
 
 void StageStartCompanionDialog::releaseServerCallbacks() {
+    Slots::release(this);
     SmartfoxLayer* lobby = SmartfoxLayer::sharedInstance_;
-    if (!lobby) {
-        return;
+    if (lobby && Slots::holds<MapSlot>(lobby->getMapUpdateCallback(), this)) {
+        lobby->setMapUpdateCallback({});
     }
-    if (holds<LeaveSlot>(lobby->getLeaveRoomCallback(), this)) lobby->setLeaveRoomCallback({});
-    if (holds<MatchingSlot>(lobby->getMatchingStateCallback(), this)) lobby->setMatchingStateCallback({});
-    if (holds<StartSlot>(lobby->getStartGameSmartfoxCallback(), this)) lobby->setStartGameSmartfoxCallback({});
-    if (holds<MapSlot>(lobby->getMapUpdateCallback(), this)) lobby->setMapUpdateCallback({});
 }
 
 // ---- engine and layout hooks
@@ -845,6 +716,9 @@ bool StageStartCompanionDialog::onAssignCCBMemberVariable(engine::Ref* target, c
 
 engine::SEL_MenuHandler StageStartCompanionDialog::onResolveCCBCCMenuItemSelector(engine::Ref* target,
                                                                                   const char* selectorName) {
+    if (const engine::SEL_MenuHandler arrow = resolveMenuItemSelector(this, target, selectorName, kMenuSelectors)) {
+        return arrow;
+    }
     return resolveLayoutSelector(this, target, selectorName, kSelectors);
 }
 

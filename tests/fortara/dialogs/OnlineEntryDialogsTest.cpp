@@ -20,6 +20,7 @@
 #include "dialogs/SelectOnlineModeDialog.h"
 #include "dialogs/SelectTankDialog.h"
 #include "dialogs/StageStartCompanionDialog.h"
+#include "dialogs/StageStartPvPDialog.h"
 #include "dialogs/shops/ShopDialog.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/ui/Button.h"
@@ -47,7 +48,7 @@ constexpr int kShowFrames = 30;
 constexpr const char* kCoin = "coin_currency_item_id_key";
 
 // What a choice leaves on top.
-enum class Opens { Nothing, InviteFriend, CoinQuestion, CompanionRoom };
+enum class Opens { Nothing, InviteFriend, CoinQuestion, CompanionRoom, PvPRoom };
 
 class OnlineEntryTest : public LobbyServerTest {
 protected:
@@ -126,6 +127,9 @@ protected:
         }
         if (dynamic_cast<fortara::StageStartCompanionDialog*>(dialog) && dialog->getTag() == SmartfoxLayer::kPreMatchRoomTag) {
             return Opens::CompanionRoom;
+        }
+        if (dynamic_cast<fortara::StageStartPvPDialog*>(dialog) && dialog->getTag() == SmartfoxLayer::kPreMatchRoomTag) {
+            return Opens::PvPRoom;
         }
         auto* info = dynamic_cast<fortara::InfoDialog*>(dialog);
         if (info != nullptr && info->getContentText() &&
@@ -318,10 +322,12 @@ TEST_F(OnlineEntryTest, HostAndGuestPlayOpenTheInvitationTheQuestionOrTheRoomOfT
     };
     const Row rows[] = {
         {"mode choice, guest, companion", Entry::ModeChoiceGuest, false, GameMode::Companion, 0, Opens::CompanionRoom},
+        {"mode choice, guest, duel", Entry::ModeChoiceGuest, false, GameMode::PvP, 5, Opens::PvPRoom},
         {"mode choice, guest, campaign", Entry::ModeChoiceGuest, false, GameMode::Campaign, 0, Opens::Nothing},
         {"mode choice, host, the ticket's price", Entry::ModeChoiceHost, true, GameMode::PvP, 5, Opens::InviteFriend},
         {"mode choice, host, a coin short", Entry::ModeChoiceHost, true, GameMode::PvP, 4, Opens::CoinQuestion},
         {"tank dialog, guest, companion", Entry::TankPlay, false, GameMode::Companion, 0, Opens::CompanionRoom},
+        {"tank dialog, guest, duel", Entry::TankPlay, false, GameMode::PvP, 5, Opens::PvPRoom},
         {"tank dialog, guest, campaign", Entry::TankPlay, false, GameMode::Campaign, 0, Opens::Nothing},
         {"tank dialog, host, the ticket's price", Entry::TankPlay, true, GameMode::PvP, 5, Opens::InviteFriend},
         {"tank dialog, host, a coin short", Entry::TankPlay, true, GameMode::PvP, 4, Opens::CoinQuestion},
@@ -354,7 +360,7 @@ TEST_F(OnlineEntryTest, HostAndGuestPlayOpenTheInvitationTheQuestionOrTheRoomOfT
         EXPECT_EQ(coins(), row.coins) << "nothing paid";
         EXPECT_EQ(store.master, row.master);
         EXPECT_EQ(store.getGameInfo()->mode, row.mode);
-        if (row.opens == Opens::CompanionRoom) {
+        if (row.opens == Opens::CompanionRoom || row.opens == Opens::PvPRoom) {
             EXPECT_EQ(store.getFriendInfo()->id, host->record().id) << "the host as the partner";
             EXPECT_TRUE(inRoom(*server_, room, connector()->myUserId));
         }
