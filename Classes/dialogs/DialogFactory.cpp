@@ -11,6 +11,7 @@
 #include "dialogs/RankUpDialog.h"
 #include "dialogs/RateDialog.h"
 #include "dialogs/ResultOpenCrateDialog.h"
+#include "dialogs/ReviveCompanionDialog.h"
 #include "dialogs/ReviveDialog.h"
 #include "dialogs/SelectOnlineModeDialog.h"
 #include "dialogs/SelectTankDialog.h"
@@ -250,7 +251,9 @@ ReviveDialog* DialogFactory::createAskingReviveDialog(Game* game) {
     return dialog;
 }
 
-ReviveCompanionDialog* DialogFactory::createAskingReviveCompanionDialog(Game*) { return nullptr; }
+ReviveCompanionDialog* DialogFactory::createAskingReviveCompanionDialog(Game* game) {
+    return ReviveCompanionDialog::openNode(game);
+}
 
 StageStartDialog* DialogFactory::createStageStartDialog(GameMode mode, int stage) {
     return StageStartDialog::openNode(mode, stage);
