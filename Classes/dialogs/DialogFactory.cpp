@@ -7,11 +7,14 @@
 #include "dialogs/FeedbackDialog.h"
 #include "dialogs/IncomingInviteDialog.h"
 #include "dialogs/InviteFriendDialog.h"
+#include "dialogs/LoginConfirmDialog.h"
 #include "dialogs/RankUpDialog.h"
 #include "dialogs/RateDialog.h"
 #include "dialogs/ResultOpenCrateDialog.h"
 #include "dialogs/ReviveCompanionDialog.h"
 #include "dialogs/ReviveDialog.h"
+#include "dialogs/SelectOnlineModeDialog.h"
+#include "dialogs/SelectTankDialog.h"
 #include "dialogs/StageStartCompanionDialog.h"
 #include "dialogs/StageStartPvPDialog.h"
 #include "dialogs/StageStartDialog.h"
@@ -265,7 +268,15 @@ StageStartPvPDialog* DialogFactory::createStageStartPvPDialog(std::shared_ptr<Ga
     return StageStartPvPDialog::openNode();
 }
 
-LoginConfirmDialog* DialogFactory::createLoginConfirmDialog(DialogAction) { return nullptr; }
+LoginConfirmDialog* DialogFactory::createLoginConfirmDialog(DialogAction action) {
+    LoginConfirmDialog* dialog = LoginConfirmDialog::openNode();
+    if (!dialog) {
+        return nullptr;
+    }
+    dialog->setCancellable(true);
+    dialog->setButtonCallback(std::move(action));
+    return dialog;
+}
 
 TryLevelDialog* DialogFactory::createTryLevelDialog(const std::string& key) { return TryLevelDialog::openNode(key); }
 
@@ -277,7 +288,7 @@ InviteFriendDialog* DialogFactory::createInviteFriendDialog(InviteAction action)
     return dialog;
 }
 
-SelectTankDialog* DialogFactory::createSelectTankDialog() { return nullptr; }
+SelectTankDialog* DialogFactory::createSelectTankDialog() { return SelectTankDialog::openNode(); }
 
 IncomingInviteDialog* DialogFactory::createIncomingInviteDialog(std::shared_ptr<GameInfo> gameInfo,
                                                                 std::shared_ptr<UserInfo> inviter,
@@ -337,7 +348,14 @@ RankUpDialog* DialogFactory::createRankUpDialog() {
     return dialog;
 }
 
-SelectOnlineModeDialog* DialogFactory::createSelectOnlineModeDilalog() { return nullptr; }
+SelectOnlineModeDialog* DialogFactory::createSelectOnlineModeDilalog() {
+    SelectOnlineModeDialog* dialog = SelectOnlineModeDialog::openNode();
+    if (!dialog) {
+        return nullptr;
+    }
+    dialog->setCancellable(true);
+    return dialog;
+}
 
 ConfirmExitMatchDialog* DialogFactory::createConfirmExitMatchDilalog() { return ConfirmExitMatchDialog::openNode(); }
 

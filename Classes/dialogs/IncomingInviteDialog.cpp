@@ -8,7 +8,7 @@
 #include "constants/GameMode.h"
 #include "dialogs/DialogFactory.h"
 #include "dialogs/InfoDialog.h"
-#include "dialogs/shops/ShopDialog.h"
+#include "dialogs/OnlineEntry.h"
 #include "engine/base/RefPtr.h"
 #include "engine/layout/NodeLoaderLibrary.h"
 #include "iap/IAPManager.h"
@@ -21,7 +21,6 @@
 #include "scenes/LayoutMember.h"
 #include "scenes/LayoutSelector.h"
 #include "services/ClickSound.h"
-#include "services/TrackHelper.h"
 #include "sprites/MultilingualText.h"
 
 namespace fortara {
@@ -52,17 +51,6 @@ void showOnTop(Dialog* dialog, const char* caller, const char* what) {
         return;
     }
     dialog->show(Dialog::TopLevel);
-}
-
-void openCoinShop() {
-    ShopDialog* shop = DialogFactory::createShopDialog();
-    if (shop == nullptr) {
-        logger().warn("IncomingInviteDialog: no shop to open");
-        return;
-    }
-    shop->showTabCoin();
-    shop->show(Dialog::TopLevel);
-    TrackHelper::getInstance().trackEventOpen(IncomingInviteDialog::kTrackScreen, "dialog_shop_coin");
 }
 
 // One join of an invited room in flight, ended once: by the join's answer, or as not joined by
@@ -229,14 +217,7 @@ void IncomingInviteDialog::handleAcceptInvitePvPGame() {
     if (layer != nullptr) {
         layer->requestRefuseInvite(invitation_.game, invitation_.sender, invitation_.receiver);
     }
-    InfoDialog* question =
-        DialogFactory::createQuestionDialog("revive_not_enough_coin_key", true, "button_ok_key", [](InfoDialog* asked) {
-            if (asked != nullptr) {
-                asked->hide();
-            }
-            openCoinShop();
-        });
-    showOnTop(question, __PRETTY_FUNCTION__, "coin-shop question");
+    OnlineEntry::askForCoins(kTrackScreen);
 }
 
 void IncomingInviteDialog::joinAndAccept() {

@@ -6,6 +6,7 @@
 #include "dialogs/AchievementDialog.h"
 #include "dialogs/DialogFactory.h"
 #include "dialogs/InfoDialog.h"
+#include "dialogs/LoginConfirmDialog.h"
 #include "dialogs/PrivacyDialog.h"
 #include "dialogs/RateDialog.h"
 #include "dialogs/TankUpgradeDialog.h"
@@ -450,13 +451,35 @@ void MenuLayer::onMultiplayerClicked() {
     FORTARA_BREADCRUMB();
     playClick();
     if (!FacebookManager::getInstance().isLoggedIn()) {
-        return;  // the log-in confirmation comes with the social log-in screens
+        askForSocialLogIn();
+        return;
     }
+    requestZoneLogIn(handle_);
+}
+
+void MenuLayer::askForSocialLogIn() {
+    const Handle handle = handle_;
+    LoginConfirmDialog* confirm = DialogFactory::createLoginConfirmDialog([handle](qv::stagekit::Dialog* dialog) {
+        dialog->hide();
+        FacebookManager::getInstance().logIn([handle](bool success, const std::string&) {
+            if (!success) {
+                PopupManager::getInstance().addPopupText(kSocialLogInFailedTag, "info_dialog_login_failed_key",
+                                                         windowCentre());
+                return;
+            }
+            requestZoneLogIn(handle);
+        });
+    });
+    if (confirm) {
+        confirm->show(qv::stagekit::Dialog::TopLevel);
+    }
+}
+
+void MenuLayer::requestZoneLogIn(const Handle& handle) {
     SmartfoxLayer* lobby = SmartfoxLayer::getInstance();
     if (!lobby) {
         return;
     }
-    Handle handle = handle_;
     // Kept by the lobby until the next log-in request, which may come after the menu is gone.
     lobby->requestLoginZone(LoginType::Facebook, [handle](bool success) {
         if (MenuLayer* menu = *handle) {

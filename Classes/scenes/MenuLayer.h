@@ -86,6 +86,8 @@ public:
     static constexpr int kFirstStage = 1;
     static constexpr const char* kGiftToastTag = "_daily_gift_";
     static constexpr const char* kGiftErrorKey = "server_response_error_key";
+    // The toast of a failed or cancelled social log-in from the multiplayer button.
+    static constexpr const char* kSocialLogInFailedTag = "_login_facebook_failed";
     static constexpr const char* kResumeTitleKey = "resume_dialog_title_key";
     static constexpr const char* kResumeKey = "resume_dialog_resume_key";
     static constexpr const char* kNewGameKey = "resume_dialog_new_game_key";
@@ -197,6 +199,11 @@ private:
     // The stage button's two ways on, at the current stage (stage 1 past the campaign's end).
     void resumeRun(int stage);
     void startNewRun(int stage);
+    // The multiplayer button without a social log-in: the confirmation, whose button hides it
+    // and starts the social log-in, then the zone log-in.
+    void askForSocialLogIn();
+    // The zone log-in as a social-network user, answered to the menu while it lives.
+    static void requestZoneLogIn(const Handle& handle);
     // The multiplayer log-in's answer.
     void onZoneLoggedIn(bool success);
     // An open event from the menu.

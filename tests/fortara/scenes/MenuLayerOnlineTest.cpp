@@ -1,5 +1,7 @@
 // The main menu against the stand-in game server on loopback TCP: the zone log-in of every entry
-// while the social account is logged in, and the multiplayer button's three answers.
+// while the social account is logged in, the multiplayer button's three answers, and, logged
+// out of the social network, its log-in confirmation with another player (a client stand-in
+// peer) logged in to the zone beside the game.
 #include <gtest/gtest.h>
 
 #include <android/log.h>
@@ -13,12 +15,19 @@
 #include <thread>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "dialogs/InfoDialog.h"
 #include "dialogs/InviteFriendDialog.h"
+#include "dialogs/LoginConfirmDialog.h"
+#include "engine/ui/Button.h"
+#include "fortara/online/ClientPeer.h"
 #include "fortara/scenes/MenuFixture.h"
 #include "gameserver/GameServer.h"
 #include "gameserver/lobby/LobbyExtension.h"
 #include "managers/PopupManager.h"
+#include "sprites/MultilingualText.h"
+#include "sprites/UserItem.h"
 #include "online/ServerConnector.h"
 #include "sfs2x/util/ClientTestControl.h"
 
@@ -217,6 +226,108 @@ TEST_F(MenuServerTest, MultiplayerAnswersByTheZoneLogIn) {
         if (c.outcome == Outcome::ServerDown) {
             break;  // the last case
         }
+    }
+}
+
+// The social log-in's answer from the Java part: "onSuccess" or "onFailure".
+void answerSocialLogIn(const std::string& outcome) {
+    const std::vector<std::string> sent = javaSide().sent("Facebook_logIn");
+    ASSERT_FALSE(sent.empty());
+    const int tag = nlohmann::json::parse(sent.back()).at("tag").get<int>();
+    const std::string handler = "FacebookLoginDelegate_" + outcome + "_" + std::to_string(tag);
+    ASSERT_TRUE(javaSide().hasHandler(handler)) << handler;
+    javaSide().callCpp(handler,
+                       outcome == "onSuccess" ? R"({"applicationId":"777","token":"tok-menu","userId":"77"})" : "");
+}
+
+engine::ui::Button* buttonNamed(engine::Node* node, const std::string& name) {
+    for (engine::Node* child : node->getChildren()) {
+        if (auto* button = dynamic_cast<engine::ui::Button*>(child); button && button->getName() == name) {
+            return button;
+        }
+        if (engine::ui::Button* found = buttonNamed(child, name)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+TEST_F(MenuServerTest, MultiplayerLoggedOutConfirmsTheSocialLogInThenInvitesAsHost) {
+    const struct {
+        const char* name;
+        bool socialLogIn;
+    } cases[] = {{"social log-in refused", false}, {"social log-in accepted", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        loggedIn(false);
+        useToken(kGoodToken);
+        lobby_->unregisterListener();
+        ::ServerConnector::CreateInstance();
+        fortara::DataManager& store = fortara::DataManager::getInstance();
+        store.master = false;
+        store.getGameInfo()->mode = fortara::GameMode::Campaign;
+        MenuLayer* menu = connectedMenu();
+        ASSERT_NE(menu, nullptr);
+        ClientPeer peer("PAL", server_->port());
+        const auto pumped = [&](const std::function<bool()>& condition) {
+            return stepUntil([&] {
+                peer.pump();
+                return condition();
+            });
+        };
+        ASSERT_TRUE(pumped([&] { return peer.connected(); }));
+        peer.logIn();
+        ASSERT_TRUE(pumped([&] { return peer.loggedIn(); }));
+
+        const std::size_t clicks0 = clicks();
+        tapNode(buttonNamed(menu, "onMultiplayerClicked"));
+        run(0.5f);
+        const engine::RefPtr<fortara::LoginConfirmDialog> confirm(top<fortara::LoginConfirmDialog>());
+        ASSERT_NE(confirm.get(), nullptr);
+        EXPECT_EQ(clicks(), clicks0 + 1);
+        engine::ui::Button* logIn = buttonNamed(confirm.get(), "onLoginPressed");
+        ASSERT_NE(logIn, nullptr);
+        const std::size_t asked = javaSide().sent("Facebook_logIn").size();
+        tapNode(logIn);
+        tapNode(logIn);
+        EXPECT_EQ(javaSide().sent("Facebook_logIn").size(), asked + 1) << "the action ran once";
+        EXPECT_EQ(clicks(), clicks0 + 2);
+        run(0.5f);
+        EXPECT_FALSE(confirm->isActive()) << "the action hides it";
+
+        loggedIn(c.socialLogIn);
+        ASSERT_NO_FATAL_FAILURE(answerSocialLogIn(c.socialLogIn ? "onSuccess" : "onFailure"));
+        if (c.socialLogIn) {
+            auto* invite = static_cast<fortara::InviteFriendDialog*>(nullptr);
+            const auto lists = [&] {
+                invite = top<fortara::InviteFriendDialog>();
+                if (invite == nullptr) return false;
+                for (fortara::UserItem* row : invite->getRows()) {
+                    if (row->getUserInfo()->id == peer.record().id) return true;
+                }
+                return false;
+            };
+            ASSERT_TRUE(pumped(lists)) << "the invite-friend dialog lists the peer";
+            EXPECT_TRUE(::ServerConnector::GetInstance()->loggedIn);
+            EXPECT_EQ(fortara::DataManager::getInstance().getMyInfo()->id, "77") << "as the social user";
+            EXPECT_EQ(invite->getTag(), SmartfoxLayer::kInviteFriendTag);
+            EXPECT_EQ(store.getGameInfo()->mode, fortara::GameMode::Companion);
+            EXPECT_TRUE(store.master);
+        } else {
+            run(0.5f);
+            fortara::MultilingualText* toast = fortara::PopupManager::getInstance().getPopupText(MenuLayer::kSocialLogInFailedTag);
+            ASSERT_NE(toast, nullptr);
+            EXPECT_EQ(toast->getKey().value_or(""), "info_dialog_login_failed_key");
+            int pumps = 0;
+            pumped([&] { return ++pumps > 30; });
+            EXPECT_FALSE(::ServerConnector::GetInstance()->loggedIn) << "logged in to nothing";
+            EXPECT_EQ(topDialog(), nullptr);
+            EXPECT_FALSE(store.master);
+            EXPECT_EQ(store.getGameInfo()->mode, fortara::GameMode::Campaign);
+        }
+        menuScene_ = nullptr;
+        director_->replaceScene(engine::Scene::create());
+        frames(2);
     }
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "dialogs/AchievementDialog.h"
+#include "dialogs/LoginConfirmDialog.h"
 #include "dialogs/TankUpgradeDialog.h"
 #include "dialogs/UserInfoDialog.h"
 #include "dialogs/shops/ShopDialog.h"
@@ -115,7 +116,13 @@ TEST_P(MenuScreenTest, EveryPartStandsInsideTheFrameAndEveryButtonAnswersAFinger
         {"onRateClicked", [&] { return opened_.size() == 1 && opened_[0] == fortara::settings::FORTARA_STORE_PAGE; }},
         {"onDailyGiftClicked",
          [&] { return fortara::PopupManager::getInstance().getPopupText(MenuLayer::kGiftToastTag) != nullptr; }},
-        {"onMultiplayerClicked", [] { return true; }},  // logged out: the log-in screens' work
+        {"onMultiplayerClicked",
+         [&] {
+             // Logged out of the social network: the log-in confirmation first.
+             const bool ok = top<fortara::LoginConfirmDialog>() != nullptr;
+             closeTop();
+             return ok;
+         }},
         {"onAboutClicked",
          [&] {
              // The about screen pushed; home brings the menu back with its widgets in place.
