@@ -101,7 +101,7 @@ void BM_MatchResync(benchmark::State& state) {
         return;
     }
     Game* game = field->game_;
-    std::vector<double> samples;
+    std::vector<double> samples, answers, parses;
     std::size_t bytes = 0;
     for (auto _ : state) {
         auto* asking = dynamic_cast<LevelCompanion*>(game->getLevel());
@@ -112,9 +112,11 @@ void BM_MatchResync(benchmark::State& state) {
         asking->startResync();
         const auto start = Clock::now();
         const std::string text = game->save().dump();
+        const auto answered = Clock::now();
         BoundedJson::Fault fault = BoundedJson::Fault::None;
         const nlohmann::json record =
             BoundedJson::parse(text, LevelCompanion::kMaxStateBytes, LevelCompanion::kMaxStateDepth, fault);
+        const auto parsed = Clock::now();
         const bool loaded = game->load(record);
         const double spent = seconds(Clock::now() - start);
         if (!loaded) {
@@ -123,11 +125,17 @@ void BM_MatchResync(benchmark::State& state) {
         }
         state.SetIterationTime(spent);
         samples.push_back(spent);
+        answers.push_back(seconds(answered - start));
+        parses.push_back(seconds(parsed - answered));
         bytes = text.size();
         // The replaced level goes as a frame would take it.
         field->frame();
     }
     state.counters["resync_median_ms"] = median(samples) * 1e3;
+    // Of it: the answerer's save and dump, and the bounded parse; the rest is the check and
+    // the new level with its load.
+    state.counters["save_dump_median_ms"] = median(answers) * 1e3;
+    state.counters["parse_median_ms"] = median(parses) * 1e3;
     state.counters["record_bytes"] = static_cast<double>(bytes);
 }
 

@@ -135,7 +135,8 @@ public:
     // own id and slot), this client's tally comes from the saver's partner pair "c2"/"c3", and
     // a local tank the record lacks is added and respawned.
     bool load(const nlohmann::json& record) override;
-    // "c_s_r": the level pauses and asks, unless an ask is out already.
+    // "c_s_r": the level pauses and asks, unless an ask is out already; an ended level stays
+    // as it is.
     void startResync();
     // Whether an ask is out that no answer has met yet: only then is an answer loaded.
     bool isAwaitingState() const { return asksSent_ > 0 && !answered_; }

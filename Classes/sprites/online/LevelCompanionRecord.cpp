@@ -146,6 +146,11 @@ void LevelCompanion::resumeGameOnline() {
 }
 
 void LevelCompanion::startResync() {
+    if (state_ == Ended) {
+        // An ended match stays ended on both clients; a loaded state would open it again.
+        logger().info("%s: the match has ended; no state is asked", __PRETTY_FUNCTION__);
+        return;
+    }
     state_ = Paused;
     if (asksSent_ > 0 || gaveUp_) {
         return;  // one ask out at a time

@@ -242,6 +242,20 @@ TEST_F(LevelCompanionResyncTest, AResyncKeepsOneAskOutAsksAgainEveryTwoSecondsTh
     EXPECT_EQ(asks(), 0u) << "a level that gave up asks no more";
 }
 
+TEST_F(LevelCompanionResyncTest, AnEndedMatchAsksForNoState) {
+    OpenCompanion* level = online(GameMode::Companion, true);
+    ASSERT_NE(level, nullptr);
+    level->putState(Level::Ended);
+    takeSent();
+    deliver(level, "c_s_r", Sfs2X::SFSObject::NewInstance(), 0);
+    DataManager::getInstance().setShouldResume(true);
+    steps(level, 1);
+    EXPECT_FALSE(DataManager::getInstance().getShouldResume());
+    EXPECT_EQ(asks(), 0u);
+    EXPECT_EQ(level->getState(), Level::Ended);
+    EXPECT_FALSE(level->isAwaitingState());
+}
+
 TEST_F(LevelCompanionResyncTest, ARefusedAnswerWaitsForTheNextAskAndTheThirdLeavesAtOnce) {
     OpenCompanion* level = online(GameMode::Companion, true);
     ASSERT_NE(level, nullptr);
