@@ -82,8 +82,9 @@ public:
     // boss manager and, 3 s later, the spawner that every second tries spawnEnemy.
     void onEnter() override;
     // Nothing in previews or while a received state is loaded; a resume request pauses the
-    // level and asks for the state; otherwise, playing only: players, enemies, kamikaze tanks,
-    // the boss kill, the stage cleared, the duel's time, the lost base, then bullets and pickups.
+    // level and asks for the state, and while an ask is out only its time-out runs; otherwise,
+    // playing only: players, enemies, kamikaze tanks, the boss kill, the stage cleared, the
+    // duel's time, the lost base, then bullets and pickups.
     void update(float dt) override;
     // The kill tallies by side: `partner` picks the partner's, else the local player's.
     void setNumberOfDefeatedEnemies(std::int32_t kind, std::int32_t value, bool partner) override;
