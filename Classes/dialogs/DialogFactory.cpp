@@ -13,6 +13,7 @@
 #include "dialogs/ReviveCompanionDialog.h"
 #include "dialogs/ReviveDialog.h"
 #include "dialogs/StageStartCompanionDialog.h"
+#include "dialogs/StageStartPvPDialog.h"
 #include "dialogs/StageStartDialog.h"
 #include "dialogs/TankCollectionDialog.h"
 #include "dialogs/TankUpgradeDialog.h"
@@ -259,7 +260,10 @@ StageStartCompanionDialog* DialogFactory::createStageStartCompanionDialog(std::s
     return StageStartCompanionDialog::openNode(std::move(game));
 }
 
-StageStartPvPDialog* DialogFactory::createStageStartPvPDialog(std::shared_ptr<GameInfo>) { return nullptr; }
+// The duel's room takes its settings from the server's start answer, not from the lobby.
+StageStartPvPDialog* DialogFactory::createStageStartPvPDialog(std::shared_ptr<GameInfo>) {
+    return StageStartPvPDialog::openNode();
+}
 
 LoginConfirmDialog* DialogFactory::createLoginConfirmDialog(DialogAction) { return nullptr; }
 

@@ -5,11 +5,8 @@
 #include <vector>
 
 #include "constants/Boosters.h"
-#include "constants/ConversionMilestones.h"
 #include "constants/GameMode.h"
 #include "constants/TankCatalogue.h"
-#include "dialogs/DialogFactory.h"
-#include "dialogs/InfoDialog.h"
 #include "dialogs/components/StageInfoView.h"
 #include "engine/director/Director.h"
 #include "engine/layout/NodeLoaderLibrary.h"
@@ -27,6 +24,8 @@
 #include "managers/Preferences.h"
 #include "online/DataManager.h"
 #include "online/LobbySupport.h"
+#include "online/PreMatchSlots.h"
+#include "online/PreMatchStart.h"
 #include "online/ServerConnector.h"
 #include "online/SmartfoxLayer.h"
 #include "qv/core/Logger.h"
@@ -39,8 +38,6 @@
 #include "scenes/MapLayer.h"
 #include "sfs2x/data/SFSObject.h"
 #include "services/ClickSound.h"
-#include "services/MultiAnalytics.h"
-#include "services/ServiceLocator.h"
 #include "services/TrackHelper.h"
 #include "sprites/BigBonusItem.h"
 #include "sprites/MultilingualButton.h"
@@ -69,41 +66,19 @@ constexpr LayoutSelector<Self> kSelectors[] = {
     {"StageStartCompanionDialog::onStageClicked", &Self::onStageClicked},
 };
 
-// Ready is red, preparing green.
-constexpr engine::Color4B kReadyColour{255, 0, 0, 255};
-constexpr engine::Color4B kPrepareColour{0, 255, 0, 255};
 // The booster row sits low in its holder, one item every 0.143 of its width from the left.
 constexpr float kItemStepX = 0.143f;
 constexpr float kItemY = 0.13f;
 // The largest queue a stage makes: the hard total.
 constexpr std::size_t kMaxQueue = static_cast<std::size_t>(Level::kHardTotal);
-// The duel maps a start answer may name.
-constexpr std::int32_t kFirstDuelStage = 1001;
 
-// What the room leaves in the lobby's slots: known by type and room, so the room takes out
-// only its own.
+using Slots = PreMatchSlots<Self>;
+
+// The map update, the companion room's own slot: known by type and room as the others are.
 struct MapSlot {
     Self* room;
     void operator()(SmartfoxLayer::Params params) const { room->onMapEvent(params); }
 };
-struct MatchingSlot {
-    Self* room;
-    void operator()(std::shared_ptr<UserInfo> user, MatchingState state) const { room->onMatchingStateGet(user, state); }
-};
-struct StartSlot {
-    Self* room;
-    void operator()(SmartfoxLayer::Params params) const { room->onStartGame(params); }
-};
-struct LeaveSlot {
-    Self* room;
-    void operator()(boost::shared_ptr<Sfs2X::Entities::User> user) const { room->onPlayerLeaveRoom(user); }
-};
-
-template <class Slot, class Function>
-bool holds(const Function& function, const Self* room) {
-    const Slot* slot = function.template target<Slot>();
-    return slot != nullptr && slot->room == room;
-}
 
 const qv::core::Logger& logger() { return qv::core::Logger::getSystemLogger(); }
 
@@ -273,17 +248,7 @@ void StageStartCompanionDialog::setStatus(bool own, const std::string& key) {
         // For either panel, as the room has always done.
         friendReady_ = true;
     }
-    if (!status) {
-        return;
-    }
-    status->setKey(key);
-    status->updateText();
-    status->setVisible(true);
-    if (key == kReadyKey) {
-        status->setTextColor(kReadyColour);
-    } else if (key == kPrepareKey) {
-        status->setTextColor(kPrepareColour);
-    }
+    PreMatchStart::showReadyState(status, key);
 }
 
 void StageStartCompanionDialog::updatePlayer(bool own, const std::shared_ptr<UserInfo>& user,
@@ -465,36 +430,22 @@ void StageStartCompanionDialog::onStagePicked(int stage) {
 
 void StageStartCompanionDialog::onClickedOutside() {
     const std::weak_ptr<Self*> alive = self_;
-    InfoDialog* question = DialogFactory::createQuestionDialog(
-        "info_dialog_exit_match_content_key", true, "button_ok_key",
-        [alive](InfoDialog* asked) {
-            if (asked) {
-                asked->hide();
-            }
-            const std::shared_ptr<Self*> room = alive.lock();
-            if (!room) {
-                return;
-            }
-            Self* self = *room;
-            const engine::RefPtr<Self> keep(self);
-            self->DialogBase::onClickedOutside();
-            Preferences::getInstance().resumeBoughtBonuses();
-            self->forEachSettings([](GameInfo& settings) { settings.mode = GameMode::Campaign; });
-            self->releaseServerCallbacks();
-            if (SmartfoxLayer* lobby = SmartfoxLayer::getInstance()) {
-                lobby->requestLeaveRoom();
-            }
-            engine::Director::getInstance()->popToRootScene();
-        },
-        "button_cancel_key",
-        [](InfoDialog* asked) {
-            if (asked) {
-                asked->hide();
-            }
-        });
-    if (question) {
-        question->show(Dialog::TopLevel);
-    }
+    PreMatchStart::askToLeave([alive] {
+        const std::shared_ptr<Self*> room = alive.lock();
+        if (!room) {
+            return;
+        }
+        Self* self = *room;
+        const engine::RefPtr<Self> keep(self);
+        self->DialogBase::onClickedOutside();
+        Preferences::getInstance().resumeBoughtBonuses();
+        self->forEachSettings([](GameInfo& settings) { settings.mode = GameMode::Campaign; });
+        self->releaseServerCallbacks();
+        if (SmartfoxLayer* lobby = SmartfoxLayer::getInstance()) {
+            lobby->requestLeaveRoom();
+        }
+        engine::Director::getInstance()->popToRootScene();
+    });
 }
 
 // ---- server callbacks
@@ -556,11 +507,7 @@ void StageStartCompanionDialog::onStartGame(Params params) {
         return;
     }
     const auto settings = GameInfo::newFromSFSObject(params->GetSFSObject("k_g_info"));
-    const bool playable = settings && ((settings->mode == GameMode::Companion && settings->level >= kFirstStage &&
-                                        settings->level <= kLastStage) ||
-                                       (settings->mode == GameMode::PvP && settings->level >= kFirstDuelStage &&
-                                        settings->level <= Level::kLastDuelCompositionStage));
-    if (!playable) {
+    if (!settings || !PreMatchStart::isPlayable(*settings)) {
         logger().warn("%s: a start answer whose game is no companion or duel stage; the room is left",
                       __PRETTY_FUNCTION__);
         refuseStart();
@@ -591,26 +538,11 @@ void StageStartCompanionDialog::onStartGame(Params params) {
 }
 
 void StageStartCompanionDialog::refuseStart() {
-    const engine::RefPtr<Self> keep(this);
     releaseServerCallbacks();
-    if (SmartfoxLayer* lobby = SmartfoxLayer::getInstance()) {
-        lobby->requestLeaveRoom();
-    }
-    hide();
-    PopupManager::getInstance().addPopupText("_server_", "server_response_error_key", windowCentre());
-    engine::Director::getInstance()->popToRootScene();
+    PreMatchStart::leaveForRoot(this);
 }
 
-void StageStartCompanionDialog::countMatch() {
-    const std::uint64_t count = qv::get<saved::CoopMatches>() + 1;
-    qv::set<saved::CoopMatches>(count);
-    if (const auto event = conversionEventFor(ConversionMilestones.companionMatches, CompanionConversionEvent,
-                                              static_cast<std::int32_t>(count))) {
-        if (MultiAnalytics* analytics = ServiceLocator::getAnalytics()) {
-            analytics->trackConversion(*event);
-        }
-    }
-}
+void StageStartCompanionDialog::countMatch() { PreMatchStart::countMatch(GameMode::Companion); }
 
 // ---- the map exchange
 
@@ -713,23 +645,14 @@ bool StageStartCompanionDialog::handleHostAnswerMapInfo(const Sfs2X::ISFSObject&
 
 // ---- the lobby's slots
 
-void StageStartCompanionDialog::installServerCallbacks() {
-    if (SmartfoxLayer* lobby = SmartfoxLayer::getInstance()) {
-        lobby->setLeaveRoomCallback(LeaveSlot{this});
-        lobby->setMatchingStateCallback(MatchingSlot{this});
-        lobby->setStartGameSmartfoxCallback(StartSlot{this});
-    }
-}
+void StageStartCompanionDialog::installServerCallbacks() { Slots::install(this); }
 
 void StageStartCompanionDialog::releaseServerCallbacks() {
+    Slots::release(this);
     SmartfoxLayer* lobby = SmartfoxLayer::sharedInstance_;
-    if (!lobby) {
-        return;
+    if (lobby && Slots::holds<MapSlot>(lobby->getMapUpdateCallback(), this)) {
+        lobby->setMapUpdateCallback({});
     }
-    if (holds<LeaveSlot>(lobby->getLeaveRoomCallback(), this)) lobby->setLeaveRoomCallback({});
-    if (holds<MatchingSlot>(lobby->getMatchingStateCallback(), this)) lobby->setMatchingStateCallback({});
-    if (holds<StartSlot>(lobby->getStartGameSmartfoxCallback(), this)) lobby->setStartGameSmartfoxCallback({});
-    if (holds<MapSlot>(lobby->getMapUpdateCallback(), this)) lobby->setMapUpdateCallback({});
 }
 
 // ---- engine and layout hooks

@@ -7,6 +7,7 @@
 #include "dialogs/InfoDialog.h"
 #include "dialogs/InviteFriendDialog.h"
 #include "dialogs/StageStartCompanionDialog.h"
+#include "dialogs/StageStartPvPDialog.h"
 #include "qv/stagekit/Dialog.h"
 
 namespace fortara {
@@ -44,8 +45,7 @@ qv::stagekit::Dialog* LobbyDialogs::incomingInvite(std::shared_ptr<GameInfo> gam
     return DialogFactory::createIncomingInviteDialog(std::move(game), std::move(sender), std::move(receiver));
 }
 
-// The duel's room stays null until it lands; it will answer what DialogFactory makes, with the
-// start-game callback handed over as the companion room's is.
+// The room DialogFactory makes for the mode, with the lobby's start-game callback handed over.
 qv::stagekit::Dialog* LobbyDialogs::preMatchRoom(GameMode mode, std::shared_ptr<GameInfo> game,
                                                  const StartGameCallback& startGame) {
     if (!isOnlineMode(mode)) {
@@ -54,8 +54,12 @@ qv::stagekit::Dialog* LobbyDialogs::preMatchRoom(GameMode mode, std::shared_ptr<
     if (overrides().preMatchRoom) {
         return overrides().preMatchRoom(mode, std::move(game), startGame);
     }
-    if (mode != GameMode::Companion) {
-        return nullptr;
+    if (mode == GameMode::PvP) {
+        StageStartPvPDialog* room = DialogFactory::createStageStartPvPDialog(std::move(game));
+        if (room != nullptr && startGame) {
+            room->setStartGameCallback(startGame);
+        }
+        return room;
     }
     StageStartCompanionDialog* room = DialogFactory::createStageStartCompanionDialog(std::move(game));
     if (room != nullptr && startGame) {

@@ -18,13 +18,10 @@ constexpr int kSettle = TwoGames::kFramesToSettle;
 
 constexpr int kPreMatchRoomTag = TwoGames::kPreMatchRoomTag;
 
-// The lobby's line when it asks for the pre-match room of a mode no class answers yet (the duel).
-std::string roomAskedFor(int mode) { return "no pre-match room for mode " + std::to_string(mode); }
-
-// The pre-match room of the mode is on show, or, for the duel, was asked for.
-bool roomOpened(const TwoGames::Player& player, const json& state, int mode) {
-    if (mode == 3) return TwoGames::hasDialog(state, "StageStartCompanionDialog") && TwoGames::hasDialogTagged(state, kPreMatchRoomTag);
-    return player.log().find(roomAskedFor(mode)) != std::string::npos;
+// The pre-match room of the mode is on show.
+bool roomOpened(const TwoGames::Player&, const json& state, int mode) {
+    const char* room = mode == 3 ? "StageStartCompanionDialog" : "StageStartPvPDialog";
+    return TwoGames::hasDialog(state, room) && TwoGames::hasDialogTagged(state, kPreMatchRoomTag);
 }
 
 class IncomingInviteTwoGamesTest : public ::testing::Test {
