@@ -640,7 +640,9 @@ bool Game::load(const nlohmann::json& record) {
     bool fits = check.object(record) && check.child(record, "level");
     if (fits) {
         RecordCheck nested("state.level");
-        fits = Level::checkRecord(record["level"], nested, isOnlineMode(mode_));
+        // The running level knows its stage's bosses, which the new one is made with again.
+        fits = level_ != nullptr ? level_->checkLoad(record["level"], nested)
+                                 : Level::checkRecord(record["level"], nested, isOnlineMode(mode_));
         check.adopt(nested);
     }
     if (!fits) {

@@ -21,6 +21,7 @@
 #include "sfs2x/data/SFSObject.h"
 #include "sfs2x/entities/User.h"
 #include "sprites/Game.h"
+#include "sprites/online/BoundedJson.h"
 #include "sprites/online/LevelCompanion.h"
 #include "sprites/tanks/Player.h"
 
@@ -118,21 +119,34 @@ void Game::answerGameState() {
 }
 
 void Game::applyGameState(const Sfs2X::ISFSObject& params) {
+    // Held: a load replaces it, and a refusal may still be told to it afterwards.
+    engine::RefPtr<LevelCompanion> level(onlineLevel());
+    if (!level || !level->isAwaitingState()) {
+        logger().info("%s: a state answer this client did not wait for is dropped", __PRETTY_FUNCTION__);
+        return;
+    }
     if (params.GetType("key_is_success") != Sfs2X::SFSDataType::Bool || !params.GetBool("key_is_success")) {
         logger().info("%s: a state answer not flagged a success is ignored", __PRETTY_FUNCTION__);
         return;
     }
     std::string text;
     if (!online_fields::readUtfString(params, "k_g_state", text, __PRETTY_FUNCTION__)) {
+        level->refuseStateAnswer();
         return;
     }
-    const nlohmann::json record = nlohmann::json::parse(text, nullptr, false);
+    BoundedJson::Fault fault = BoundedJson::Fault::None;
+    const nlohmann::json record =
+        BoundedJson::parse(text, LevelCompanion::kMaxStateBytes, LevelCompanion::kMaxStateDepth, fault);
     if (record.is_discarded()) {
-        logger().warn("%s: the received state is not JSON; the running level plays on", __PRETTY_FUNCTION__);
+        logger().warn("%s: the received state %s; the level waits on",
+                      __PRETTY_FUNCTION__, BoundedJson::describe(fault, LevelCompanion::kMaxStateBytes).c_str());
+        level->refuseStateAnswer();
         return;
     }
-    // load checks the whole record before it replaces the running level.
-    load(record);
+    // load checks the whole record against the running level before it replaces it.
+    if (!load(record)) {
+        level->refuseStateAnswer();
+    }
 }
 
 void Game::onPlayerLeaveRoom(const boost::shared_ptr<Sfs2X::Entities::User>& user) {

@@ -273,6 +273,10 @@ bool GameServer::closeUser(std::int32_t userId) {
     return impl_->onNetworkThread([&] { return impl_->zone.closeUser(userId); });
 }
 
+bool GameServer::dropDeliveries(std::int32_t userId, double seconds) {
+    return impl_->onNetworkThread([&] { return impl_->zone.dropDeliveries(userId, seconds); });
+}
+
 bool GameServer::sendCommand(std::int32_t userId, const std::string& command,
                              boost::shared_ptr<Sfs2X::ISFSObject> params) {
     return impl_->onNetworkThread([&] { return impl_->zone.send(userId, command, params); });

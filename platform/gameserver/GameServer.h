@@ -80,6 +80,9 @@ public:
     std::int32_t createRoom(const std::string& name = {});
     // Closes the user's connection as a lost connection would; false for no such user.
     bool closeUser(std::int32_t userId);
+    // Drops every message to the user for that long from now by the server's clock (lost, not
+    // delayed), the session kept, as a network gap would; false for no such user.
+    bool dropDeliveries(std::int32_t userId, double seconds);
     // Sends an extension response to the user; false for no such user.
     bool sendCommand(std::int32_t userId, const std::string& command,
                      boost::shared_ptr<Sfs2X::ISFSObject> params = nullptr);

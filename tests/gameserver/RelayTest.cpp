@@ -123,5 +123,36 @@ TEST_F(RelayTest, OutsideARoomNothingIsRelayed) {
     EXPECT_TRUE(b_->nothingWithin(std::chrono::milliseconds(50)));
 }
 
+// A delivery gap loses what falls inside it, for that user only, and keeps the session: what
+// is sent once it is over arrives, the server's own messages too.
+TEST_F(RelayTest, ADeliveryGapLosesTheUsersMessagesForItsTimeAndKeepsTheSession) {
+    EXPECT_FALSE(server_->dropDeliveries(999999, 2.0));
+    ASSERT_TRUE(server_->dropDeliveries(bId_, 2.0));
+    auto lost = SFSObject::NewInstance();
+    lost->PutInt("seq", 1);
+    ASSERT_TRUE(a_->send(request("cmd_player_update_position", lost)));
+    const auto echo = a_->receiveAs<P::ExtensionResponseMessage>();
+    ASSERT_TRUE(echo.has_value());
+    EXPECT_EQ(echo->params->GetInt("seq"), 1);
+    ASSERT_TRUE(server_->sendCommand(bId_, "c_s_r"));
+
+    clock_->advance(1.99);
+    ASSERT_TRUE(server_->sendCommand(bId_, "c_s_r"));
+    clock_->advance(0.01);
+    EXPECT_TRUE(server_->user(bId_).has_value());
+    auto kept = SFSObject::NewInstance();
+    kept->PutInt("seq", 2);
+    ASSERT_TRUE(a_->send(request("cmd_player_update_position", kept)));
+    ASSERT_TRUE(a_->receiveAs<P::ExtensionResponseMessage>().has_value());
+    ASSERT_TRUE(server_->sendCommand(bId_, "c_s_r"));
+    const auto first = b_->receiveAs<P::ExtensionResponseMessage>();
+    ASSERT_TRUE(first.has_value());
+    EXPECT_EQ(first->command, "cmd_player_update_position");
+    EXPECT_EQ(first->params->GetInt("seq"), 2);
+    const auto second = b_->receiveAs<P::ExtensionResponseMessage>();
+    ASSERT_TRUE(second.has_value());
+    EXPECT_EQ(second->command, "c_s_r");
+}
+
 }  // namespace
 }  // namespace gameserver::testing

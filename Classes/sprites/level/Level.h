@@ -110,6 +110,8 @@ public:
     // Whether a level record fits (every key with its type and range, every nested record);
     // `online` lets a player record's kind be the player's slot.
     static bool checkRecord(const nlohmann::json& record, RecordCheck& check, bool online);
+    // Whether this level's load would take the record: checkRecord and each boss's own keys.
+    virtual bool checkLoad(const nlohmann::json& record, RecordCheck& check) const;
     // The player's tank; a played level (one with a HUD) only. The online level has its own.
     virtual void setupPlayers();
     // A dead player with lives left loses one and is made ready again; every player not yet
@@ -390,6 +392,11 @@ protected:
     bool checkBossKinds(const nlohmann::json& records, RecordCheck& check) const;
     // Each boss reads its record when the counts match; false when they do not.
     bool loadBosses(const nlohmann::json& records);
+    // The parts of a checked record before the enemies: counters, the map, the freeze and the
+    // level state, the pickups, the defeated counts. True when the freeze was restarted.
+    bool loadField(const nlohmann::json& record);
+    // The enemies of a checked record with their bullets, frozen when `frozen`.
+    void loadEnemies(const nlohmann::json& record, bool frozen);
 };
 
 }  // namespace fortara

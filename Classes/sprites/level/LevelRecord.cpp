@@ -125,14 +125,33 @@ bool Level::checkRecord(const nlohmann::json& record, RecordCheck& check, bool o
            check.objects(record, "b6") && checkBossRecords(record["b6"], check);
 }
 
+bool Level::checkLoad(const nlohmann::json& record, RecordCheck& check) const {
+    return checkRecord(record, check, isOnlineMode(mode_)) && checkBossKinds(record["b6"], check);
+}
+
 bool Level::load(const nlohmann::json& record) {
     RecordCheck check("level");
-    if (!checkRecord(record, check, isOnlineMode(mode_)) || !checkBossKinds(record["b6"], check)) {
+    if (!Level::checkLoad(record, check)) {
         logger().warn("%s: %s; record refused, the level is unchanged", __PRETTY_FUNCTION__,
                       check.fault().c_str());
         return false;
     }
+    loadEnemies(record, loadField(record));
 
+    const nlohmann::json& players = record["b1"];
+    for (std::size_t i = 0; i < players.size(); ++i) {
+        if (i >= players_.size() || players_[i] == nullptr) {
+            logger().warn("%s: %zu player records for %zu player tanks; the surplus is skipped",
+                          __PRETTY_FUNCTION__, players.size(), players_.size());
+            break;
+        }
+        players_[i]->load(players[i]);
+    }
+
+    return loadBosses(record["b6"]);
+}
+
+bool Level::loadField(const nlohmann::json& record) {
     levelNo_ = record["b0"].get<std::int32_t>();
     duration_ = record["a2"].get<float>();
     done_ = record["a5"].get<bool>();
@@ -170,7 +189,10 @@ bool Level::load(const nlohmann::json& record) {
         // Straight into the counts: a restored count is no new kill for the achievements.
         defeatedCounts_[kinds[i].get<std::int32_t>()] = counts[i].get<std::int32_t>();
     }
+    return frozen;
+}
 
+void Level::loadEnemies(const nlohmann::json& record, bool frozen) {
     for (const nlohmann::json& one : record["a9"]) {
         Enemy* enemy =
             Enemy::create(map_, this, kRestoredEnemyKind, engine::Vec2(0.f, 0.f), Direction::None, bots_);
@@ -183,18 +205,6 @@ bool Level::load(const nlohmann::json& record) {
         enemy->setPaused(frozen);
         enemies_.push_back(enemy);
     }
-
-    const nlohmann::json& players = record["b1"];
-    for (std::size_t i = 0; i < players.size(); ++i) {
-        if (i >= players_.size() || players_[i] == nullptr) {
-            logger().warn("%s: %zu player records for %zu player tanks; the surplus is skipped",
-                          __PRETTY_FUNCTION__, players.size(), players_.size());
-            break;
-        }
-        players_[i]->load(players[i]);
-    }
-
-    return loadBosses(record["b6"]);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -223,9 +223,13 @@ void LevelCompanion::update(float dt) {
     }
     DataManager& store = DataManager::getInstance();
     if (store.getShouldResume()) {
+        // The dispatcher has asked already when "c_s_r" passed it; one ask is out at a time.
         store.setShouldResume(false);
-        resumeGameOnline();
-        state_ = Paused;
+        startResync();
+        return;
+    }
+    if (asksSent_ > 0) {
+        stepResync(dt);
         return;
     }
     if (state_ != Playing) {
@@ -263,12 +267,6 @@ void LevelCompanion::update(float dt) {
     }
     stepBullets(dt);
     dropSpentBonuses();
-}
-
-void LevelCompanion::resumeGameOnline() {
-    auto params = Sfs2X::SFSObject::NewInstance();
-    params->PutUtfString("k_a", "ask_game_state");
-    InMatchRequests::send(__PRETTY_FUNCTION__, "cmd_game_state", params);
 }
 
 void LevelCompanion::requestEndgame(bool pass) {

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <boost/shared_ptr.hpp>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -81,8 +82,9 @@ public:
     // boss manager and, 3 s later, the spawner that every second tries spawnEnemy.
     void onEnter() override;
     // Nothing in previews or while a received state is loaded; a resume request pauses the
-    // level and asks for the state; otherwise, playing only: players, enemies, kamikaze tanks,
-    // the boss kill, the stage cleared, the duel's time, the lost base, then bullets and pickups.
+    // level and asks for the state, and while an ask is out only its time-out runs; otherwise,
+    // playing only: players, enemies, kamikaze tanks, the boss kill, the stage cleared, the
+    // duel's time, the lost base, then bullets and pickups.
     void update(float dt) override;
     // The kill tallies by side: `partner` picks the partner's, else the local player's.
     void setNumberOfDefeatedEnemies(std::int32_t kind, std::int32_t value, bool partner) override;
@@ -108,6 +110,39 @@ public:
     void requestEndgame(bool pass);
     // Asks the partner for the whole match state ("cmd_game_state").
     void resumeGameOnline();
+
+    // the match state
+
+    // An unanswered ask is sent again after this long, up to this many asks; then the match
+    // is left as on a lost connection.
+    static constexpr float kStateAskSeconds = 2.f;
+    static constexpr int kMaxStateAsks = 3;
+    // The answer's text: a full field is far below these.
+    static constexpr std::size_t kMaxStateBytes = 1024 * 1024;
+    static constexpr std::size_t kMaxStateDepth = 16;
+    // A duel's supply never ends, so its tallies are bounded by this instead of the stage's total.
+    static constexpr std::int64_t kMaxDuelKills = 99999;
+    static constexpr const char* kLostToastTag = "_server_disconnected_";
+    static constexpr const char* kLostToastKey = "server_disconnected_key";
+
+    // The base record with the kill tallies: "c0"/"c1" this client's kinds (ascending) and
+    // counts, "c2"/"c3" the partner's.
+    nlohmann::json save() const override;
+    // The base's checks, the tallies (kinds of the bot table, counts up to the stage's total,
+    // pairs of equal length), "b0" this level's stage and one "b6" record per boss.
+    bool checkLoad(const nlohmann::json& record, RecordCheck& check) const override;
+    // A partner's record, checked whole first: a refused one changes nothing (false). While it
+    // is applied the level is suspended; its players are made again from "b1" (each with its
+    // own id and slot), this client's tally comes from the saver's partner pair "c2"/"c3", and
+    // a local tank the record lacks is added and respawned.
+    bool load(const nlohmann::json& record) override;
+    // "c_s_r": the level pauses and asks, unless an ask is out already; an ended level stays
+    // as it is.
+    void startResync();
+    // Whether an ask is out that no answer has met yet: only then is an answer loaded.
+    bool isAwaitingState() const { return asksSent_ > 0 && !answered_; }
+    // The answer to the ask out could not be used; after the last ask the match is left.
+    void refuseStateAnswer();
 
     // players
 
@@ -225,6 +260,13 @@ protected:
     void takeOverFrom(std::int32_t leaverId);
     // The end request unanswered for the time-out ends the level as requested.
     void watchEndEcho(float dt);
+    // While an ask is out: the next ask when it went unanswered, or the end of the match.
+    void stepResync(float dt);
+    void askForState();
+    void giveUpResync();
+    // The tallies of "c0"/"c1" (`kinds`, `counts`) into `tally`.
+    static void loadTally(const nlohmann::json& kinds, const nlohmann::json& counts,
+                          std::map<std::int32_t, std::int32_t>& tally);
     // The local player's tank, or null.
     Player* localPlayer() const;
     static std::int32_t localUserId();
@@ -236,6 +278,11 @@ protected:
     bool suspended_ = false;
     std::map<std::int32_t, std::int32_t> myDefeatedEnemies_;
     std::map<std::int32_t, std::int32_t> partnerDefeatedEnemies_;
+    // Asks sent in this resync (0: none out), seconds since the last, and whether it was met.
+    int asksSent_ = 0;
+    float askSeconds_ = 0.f;
+    bool answered_ = false;
+    bool gaveUp_ = false;
     RefusalLog refusals_;
 };
 

@@ -236,7 +236,7 @@ void LevelCompanion::handleEnemySpawnBonus(const Params& params, std::int32_t se
 }
 
 void LevelCompanion::handleResume(const Params&, std::int32_t) {
-    resumeGameOnline();
+    startResync();
 }
 
 void LevelCompanion::handlePointUpdate(const Params& params, std::int32_t sender) {

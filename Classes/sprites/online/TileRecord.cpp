@@ -4,6 +4,7 @@
 #include <array>
 
 #include "sprites/map/ClassicTMXMap.h"
+#include "sprites/online/BoundedJson.h"
 
 namespace fortara {
 
@@ -16,48 +17,6 @@ constexpr const char* kRemovals = "x0";
 constexpr const char* kChanges = "x1";
 constexpr const char* kOverlays = "x2";
 constexpr std::array<std::uint32_t, 4> kCrackGids = {35, 36, 51, 52};
-
-// Checks the text's syntax and its nesting without building anything, so a deep text is turned
-// away before a value is made of it.
-class DepthCheck {
-public:
-    bool null() { return true; }
-    bool boolean(bool) { return true; }
-    bool number_integer(Json::number_integer_t) { return true; }
-    bool number_unsigned(Json::number_unsigned_t) { return true; }
-    bool number_float(Json::number_float_t, const Json::string_t&) { return true; }
-    bool string(Json::string_t&) { return true; }
-    bool binary(Json::binary_t&) { return true; }
-    bool start_object(std::size_t) { return enter(); }
-    bool key(Json::string_t&) { return true; }
-    bool end_object() { return leave(); }
-    bool start_array(std::size_t) { return enter(); }
-    bool end_array() { return leave(); }
-    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) {
-        malformed_ = true;
-        return false;
-    }
-
-    bool isTooDeep() const { return tooDeep_; }
-    bool isMalformed() const { return malformed_; }
-
-private:
-    bool enter() {
-        if (++depth_ > TileRecord::kMaxDepth) {
-            tooDeep_ = true;
-            return false;
-        }
-        return true;
-    }
-    bool leave() {
-        --depth_;
-        return true;
-    }
-
-    std::size_t depth_ = 0;
-    bool tooDeep_ = false;
-    bool malformed_ = false;
-};
 
 bool refuse(TileRecord::Refusal& refusal, std::string key, std::string reason) {
     refusal.key = std::move(key);
@@ -136,18 +95,10 @@ bool readLayerCell(const Json& entry, const ClassicTMXMap& map, const char* arra
 }  // namespace
 
 std::optional<TileRecord> TileRecord::parse(const std::string& text, const ClassicTMXMap& map, Refusal& refusal) {
-    if (text.size() > kMaxTextBytes) {
-        refuse(refusal, kText, "is longer than " + std::to_string(kMaxTextBytes) + " bytes");
-        return std::nullopt;
-    }
-    DepthCheck check;
-    if (!Json::sax_parse(text, &check) || check.isMalformed()) {
-        refuse(refusal, kText, check.isTooDeep() ? "is nested too deep" : "is no JSON");
-        return std::nullopt;
-    }
-    const Json record = Json::parse(text, nullptr, false);
+    BoundedJson::Fault fault = BoundedJson::Fault::None;
+    const Json record = BoundedJson::parse(text, kMaxTextBytes, kMaxDepth, fault);
     if (record.is_discarded()) {
-        refuse(refusal, kText, "is no JSON");
+        refuse(refusal, kText, BoundedJson::describe(fault, kMaxTextBytes));
         return std::nullopt;
     }
     return read(record, map, refusal);

@@ -74,6 +74,9 @@ void Connection::send(Frame frame) {
     if (closed_ || overflowed_ || !frame || frame->empty()) {
         return;
     }
+    if (dropUntil_ >= 0.0 && clock_->monotonicSeconds() < dropUntil_) {
+        return;
+    }
     if (queuedBytes_ + frame->size() > kMaxQueuedBytes) {
         // Closing here would change the owner's lists while it may be walking them (a
         // fan-out): the close runs as a task of its own.

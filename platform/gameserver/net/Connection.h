@@ -56,8 +56,12 @@ public:
     std::size_t lastFrameBytes() const { return lastFrameBytes_; }
 
     void start();
-    // Queues a whole frame; frames leave in the order queued. Ignored once closed.
+    // Queues a whole frame; frames leave in the order queued. Ignored once closed, and while
+    // deliveries are dropped.
     void send(Frame frame);
+    // test control: frames sent before this monotonic time are dropped, as a network that
+    // loses them while the session survives.
+    void dropUntil(double monotonicSeconds) { dropUntil_ = monotonicSeconds; }
     // Closes at once (queued output is dropped) and tells the owner. Idempotent.
     void close();
     // Closes without telling the owner: the server is stopping.
@@ -81,6 +85,7 @@ private:
     bool writing_ = false;
     bool overflowed_ = false;
     bool closed_ = false;
+    double dropUntil_ = -1.0;
 };
 
 }  // namespace gameserver

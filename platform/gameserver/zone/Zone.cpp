@@ -632,6 +632,15 @@ bool Zone::closeUser(std::int32_t userId) {
     return true;
 }
 
+bool Zone::dropDeliveries(std::int32_t userId, double seconds) {
+    Session* session = sessionOfUser(userId);
+    if (session == nullptr) {
+        return false;
+    }
+    session->connection->dropUntil(clock_->monotonicSeconds() + seconds);
+    return true;
+}
+
 void Zone::detachAll() {
     for (auto& [id, session] : sessions_) {
         session.connection->detach();

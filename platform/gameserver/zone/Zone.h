@@ -67,6 +67,7 @@ public:
 
     // test controls
     bool closeUser(std::int32_t userId);
+    bool dropDeliveries(std::int32_t userId, double seconds);
     std::vector<RecordedRequest> requestsOf(std::int32_t userId) const;
     std::optional<LoginRecord> lastLogin() const { return lastLogin_; }
 

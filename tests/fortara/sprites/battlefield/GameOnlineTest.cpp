@@ -83,6 +83,8 @@ private:
 
 class GameOnlineTest : public GameTest {
 protected:
+    static inline const std::string kResume = "c_s_r";
+    static inline const std::string kState = "cmd_game_state";
     static constexpr int kMe = 7;
     static constexpr int kPartner = 8;
 
@@ -254,14 +256,16 @@ TEST_F(GameOnlineTest, TheSetUpTakesTheLobbyAsItIsAndOpensTheOnlineLevel) {
     }
 }
 
-TEST_F(GameOnlineTest, TheStateExchangeAnswersAsksAndTakesOnlyAGoodFlaggedAnswer) {
-    Game* game = onlineGame(GameMode::Companion);
-    ASSERT_NE(game, nullptr);
-    Player* me = local(game);
-    ASSERT_NE(me, nullptr);
-    me->setScore(4321);
-    const std::string record = game->save().dump();
-    me->setScore(5);
+TEST_F(GameOnlineTest, TheStateExchangeAnswersAsksAndTakesOnlyAGoodFlaggedAnswerItWaitsFor) {
+    std::string record;
+    {
+        Game* saver = onlineGame(GameMode::Companion);
+        ASSERT_NE(saver, nullptr);
+        ASSERT_NE(local(saver), nullptr);
+        local(saver)->setScore(4321);
+        record = saver->save().dump();
+        saver->removeFromParent();
+    }
 
     const std::string state = "cmd_game_state";
     const std::string other = "cmd_other";
@@ -269,6 +273,7 @@ TEST_F(GameOnlineTest, TheStateExchangeAnswersAsksAndTakesOnlyAGoodFlaggedAnswer
         const char* name;
         const std::string* command;
         std::function<Params()> params;
+        bool waiting;
         bool answered;
         bool replaced;
     };
@@ -287,34 +292,43 @@ TEST_F(GameOnlineTest, TheStateExchangeAnswersAsksAndTakesOnlyAGoodFlaggedAnswer
         });
     };
     const auto success = [](Sfs2X::ISFSObject& p) { p.PutBool("key_is_success", true); };
+    const auto ask = object([](Sfs2X::ISFSObject& p) { p.PutUtfString("k_a", "ask_game_state"); });
     const Row rows[] = {
-        {"ask", &state, object([](Sfs2X::ISFSObject& p) { p.PutUtfString("k_a", "ask_game_state"); }), true, false},
-        {"answer flagged a success", &state, answer(success, record), false, true},
-        {"answer not flagged", &state, answer([](Sfs2X::ISFSObject&) {}, record), false, false},
-        {"answer flagged false", &state, answer([](Sfs2X::ISFSObject& p) { p.PutBool("key_is_success", false); }, record),
-         false, false},
+        {"ask", &state, ask, false, true, false},
+        {"ask while waiting", &state, ask, true, true, false},
+        {"answer flagged a success", &state, answer(success, record), true, false, true},
+        {"answer nobody waits for", &state, answer(success, record), false, false, false},
+        {"answer not flagged", &state, answer([](Sfs2X::ISFSObject&) {}, record), true, false, false},
+        {"answer flagged false", &state,
+         answer([](Sfs2X::ISFSObject& p) { p.PutBool("key_is_success", false); }, record), true, false, false},
         {"flag of another type", &state, answer([](Sfs2X::ISFSObject& p) { p.PutInt("key_is_success", 1); }, record),
-         false, false},
-        {"state not JSON", &state, answer(success, "{\"level\": {"), false, false},
-        {"record refused", &state, answer(success, R"({"level": {"stage": "one"}})"), false, false},
+         true, false, false},
+        {"state not JSON", &state, answer(success, "{\"level\": {"), true, false, false},
+        {"record refused", &state, answer(success, R"({"level": {"stage": "one"}})"), true, false, false},
         {"state of another type", &state, object([](Sfs2X::ISFSObject& p) {
              p.PutUtfString("k_a", "answer_game_state");
              p.PutBool("key_is_success", true);
              p.PutInt("k_g_state", 3);
          }),
-         false, false},
+         true, false, false},
         {"another action", &state, object([](Sfs2X::ISFSObject& p) { p.PutUtfString("k_a", "tell_game_state"); }),
-         false, false},
-        {"action of another type", &state, object([](Sfs2X::ISFSObject& p) { p.PutInt("k_a", 1); }), false, false},
-        {"another command", &other, object([](Sfs2X::ISFSObject& p) { p.PutUtfString("k_a", "ask_game_state"); }),
-         false, false},
-        {"no command", nullptr, object([](Sfs2X::ISFSObject& p) { p.PutUtfString("k_a", "ask_game_state"); }), false,
+         true, false, false},
+        {"action of another type", &state, object([](Sfs2X::ISFSObject& p) { p.PutInt("k_a", 1); }), true, false,
          false},
-        {"no parameters", &state, [] { return Params(); }, false, false},
+        {"another command", &other, ask, true, false, false},
+        {"no command", nullptr, ask, true, false, false},
+        {"no parameters", &state, [] { return Params(); }, true, false, false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        Level* before = game->getLevel();
+        Game* game = onlineGame(GameMode::Companion);
+        ASSERT_NE(game, nullptr);
+        local(game)->setScore(5);
+        auto* before = dynamic_cast<LevelCompanion*>(game->getLevel());
+        ASSERT_NE(before, nullptr);
+        if (row.waiting) {
+            before->startResync();
+        }
         ClientTestControl::StartRecording();
         game->onExtensionResponse(event(row.command, row.params()));
         const std::vector<RecordedRequest> sent = sentExtensions();
@@ -331,15 +345,113 @@ TEST_F(GameOnlineTest, TheStateExchangeAnswersAsksAndTakesOnlyAGoodFlaggedAnswer
         }
         if (row.replaced) {
             ASSERT_NE(game->getLevel(), before);
-            ASSERT_NE(dynamic_cast<LevelCompanion*>(game->getLevel()), nullptr);
-            EXPECT_EQ(game->getLevel()->getLevelNo(), 1);
+            auto* level = dynamic_cast<LevelCompanion*>(game->getLevel());
+            ASSERT_NE(level, nullptr);
+            EXPECT_EQ(level->getLevelNo(), 1);
+            EXPECT_FALSE(level->isAwaitingState());
             ASSERT_NE(local(game), nullptr);
             EXPECT_EQ(local(game)->getScore(), 4321);
-            local(game)->setScore(5);
+            // A second answer to the same asks finds nobody waiting.
+            game->onExtensionResponse(event(row.command, row.params()));
+            EXPECT_EQ(game->getLevel(), level);
         } else {
             EXPECT_EQ(game->getLevel(), before);
             EXPECT_EQ(local(game)->getScore(), 5);
         }
+        game->removeFromParent();
+    }
+}
+
+TEST_F(GameOnlineTest, EachRefusedAnswerLeavesTheLevelWaitingUntilTheThirdLeavesTheMatch) {
+    std::string good;
+    {
+        Game* saver = onlineGame(GameMode::Companion);
+        ASSERT_NE(saver, nullptr);
+        good = saver->save().dump();
+        saver->removeFromParent();
+    }
+    const auto spoilt = [&good](std::function<void(nlohmann::json&)> spoil) {
+        nlohmann::json record = nlohmann::json::parse(good);
+        spoil(record["level"]);
+        return record.dump();
+    };
+    // Both valid JSON that a record check alone would let through: a key it does not read.
+    const std::string huge = spoilt([](nlohmann::json& l) { l["pad"] = std::string(2 * 1024 * 1024, 'x'); });
+    const std::string deep = spoilt([](nlohmann::json& l) {
+        nlohmann::json nested = nlohmann::json::array();
+        for (int i = 0; i < 40; ++i) {
+            nested = nlohmann::json::array({nested});
+        }
+        l["pad"] = nested;
+    });
+    const struct {
+        const char* name;
+        std::string text;
+    } rows[] = {
+        {"another stage", spoilt([](nlohmann::json& l) { l["b0"] = 2; })},
+        {"a broken boss record", spoilt([](nlohmann::json& l) { l["b6"] = {nlohmann::json::object()}; })},
+        {"unequal pairs", spoilt([](nlohmann::json& l) { l["c0"] = {1}; })},
+        {"a kind out of the table", spoilt([](nlohmann::json& l) { l["c2"] = {99}, l["c3"] = {1}; })},
+        {"a negative count", spoilt([](nlohmann::json& l) { l["c0"] = {1}, l["c1"] = {-2}; })},
+        {"a text for an array", spoilt([](nlohmann::json& l) { l["c2"] = "none"; })},
+        {"invalid JSON", "{\"level\":{\"b0\":1,"},
+        {"2 MiB", huge},
+        {"deep nesting", deep},
+    };
+    const auto answerWith = [](const std::string& text) {
+        auto params = Sfs2X::SFSObject::NewInstance();
+        params->PutUtfString("k_a", "answer_game_state");
+        params->PutUtfString("k_g_state", text);
+        params->PutBool("key_is_success", true);
+        return event(&kState, params);
+    };
+    {
+        // A small unread key is taken: the rows below fail on their limits.
+        Game* game = onlineGame(GameMode::Companion);
+        ASSERT_NE(game, nullptr);
+        auto* level = dynamic_cast<LevelCompanion*>(game->getLevel());
+        level->startResync();
+        game->onExtensionResponse(answerWith(spoilt([](nlohmann::json& l) { l["pad"] = {{{"x"}}}; })));
+        EXPECT_NE(game->getLevel(), level);
+        game->removeFromParent();
+    }
+    engine::Scene* menu = scene_.get();
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        engine::Scene* battle = engine::Scene::create();
+        director_->pushScene(battle);
+        director_->stepFrame(kFrame);
+        DataManager::getInstance().getGameInfo()->mode = GameMode::Companion;
+        Game* game = readGame(GameMode::Companion, 1);
+        ASSERT_NE(game, nullptr);
+        auto* level = dynamic_cast<LevelCompanion*>(game->getLevel());
+        ASSERT_NE(level, nullptr);
+        ClientTestControl::StartRecording();
+        game->onExtensionResponse(event(&kResume, Sfs2X::SFSObject::NewInstance()));
+        EXPECT_EQ(level->getState(), Level::Paused);
+        const std::string running = level->save().dump();
+        const MultilingualText* earlier = PopupManager::getInstance().getPopupText(Game::kDisconnectedToastTag);
+        for (int answer = 1; answer <= 3; ++answer) {
+            SCOPED_TRACE(answer);
+            EXPECT_EQ(sentExtensions().size(), static_cast<std::size_t>(answer)) << "one ask per answer";
+            game->onExtensionResponse(answerWith(row.text));
+            ASSERT_EQ(game->getLevel(), level);
+            EXPECT_EQ(level->save().dump(), running);
+            EXPECT_EQ(level->getState(), Level::Paused);
+            if (answer < 3) {
+                EXPECT_EQ(PopupManager::getInstance().getPopupText(Game::kDisconnectedToastTag), earlier);
+                for (int i = 0; i < 125; ++i) {
+                    level->update(kFrame);
+                    director_->stepFrame(kFrame);
+                }
+            }
+        }
+        MultilingualText* toast = PopupManager::getInstance().getPopupText(Game::kDisconnectedToastTag);
+        ASSERT_NE(toast, nullptr);
+        EXPECT_NE(toast, earlier);
+        EXPECT_EQ(toast->getKey().value_or(""), "server_disconnected_key");
+        director_->stepFrame(kFrame);
+        EXPECT_EQ(director_->getRunningScene(), menu);
     }
 }
 
