@@ -1,0 +1,151 @@
+// Whole online matches between two games over loopback TCP through the stand-in game server
+// (tests/fixtures/online/TwoGames.h): both join a room of the server, A first (the server makes
+// it the master), take the test's game settings and stage composition, report ready, and A
+// starts the match. Each then plays it to its end in its own process and reports; the two
+// reports must hold one agreed state (tools/matchdigest).
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "MatchDigest.h"
+#include "fixtures/online/TwoGames.h"
+
+namespace fortara_test {
+namespace {
+
+using nlohmann::json;
+
+constexpr int kCompanion = 3;
+constexpr int kDuel = 4;
+// Game time runs this many times real time in both games: fast enough for whole matches, slow
+// enough that a sanitized game keeps its pace.
+constexpr int kPace = 6;
+// A peer's own limit in real seconds; the test waits a little longer for its answer.
+constexpr int kMatchLimitSeconds = 420;
+// A small co-op composition both games take: three of each of the first two bots.
+constexpr const char* kKinds = "[0,1]";
+constexpr const char* kCounts = "[3,3]";
+constexpr const char* kQueue = "[0,1,1,0,0,1]";
+// The duel's length and a frame well past it.
+constexpr int kDuelSeconds = 180;
+// A whole co-op stage ends within this much game time.
+constexpr int kCoopLimitFrames = 20 * 60 * 60;
+
+class MatchTwoGamesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        games_.setAnswerLimit(std::chrono::seconds(kMatchLimitSeconds + 60));
+        ASSERT_NO_FATAL_FAILURE(games_.start());
+    }
+
+    // Both in a new room (A first), the game and the composition set, both ready.
+    void seat(int mode, int stage, bool compose) {
+        const std::int32_t room = games_.server().createRoom();
+        ASSERT_GT(room, 0);
+        const auto inRoom = [room](const json& state) {
+            for (const json& joined : TwoGames::rooms(state)) {
+                if (joined == room || (joined.is_object() && joined.value("id", 0) == room)) return true;
+            }
+            return false;
+        };
+        for (TwoGames::Player* player : {&games_.a(), &games_.b()}) {
+            player->okAnswer("join " + std::to_string(room));
+            const auto [sa, sb] = games_.stepUntil(
+                [&](const json& a, const json& b) { return inRoom(player == &games_.a() ? a : b); },
+                TwoGames::kFramesToSettle);
+            ASSERT_TRUE(inRoom(player == &games_.a() ? sa : sb)) << player->label << ": " << sa["online"].dump();
+        }
+        for (TwoGames::Player* player : {&games_.a(), &games_.b()}) {
+            player->okAnswer("game " + std::to_string(mode) + " " + std::to_string(stage));
+            if (compose) player->okAnswer(std::string("compose ") + kKinds + " " + kCounts + " " + kQueue);
+            player->okAnswer("ready");
+        }
+        games_.stepBoth(TwoGames::kFramesPerTurn * 3);
+    }
+
+    // A file in the test's folder with the text.
+    std::string writeFile(const std::string& name, const std::string& text) {
+        const std::string path = games_.folder() + "/" + name;
+        std::ofstream(path) << text;
+        return path;
+    }
+
+    // Both play with their options (A starts the match); the two reports.
+    std::pair<json, json> play(const std::string& aOptions, const std::string& bOptions) {
+        const std::string common = " pace=" + std::to_string(kPace) + " limit=" + std::to_string(kMatchLimitSeconds);
+        EXPECT_TRUE(games_.b().host->write("match " + bOptions + common + "\n"));
+        EXPECT_TRUE(games_.a().host->write("match start " + aOptions + common + "\n"));
+        json reports[2];
+        TwoGames::Player* players[2] = {&games_.a(), &games_.b()};
+        for (int i = 0; i < 2; ++i) {
+            const auto answer = players[i]->host->readAnswer();
+            EXPECT_TRUE(answer.has_value()) << players[i]->label << ": " << players[i]->host->lastError() << "\n"
+                                            << players[i]->log().substr(0, 3000);
+            reports[i] = answer.value_or(json::object());
+            EXPECT_TRUE(reports[i].value("ok", false)) << players[i]->label << ": " << reports[i].value("error", "")
+                                                       << "\n" << players[i]->log().substr(0, 3000);
+        }
+        return {reports[0], reports[1]};
+    }
+
+    // The agreed state of a report; a failure and none when it has none.
+    static std::optional<json> agreed(const json& report) {
+        const json record = json::parse(report.value("record", std::string()), nullptr, false);
+        std::string error;
+        auto state = matchdigest::agreedState(record, report.value("userId", 0), &error);
+        EXPECT_TRUE(state.has_value()) << error << ": " << report.dump().substr(0, 2000);
+        return state;
+    }
+    static void expectOneAgreedState(const json& a, const json& b) {
+        const auto sa = agreed(a);
+        const auto sb = agreed(b);
+        ASSERT_TRUE(sa && sb);
+        EXPECT_EQ(matchdigest::digestOf(*sa), matchdigest::digestOf(*sb))
+            << "first difference: " << matchdigest::firstDifference(*sa, *sb) << "\nA: " << sa->dump()
+            << "\nB: " << sb->dump();
+    }
+
+    TwoGames games_;
+};
+
+TEST_F(MatchTwoGamesTest, ACoopStagePlayedToItsEndOnAutoPlayEndsAlikeOnBothSides) {
+    for (int stage : {1}) {
+        SCOPED_TRACE(stage);
+        ASSERT_NO_FATAL_FAILURE(seat(kCompanion, stage, true));
+        const auto [a, b] = play("auto seed=11", "auto seed=12");
+        EXPECT_NE(a.value("outcome", ""), "");
+        EXPECT_EQ(a.value("outcome", ""), b.value("outcome", ""));
+        EXPECT_LT(a.value("frames", kCoopLimitFrames), kCoopLimitFrames);
+        EXPECT_TRUE(a.value("master", false));
+        EXPECT_FALSE(b.value("master", true));
+        EXPECT_EQ(a.value("warnings", -1), 0) << games_.a().log().substr(0, 4000);
+        EXPECT_EQ(b.value("warnings", -1), 0) << games_.b().log().substr(0, 4000);
+        expectOneAgreedState(a, b);
+    }
+}
+
+TEST_F(MatchTwoGamesTest, ADuelOfTwoScriptedTanksEndsByTimeUpWithPointsBothSidesAgreeOn) {
+    ASSERT_NO_FATAL_FAILURE(seat(kDuel, 1001, false));
+    // A starts at the top of the map and B at the bottom: each drives at the other, firing.
+    const std::string down = writeFile("down.json", R"([{"frame": 0, "stick": "down", "fire": true}])");
+    const std::string up = writeFile("up.json", R"([{"frame": 0, "stick": "up", "fire": true}])");
+    const auto [a, b] = play("script=" + down, "script=" + up);
+    for (const json* report : {&a, &b}) {
+        EXPECT_EQ(report->value("outcome", ""), "won") << report->dump().substr(0, 500);
+        EXPECT_GE(report->value("frames", 0), kDuelSeconds * 60);
+        EXPECT_LT(report->value("frames", 0), (kDuelSeconds + 5) * 60);
+    }
+    const auto sa = agreed(a);
+    const auto sb = agreed(b);
+    ASSERT_TRUE(sa && sb);
+    EXPECT_EQ((*sa)["players"], (*sb)["players"]) << "each side's points for both tanks";
+    EXPECT_EQ((*sa)["players"].size(), 2u);
+    expectOneAgreedState(a, b);
+}
+
+}  // namespace
+}  // namespace fortara_test
