@@ -200,8 +200,6 @@ nlohmann::json ControlMode::handle(const std::string& line, bool& quit) {
         }
         if (MatchRun::isMatchCommand(command)) {
             if (!testControls_) return failure(command + " is a test control: start the host with --test-controls");
-            // A match is the session's last command: the game leaves with its outcome.
-            if (command == "match") quit = true;
             return MatchRun::run(command, args, [this] { return stepOne(false); }, keys_, exitStatus_);
         }
         if (TestCommands::isTestCommand(command)) {

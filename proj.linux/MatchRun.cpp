@@ -3,7 +3,9 @@
 #include <android/log.h>
 #include <android/log/LogCapture.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -19,6 +21,7 @@
 #include "engine/base/RefPtr.h"
 #include "engine/director/Director.h"
 #include "engine/scene/Scene.h"
+#include "managers/PopupManager.h"
 #include "online/DataManager.h"
 #include "online/GameInfo.h"
 #include "online/MatchingState.h"
@@ -29,6 +32,7 @@
 #include "sprites/Game.h"
 #include "sprites/level/Level.h"
 #include "sprites/level/LevelRandom.h"
+#include "sprites/online/LevelCompanion.h"
 
 namespace host {
 
@@ -98,6 +102,7 @@ struct MatchOptions {
     double pace = 1.0;  // multiples of real time; 0 runs unpaced
     std::uint32_t seed = 5489u;
     long stopFrame = 0;  // 0: play to the end
+    long dieFrame = 0;   // 0: never; else the game kills itself at that battle frame (a crash)
     long limitSeconds = 600;
 };
 
@@ -137,6 +142,13 @@ std::optional<MatchOptions> matchOptions(const std::vector<std::string>& args, s
                 return std::nullopt;
             }
             options.stopFrame = *stop;
+        } else if (name == "die") {
+            const auto die = wholeNumber(value, 1, MatchRun::kMaxFrames);
+            if (!die) {
+                error = "die takes a frame from 1 to " + std::to_string(MatchRun::kMaxFrames);
+                return std::nullopt;
+            }
+            options.dieFrame = *die;
         } else if (name == "limit") {
             const auto limit = wholeNumber(value, 1, MatchRun::kMaxLimitSeconds);
             if (!limit) {
@@ -273,7 +285,7 @@ json match(const std::vector<std::string>& args, const std::function<bool()>& st
     std::string error;
     const auto options = matchOptions(args, error);
     if (!options) return failure(error + " (usage: match [start] [auto | script=FILE] [pace=X] [seed=N] "
-                                         "[stop=FRAME] [limit=SECONDS] [report=FILE])");
+                                         "[stop=FRAME] [die=FRAME] [limit=SECONDS] [report=FILE])");
     std::map<long, ScriptStep> script;
     if (!options->script.empty()) {
         auto read = readScript(options->script, error);
@@ -303,8 +315,17 @@ json match(const std::vector<std::string>& args, const std::function<bool()>& st
     long frames = 0;        // frames of the battle, from the first its level is on the field
     long stepped = 0;       // every frame of the run
     long quietFrames = 0;
+    // Server events waiting at the start of each battle frame: their sum and the most at once.
+    long eventsIn = 0;
+    long largestBacklog = 0;
     bool battleOpened = false;
     bool stopped = false;
+    // The battle frame at which the partner's tank left the player list, and the first frame
+    // after it at which an enemy came onto the field (-1: none).
+    long partnerLeftFrame = -1;
+    long spawnAfterLeaveFrame = -1;
+    std::size_t playersBefore = 0;
+    std::size_t queueBefore = 0;
     engine::RefPtr<fortara::Game> held;
     std::string outcome;
     const auto begin = std::chrono::steady_clock::now();
@@ -317,6 +338,12 @@ json match(const std::vector<std::string>& args, const std::function<bool()>& st
         reply["userId"] = connector->myUserId;
         reply["master"] = fortara::DataManager::getInstance().master;
         reply["warnings"] = warnings;
+        reply["eventsIn"] = eventsIn;
+        reply["largestBacklog"] = largestBacklog;
+        reply["partnerLeftFrame"] = partnerLeftFrame;
+        reply["spawnAfterLeaveFrame"] = spawnAfterLeaveFrame;
+        reply["leaveToast"] =
+            fortara::PopupManager::getInstance().getPopupText(fortara::LevelCompanion::kLeaveToastTag) != nullptr;
         if (held) reply["record"] = held->save().dump();
         if (!options->report.empty()) std::ofstream(options->report) << reply.dump() << "\n";
         if (!reply.value("ok", false)) exitStatus = 1;
@@ -334,7 +361,12 @@ json match(const std::vector<std::string>& args, const std::function<bool()>& st
                             std::chrono::duration<double>(static_cast<double>(stepped) / (60.0 * options->pace))));
         }
         const auto client = connector->getSmartFox();
-        const bool traffic = client && client->QueuedEventCount() > 0;
+        const std::size_t queued = client ? client->QueuedEventCount() : 0;
+        const bool traffic = queued > 0;
+        if (held) {
+            eventsIn += static_cast<long>(queued);
+            largestBacklog = std::max(largestBacklog, static_cast<long>(queued));
+        }
         if (!stepOne()) return finish(failure("the frame loop stopped"));
         clock.advance(1.0 / 60.0);
         ++stepped;
@@ -355,6 +387,16 @@ json match(const std::vector<std::string>& args, const std::function<bool()>& st
         fortara::Level* level = held->getLevel();
         if (level == nullptr) continue;
 
+        const std::size_t players = level->getPlayers().size();
+        const std::size_t queue = level->getNumberOfEnemiesLeft();
+        if (partnerLeftFrame < 0 && players < playersBefore) partnerLeftFrame = frames;
+        if (partnerLeftFrame >= 0 && spawnAfterLeaveFrame < 0 && queue < queueBefore) spawnAfterLeaveFrame = frames;
+        playersBefore = players;
+        queueBefore = queue;
+        if (options->dieFrame != 0 && frames >= options->dieFrame) {
+            // As a crashed or killed game: no goodbye to the server or the partner.
+            std::raise(SIGKILL);
+        }
         if (outcome.empty()) {
             if (options->autoPlay && !held->isAutoPlay()) held->toggleAutoPlay();
             const auto step = script.find(frames);

@@ -5,7 +5,7 @@
 // reports must hold one agreed state (tools/matchdigest).
 #include <gtest/gtest.h>
 
-#include <csignal>
+#include <cstdio>
 #include <fstream>
 #include <optional>
 #include <string>
@@ -34,6 +34,10 @@ constexpr const char* kQueue = "[0,1,1,0,0,1]";
 constexpr int kDuelSeconds = 180;
 // A whole co-op stage ends within this much game time.
 constexpr int kCoopLimitFrames = 20 * 60 * 60;
+// Boss stages are played this long, then both stop at the same frame.
+constexpr int kBossFrames = 3 * 60 * 60;
+// The leaver goes four seconds into the battle, just after the first enemies came, with more to come.
+constexpr int kLeaveFrame = 240;
 
 class MatchTwoGamesTest : public ::testing::Test {
 protected:
@@ -112,9 +116,11 @@ protected:
     TwoGames games_;
 };
 
-TEST_F(MatchTwoGamesTest, ACoopStagePlayedToItsEndOnAutoPlayEndsAlikeOnBothSides) {
-    for (int stage : {1}) {
-        SCOPED_TRACE(stage);
+class CoopTwoGamesTest : public MatchTwoGamesTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(CoopTwoGamesTest, AStagePlayedToItsEndOnAutoPlayEndsAlikeOnBothSides) {
+    const int stage = GetParam();
+    {
         ASSERT_NO_FATAL_FAILURE(seat(kCompanion, stage, true));
         const auto [a, b] = play("auto seed=11", "auto seed=12");
         EXPECT_NE(a.value("outcome", ""), "");
@@ -125,6 +131,13 @@ TEST_F(MatchTwoGamesTest, ACoopStagePlayedToItsEndOnAutoPlayEndsAlikeOnBothSides
         EXPECT_EQ(a.value("warnings", -1), 0) << games_.a().log().substr(0, 4000);
         EXPECT_EQ(b.value("warnings", -1), 0) << games_.b().log().substr(0, 4000);
         expectOneAgreedState(a, b);
+        // The pace of the traffic, for the record: events in per simulated second, the largest backlog.
+        for (const json* report : {&a, &b}) {
+            const double seconds = report->value("frames", 0) / 60.0;
+            std::printf("stage %d, user %d: %.1f events in per simulated second, largest backlog %ld\n", stage,
+                        report->value("userId", 0), seconds > 0 ? report->value("eventsIn", 0L) / seconds : 0.0,
+                        report->value("largestBacklog", 0L));
+        }
     }
 }
 
@@ -146,6 +159,57 @@ TEST_F(MatchTwoGamesTest, ADuelOfTwoScriptedTanksEndsByTimeUpWithPointsBothSides
     EXPECT_EQ((*sa)["players"].size(), 2u);
     expectOneAgreedState(a, b);
 }
+
+INSTANTIATE_TEST_SUITE_P(Stages, CoopTwoGamesTest, ::testing::Values(1, 7));
+
+class BossStageTwoGamesTest : public MatchTwoGamesTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(BossStageTwoGamesTest, BothSidesStoppedAtTheSameFrameHoldOneAgreedState) {
+    ASSERT_NO_FATAL_FAILURE(seat(kCompanion, GetParam(), true));
+    const std::string stop = " stop=" + std::to_string(kBossFrames);
+    const auto [a, b] = play("auto seed=21" + stop, "auto seed=22" + stop);
+    for (const json* report : {&a, &b}) {
+        EXPECT_EQ(report->value("frames", 0), kBossFrames) << report->value("outcome", "");
+    }
+    expectOneAgreedState(a, b);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stages, BossStageTwoGamesTest, ::testing::Values(5, 10, 15, 20, 25));
+
+class LeaverTwoGamesTest : public MatchTwoGamesTest, public ::testing::WithParamInterface<bool> {};
+
+// The leaver is killed outright (its own SIGKILL at the frame): no leave request, only the
+// server's notice of the lost connection.
+TEST_P(LeaverTwoGamesTest, TheOneLeftBecomesMasterAndPlaysTheStageToItsEndAlone) {
+    const bool masterLeaves = GetParam();
+    ASSERT_NO_FATAL_FAILURE(seat(kCompanion, 1, true));
+    const std::string die = " die=" + std::to_string(kLeaveFrame);
+    const std::string common = " pace=" + std::to_string(kPace) + " limit=" + std::to_string(kMatchLimitSeconds);
+    TwoGames::Player& leaver = masterLeaves ? games_.a() : games_.b();
+    TwoGames::Player& stayer = masterLeaves ? games_.b() : games_.a();
+    ASSERT_TRUE(games_.b().host->write("match auto seed=32" + std::string(masterLeaves ? "" : die) + common + "\n"));
+    ASSERT_TRUE(games_.a().host->write("match start auto seed=31" + std::string(masterLeaves ? die : "") + common + "\n"));
+    const auto answer = stayer.host->readAnswer();
+    ASSERT_TRUE(answer.has_value()) << stayer.host->lastError() << "\n" << stayer.log().substr(0, 3000);
+    const json& report = *answer;
+    EXPECT_TRUE(report.value("ok", false)) << report.value("error", "");
+    EXPECT_FALSE(leaver.host->readAnswer().has_value()) << "the leaver died at its frame";
+    EXPECT_NE(report.value("outcome", ""), "");
+    EXPECT_TRUE(report.value("master", false));
+    EXPECT_TRUE(report.value("leaveToast", false));
+    const long left = report.value("partnerLeftFrame", -1L);
+    EXPECT_GE(left, kLeaveFrame) << "the partner's tank leaves once the server notices";
+    const long spawned = report.value("spawnAfterLeaveFrame", -1L);
+    EXPECT_GE(spawned, left);
+    EXPECT_LE(spawned, left + 60) << "the one left spawns the next enemy within a second";
+    const auto state = agreed(report);
+    ASSERT_TRUE(state);
+    EXPECT_EQ((*state)["players"].size(), 1u) << state->dump();
+    EXPECT_EQ(report.value("warnings", -1), 0) << stayer.log().substr(0, 4000);
+}
+
+INSTANTIATE_TEST_SUITE_P(MasterOrNot, LeaverTwoGamesTest, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Master" : "Guest"; });
 
 }  // namespace
 }  // namespace fortara_test
