@@ -12,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <optional>
 #include <thread>
 
@@ -29,6 +30,7 @@
 #include "online/SmartfoxLayer.h"
 #include "scenes/GameLayer.h"
 #include "sfs2x/SmartFox.h"
+#include "sfs2x/core/EventParams.h"
 #include "sprites/Game.h"
 #include "sprites/level/Level.h"
 #include "sprites/level/LevelRandom.h"
@@ -208,6 +210,32 @@ void playStep(const ScriptStep& step, KeyboardPlay& keys) {
     keys.key("space", step.fire);
 }
 
+// The lobby's extension-response slot with the in-match commands noted before they go on to
+// the battle screen's handler that held the slot.
+struct TrafficTap {
+    fortara::SmartfoxLayer::ExtensionResponseCallback inner;
+    std::shared_ptr<long> lastInMatch;  // the run's frame of the last in-match command
+    std::shared_ptr<long> now;
+    std::shared_ptr<std::vector<std::string>> recent;  // the commands of the last second, oldest first
+    void operator()(fortara::SmartfoxLayer::Event event) const {
+        if (event && event->Params()->Holds("cmd", Sfs2X::Core::EventParams::Kind::Text)) {
+            const std::string name = event->Params()->GetString("cmd");
+            if (fortara::LevelCompanion::isInMatchCommand(name)) *lastInMatch = *now;
+            if (recent->size() < 64) recent->push_back(name);
+        }
+        if (inner) inner(event);
+    }
+};
+
+// Puts the tap in front of whatever handler holds the slot (the battle screen sets it again
+// each time it enters its scene).
+void tapTraffic(fortara::SmartfoxLayer& lobby, const TrafficTap& tap) {
+    if (lobby.getExtensionResponseCallback().target<TrafficTap>() != nullptr) return;
+    TrafficTap wrapped = tap;
+    wrapped.inner = lobby.getExtensionResponseCallback();
+    lobby.setExtensionResponseCallback(wrapped);
+}
+
 fortara::Game* runningBattle() {
     fortara::GameLayer* battle = nullptr;
     forEachShownNode([&](engine::Node* node) {
@@ -314,7 +342,8 @@ json match(const std::vector<std::string>& args, const std::function<bool()>& st
     long warnings = 0;
     long frames = 0;        // frames of the battle, from the first its level is on the field
     long stepped = 0;       // every frame of the run
-    long quietFrames = 0;
+    TrafficTap tap{{}, std::make_shared<long>(0), std::make_shared<long>(0),
+                   std::make_shared<std::vector<std::string>>()};
     // Server events waiting at the start of each battle frame: their sum and the most at once.
     long eventsIn = 0;
     long largestBacklog = 0;
@@ -338,6 +367,7 @@ json match(const std::vector<std::string>& args, const std::function<bool()>& st
         reply["userId"] = connector->myUserId;
         reply["master"] = fortara::DataManager::getInstance().master;
         reply["warnings"] = warnings;
+        reply["recentCommands"] = *tap.recent;
         reply["eventsIn"] = eventsIn;
         reply["largestBacklog"] = largestBacklog;
         reply["partnerLeftFrame"] = partnerLeftFrame;
@@ -362,8 +392,9 @@ json match(const std::vector<std::string>& args, const std::function<bool()>& st
         }
         const auto client = connector->getSmartFox();
         const std::size_t queued = client ? client->QueuedEventCount() : 0;
-        const bool traffic = queued > 0;
+        *tap.now = stepped;
         if (held) {
+            tapTraffic(*lobby, tap);
             eventsIn += static_cast<long>(queued);
             largestBacklog = std::max(largestBacklog, static_cast<long>(queued));
         }
@@ -410,11 +441,15 @@ json match(const std::vector<std::string>& args, const std::function<bool()>& st
                 stopped = true;
                 outcome = "stopped";
             }
-            if (!outcome.empty()) keys.liftAll();
+            if (!outcome.empty()) {
+                keys.liftAll();
+                *tap.lastInMatch = stepped;
+            }
             continue;
         }
-        quietFrames = traffic ? 0 : quietFrames + 1;
-        if (quietFrames >= MatchRun::kQuietFrames) break;
+        // Quiet: no in-match command for a second (keep-alives and lobby answers do not count).
+        if (stepped - *tap.lastInMatch >= MatchRun::kQuietFrames) break;
+        if (stepped % MatchRun::kQuietFrames == 0) tap.recent->clear();
     }
     json reply = success();
     reply["outcome"] = outcome;

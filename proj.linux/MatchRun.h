@@ -3,8 +3,8 @@
 // `match` then waits for the server's start, builds the battle screen for the started game as
 // the pre-match room does, and steps frames of 1/60 s on a clock of its own, paced at a multiple
 // of real time, its tank on auto-play or following a script, until the level has ended (or the
-// stop frame came) and one simulated second passed without in-match traffic. Its answer is the
-// report. Engine thread only.
+// stop frame came) and one simulated second passed without an in-match command from the
+// partner. Its answer is the report. Engine thread only.
 #pragma once
 
 #include <cstdint>
@@ -20,7 +20,7 @@ namespace host {
 
 class MatchRun {
 public:
-    // A second of quiet (no event in from the server) once the level has ended.
+    // A second of quiet (no in-match command in) once the level has ended.
     static constexpr long kQuietFrames = 60;
     // The longest match a peer plays: an hour of game.
     static constexpr long kMaxFrames = 216000;
