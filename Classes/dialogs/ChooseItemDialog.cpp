@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "constants/Boosters.h"
+#include "dialogs/BoosterButtonRow.h"
 #include "engine/layout/NodeLoaderLibrary.h"
 #include "engine/ui/Button.h"
 #include "managers/Breadcrumb.h"
@@ -63,45 +63,15 @@ ChooseItemDialog* ChooseItemDialog::openNode(Game* game) {
 // ---- the buttons
 
 engine::ui::Button* ChooseItemDialog::createBonusButton(std::int32_t index) {
-    if (index < 0 || index >= static_cast<std::int32_t>(BoosterCount)) {
-        logger().error("ChooseItemDialog: booster index %d is outside the table", index);
-        return nullptr;
-    }
-    const std::string frame(BonusItemImages[static_cast<std::size_t>(index)]);
-    engine::ui::Button* button =
-        engine::ui::Button::create(frame, frame, "", engine::ui::Widget::TextureResType::PLIST);
-    if (button) {
-        button->setScale(kButtonScale);
-    }
-    return button;
+    return BoosterButtonRow::createButton(index, kClassName);
 }
 
 void ChooseItemDialog::setupDialog() {
     FORTARA_BREADCRUMB();
-    if (!_nodeItemLeft) {
-        return;
-    }
-    // A copy: a tap's removal must not change the list the buttons are built from.
-    const std::vector<BoughtBonus> records = Preferences::getInstance().getBoughtBonuses();
-    const std::size_t n = records.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        const BoughtBonus& record = records[i];
-        engine::ui::Button* button = createBonusButton(record.number);
-        if (!button) {
-            continue;
-        }
-        const BonusType type = record.type;
-        const std::string itemId = record.itemId;
-        button->addTouchEventListener(
-            [this, type, itemId, button](engine::Ref*, engine::ui::Widget::TouchEventType event) {
-                if (event == engine::ui::Widget::TouchEventType::ENDED) {
-                    onBoosterChosen(type, itemId, button);
-                }
-            });
-        const float x = n < 2 ? 0.5f : static_cast<float>(i) / static_cast<float>(n - 1);
-        button->setNormalizedPosition(engine::Vec2(x, 0.f));
-        _nodeItemLeft->addChild(button);
-    }
+    BoosterButtonRow::layout(
+        _nodeItemLeft, Preferences::getInstance().getBoughtBonuses(),
+        [this](const BoughtBonus& record, engine::ui::Button* button) { onBoosterChosen(record.type, record.itemId, button); },
+        kClassName);
 }
 
 void ChooseItemDialog::onBoosterChosen(BonusType type, const std::string& itemId, engine::ui::Button* button) {

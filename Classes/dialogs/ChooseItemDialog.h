@@ -12,6 +12,7 @@
 #include <string>
 
 #include "constants/BonusType.h"
+#include "dialogs/BoosterButtonRow.h"
 #include "dialogs/DialogBase.h"
 #include "engine/layout/LayoutInterfaces.h"
 #include "qv/stagekit/GenericLoader.h"
@@ -37,8 +38,7 @@ public:
 
     static constexpr const char* kClassName = "ChooseItemDialog";
     static constexpr const char* kLayoutFile = "ChooseItemDialog.ccbi";
-    // The booster pictures are small battlefield icons; this makes them easy to hit.
-    static constexpr float kButtonScale = 1.5f;
+    static constexpr float kButtonScale = BoosterButtonRow::kButtonScale;
 
     // The picker read from the layout file for the battle screen; none when the file gives no
     // ChooseItemDialog root.

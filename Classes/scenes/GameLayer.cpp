@@ -5,6 +5,7 @@
 #include <new>
 #include <utility>
 
+#include "dialogs/ChooseItemCompanionDialog.h"
 #include "dialogs/ChooseItemDialog.h"
 #include "dialogs/ConfirmExitMatchDialog.h"
 #include "dialogs/CustomDialog.h"
@@ -447,11 +448,13 @@ void GameLayer::onItemClicked() {
         PopupManager::getInstance().addPopupText(kBonusToastTag, kNoBonusLeftKey, windowCentre());
         return;
     }
-    // booster picker: a single-player battle's boosters kept for it; an online match has its own
-    if (!DataManager::getInstance().isModeOnline()) {
-        if (ChooseItemDialog* picker = ChooseItemDialog::openNode(widgetGame_)) {
-            picker->show(qv::stagekit::Dialog::TopLevel);
+    // An online match goes on under its picker; a single-player battle pauses under its own.
+    if (DataManager::getInstance().isModeOnline()) {
+        if (ChooseItemCompanionDialog* picker = ChooseItemCompanionDialog::openNode(widgetGame_)) {
+            picker->show(CustomDialog::TopLevel);
         }
+    } else if (ChooseItemDialog* picker = ChooseItemDialog::openNode(widgetGame_)) {
+        picker->show(qv::stagekit::Dialog::TopLevel);
     }
 }
 

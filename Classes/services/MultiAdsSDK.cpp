@@ -14,6 +14,7 @@
 #include "fortara/BuildSettings.h"
 #include "managers/Breadcrumb.h"
 #include "managers/PlatformAgent.h"
+#include "qv/admob/BannerAdSize.h"
 #include "qv/admob/Bridge.h"
 #include "qv/ads/MediationManager.h"
 #include "qv/ads/MultiAdView.h"
@@ -130,9 +131,16 @@ Multi* findAd(const Places<Multi>& table, AdSpaceId place) {
     return it == table.end() ? nullptr : it->second.ad.get();
 }
 
-template <typename Multi, typename Ad>
+// Appends the candidates the names pick, in the names' order, and sets the click callback;
+// `prepare` then readies the form (loads it, hides it) before the table takes it.
+template <typename Multi, typename Ad, typename Prepare>
 void addPlace(Places<Multi>& table, AdSpaceId place, const std::string& priority, const Candidates<Ad>& candidates,
-              bool load) {
+              Prepare prepare) {
+    // Built and dropped, a second form would take the shared network ads' load callbacks off
+    // the place's own and load them again.
+    if (table.count(place) != 0) {
+        return;
+    }
     auto multi = std::make_unique<Multi>();
     for (const std::string& name : splitNames(priority)) {
         for (const auto& candidate : candidates) {
@@ -142,10 +150,19 @@ void addPlace(Places<Multi>& table, AdSpaceId place, const std::string& priority
         }
     }
     multi->setOnClickedCallback([] { postToEngine(&MultiAdsSDK::trackAdClicked); });
-    if (load) {
-        multi->load();
-    }
+    prepare(*multi);
     table.emplace(place, Place<Multi>{std::move(multi), false});
+}
+
+void loadNow(qv::ads::MultiInterstitialAd& ad) {
+    ad.load();
+}
+
+void leaveUnloaded(qv::ads::MultiRewardedVideo&) {}
+
+void loadHidden(qv::ads::MultiAdView& view) {
+    view.load();
+    view.setVisible(false);
 }
 
 // The priority lists and test devices, read on the engine thread with the locator.
@@ -168,8 +185,10 @@ struct MultiAdsSDK::State {
 
     void start(const StartUp& startUp);
     void addTestDevices(const std::string& testDeviceIds);
+    void buildPlace(AdSpaceId place, const std::string& priority);
     void buildInterstitialPlace(AdSpaceId place, const std::string& priority);
     void buildRewardedPlace(AdSpaceId place, const std::string& priority);
+    void buildBannerPlace(AdSpaceId place, const std::string& priority);
     void showInterstitial(AdSpaceId place, const InterstitialCallback& callback);
     void showRewarded(AdSpaceId place, const RewardedVideoCallback& callback);
     void loadInterstitial(AdSpaceId place);
@@ -181,6 +200,8 @@ struct MultiAdsSDK::State {
     std::unique_ptr<qv::iron_source::Bridge> ironSource;
     Cache<qv::ads::IInterstitialAd> interstitialAds;
     Cache<qv::ads::IRewardedVideo> rewardedVideos;
+    Cache<qv::ads::IAdView> bannerViews;
+    Cache<qv::ads::IAdView> nativeViews;  // no place has a native candidate
     Places<qv::ads::MultiAdView> bannerPlaces;
     Places<qv::ads::MultiInterstitialAd> interstitialPlaces;
     Places<qv::ads::MultiRewardedVideo> rewardedPlaces;
@@ -194,10 +215,10 @@ void MultiAdsSDK::State::start(const StartUp& startUp) {
     if (!startUp.release) {
         addTestDevices(startUp.testDeviceIds);
     }
-    buildInterstitialPlace(AdSpaceId::EndGameInterstitial, startUp.interstitialPriority);
-    buildRewardedPlace(AdSpaceId::FreeRewardVideo, startUp.videoPriority);
-    buildRewardedPlace(AdSpaceId::InGameVideo, startUp.videoPriority);
-    buildRewardedPlace(AdSpaceId::DoubleRewardVideo, startUp.videoPriority);
+    buildPlace(AdSpaceId::EndGameInterstitial, startUp.interstitialPriority);
+    buildPlace(AdSpaceId::FreeRewardVideo, startUp.videoPriority);
+    buildPlace(AdSpaceId::InGameVideo, startUp.videoPriority);
+    buildPlace(AdSpaceId::DoubleRewardVideo, startUp.videoPriority);
 }
 
 void MultiAdsSDK::State::addTestDevices(const std::string& testDeviceIds) {
@@ -218,7 +239,7 @@ void MultiAdsSDK::State::buildInterstitialPlace(AdSpaceId place, const std::stri
         {kUnity, cached(interstitialAds, kUnityInterstitial, create(*unityAds))},
         {kIronSource, cached(interstitialAds, kIronSourceInterstitial, create(*ironSource))},
     };
-    addPlace(interstitialPlaces, place, priority, candidates, true);
+    addPlace(interstitialPlaces, place, priority, candidates, loadNow);
 }
 
 void MultiAdsSDK::State::buildRewardedPlace(AdSpaceId place, const std::string& priority) {
@@ -231,7 +252,40 @@ void MultiAdsSDK::State::buildRewardedPlace(AdSpaceId place, const std::string& 
         {kUnity, cached(rewardedVideos, kUnityRewarded, create(*unityAds))},
         {kIronSource, cached(rewardedVideos, kIronSourceRewarded, create(*ironSource))},
     };
-    addPlace(rewardedPlaces, place, priority, candidates, false);
+    addPlace(rewardedPlaces, place, priority, candidates, leaveUnloaded);
+}
+
+void MultiAdsSDK::State::buildBannerPlace(AdSpaceId place, const std::string& priority) {
+    auto create = [this](const std::string& id) {
+        return admob->createBannerAd(id, qv::admob::BannerAdSize::SmartBanner);
+    };
+    const Candidates<qv::ads::IAdView> candidates = {
+        {kAdMob, cached(bannerViews, adMobId(settings::FORTARA_ADMOB_BANNER_ID), create)},
+    };
+    addPlace(bannerPlaces, place, priority, candidates, loadHidden);
+}
+
+void MultiAdsSDK::State::buildPlace(AdSpaceId place, const std::string& priority) {
+    switch (place) {
+        case AdSpaceId::Banner:
+            buildBannerPlace(place, priority);
+            return;
+        case AdSpaceId::Interstitial:
+            // The menu interstitial has no network to offer.
+            addPlace(interstitialPlaces, place, priority, Candidates<qv::ads::IInterstitialAd>{}, loadNow);
+            return;
+        case AdSpaceId::EndGameInterstitial:
+            buildInterstitialPlace(place, priority);
+            return;
+        case AdSpaceId::DoubleRewardVideo:
+        case AdSpaceId::InGameVideo:
+        case AdSpaceId::FreeRewardVideo:
+            buildRewardedPlace(place, priority);
+            return;
+        case AdSpaceId::Native:
+            addPlace(nativePlaces, place, priority, Candidates<qv::ads::IAdView>{}, loadHidden);
+            return;
+    }
 }
 
 void MultiAdsSDK::State::showInterstitial(AdSpaceId place, const InterstitialCallback& callback) {
@@ -307,6 +361,8 @@ void MultiAdsSDK::State::tearDown() {
     nativePlaces.clear();
     interstitialAds.clear();
     rewardedVideos.clear();
+    bannerViews.clear();
+    nativeViews.clear();
     ironSource.reset();
     unityAds.reset();
     facebookAds.reset();
@@ -335,6 +391,45 @@ MultiAdsSDK::~MultiAdsSDK() {
         qv::core::Logger::getSystemLogger().warn("%s: the UI thread has not torn the ads down; going on",
                                                  __PRETTY_FUNCTION__);
     }
+}
+
+void MultiAdsSDK::buildPlace(AdSpaceId place) {
+    const char* key = remote::kAdsVideoPriority;
+    switch (place) {
+        case AdSpaceId::Banner:
+            key = remote::kAdsBannerPriority;
+            break;
+        case AdSpaceId::Interstitial:
+        case AdSpaceId::EndGameInterstitial:
+            key = remote::kAdsInterstitialPriority;
+            break;
+        case AdSpaceId::Native:
+            key = remote::kAdsNativePriority;
+            break;
+        default:
+            break;
+    }
+    qv::core::runOnUiThread([state = state_, place, priority = priorityList(key)] { state->buildPlace(place, priority); });
+}
+
+template <>
+std::unique_ptr<qv::admob::Bridge>& MultiAdsSDK::getAdService<qv::admob::Bridge>() {
+    return state_->admob;
+}
+
+template <>
+std::unique_ptr<qv::facebook_ads::Bridge>& MultiAdsSDK::getAdService<qv::facebook_ads::Bridge>() {
+    return state_->facebookAds;
+}
+
+template <>
+std::unique_ptr<qv::unity_ads::Bridge>& MultiAdsSDK::getAdService<qv::unity_ads::Bridge>() {
+    return state_->unityAds;
+}
+
+template <>
+std::unique_ptr<qv::iron_source::Bridge>& MultiAdsSDK::getAdService<qv::iron_source::Bridge>() {
+    return state_->ironSource;
 }
 
 void MultiAdsSDK::trackAdClicked() {

@@ -12,6 +12,21 @@
 
 #include "services/AdsInterface.h"
 
+namespace qv {
+namespace admob {
+class Bridge;
+}
+namespace facebook_ads {
+class Bridge;
+}
+namespace iron_source {
+class Bridge;
+}
+namespace unity_ads {
+class Bridge;
+}
+}  // namespace qv
+
 namespace fortara {
 
 class MultiAdsSDK : public AdsInterface {
@@ -54,6 +69,17 @@ public:
 
     engine::Size getBannerAdSize(AdSpaceId place) const override;
 
+    // Builds a place behind every task queued so far, from the list the configuration gives
+    // now: the banner (0: AdMob's smart banner, loaded and hidden), the menu interstitial (1: no
+    // network) and the native place (6: no network) are built by nothing at start-up; the others
+    // are those of start-up. A place that exists already stays as it is.
+    void buildPlace(AdSpaceId place);
+
+    // The owner slot of one network's plug-in: one of the four bridges above. Like the
+    // plug-ins, for the UI thread only.
+    template <typename Plugin>
+    std::unique_ptr<Plugin>& getAdService();
+
     // Every place's click: the analytics conversion "conversion_clicked_ad", sent from the
     // engine thread (the service locator's thread).
     static void trackAdClicked();
@@ -65,5 +91,14 @@ private:
 
     std::shared_ptr<State> state_;
 };
+
+template <>
+std::unique_ptr<qv::admob::Bridge>& MultiAdsSDK::getAdService<qv::admob::Bridge>();
+template <>
+std::unique_ptr<qv::facebook_ads::Bridge>& MultiAdsSDK::getAdService<qv::facebook_ads::Bridge>();
+template <>
+std::unique_ptr<qv::unity_ads::Bridge>& MultiAdsSDK::getAdService<qv::unity_ads::Bridge>();
+template <>
+std::unique_ptr<qv::iron_source::Bridge>& MultiAdsSDK::getAdService<qv::iron_source::Bridge>();
 
 }  // namespace fortara

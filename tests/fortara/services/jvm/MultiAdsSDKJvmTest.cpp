@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <thread>
@@ -354,6 +355,41 @@ TEST_F(MultiAdsSDKJvmTest, TeardownDeliversWhatIsOnScreen) {
     qv::ads::MediationManager& guard = qv::ads::MediationManager::getInstance();
     EXPECT_FALSE(guard.isShowingInterstitialAd());
     EXPECT_FALSE(guard.isShowingRewardedVideo());
+}
+
+// The places built on request: the banner is AdMob's smart banner, loaded and kept hidden, one
+// view however often it is built; the menu interstitial and the native place have no network.
+TEST_F(MultiAdsSDKJvmTest, TheOtherPlaces) {
+    const std::string bannerId = "8463920146395507/6053914267";
+    const struct {
+        const char* name;
+        const char* bannerList;
+        bool bannerLoaded;
+    } cases[] = {{"the default list", "", true}, {"a list of no known network", "NONE", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        make({{remote::kAdsBannerPriority, c.bannerList}});
+        JavaAdControl::clearRecord();
+        for (int twice = 0; twice < 2; ++twice) {
+            ads_->buildPlace(Place::Banner);
+            ads_->buildPlace(Place::Interstitial);
+            ads_->buildPlace(Place::Native);
+        }
+        settle();
+        EXPECT_EQ(calls("_create"), Strings{R"(AdMob_createBannerAd {"ad_id":")" + bannerId + R"(","ad_size":2})"});
+        const auto view = nlohmann::json::parse(JavaAdControl::viewState("AdMob", "banner", bannerId), nullptr, false);
+        ASSERT_TRUE(view.is_object());
+        EXPECT_EQ(view.value("loaded", false), c.bannerLoaded);
+        EXPECT_FALSE(view.value("visible", true));
+        EXPECT_EQ(ads_->hasBannerAd(Place::Banner), c.bannerLoaded);
+        EXPECT_FALSE(ads_->hasInterstitialAd(Place::Interstitial));
+        EXPECT_FALSE(ads_->hasNativeAd(Place::Native));
+        ads_->showInterstitialAd(Place::Interstitial, [this] { hear("1 done"); });
+        settle();
+        frames(1);
+        EXPECT_EQ(heard().back(), "1 done");
+        EXPECT_TRUE(calls("show").empty());
+    }
 }
 
 // How a network's ads go in one fallback case.
