@@ -210,18 +210,22 @@ void playStep(const ScriptStep& step, KeyboardPlay& keys) {
     keys.key("space", step.fire);
 }
 
+// The commands a report lists: the last ones that came in.
+constexpr std::size_t kRecentCommands = 16;
+
 // The lobby's extension-response slot with the in-match commands noted before they go on to
 // the battle screen's handler that held the slot.
 struct TrafficTap {
     fortara::SmartfoxLayer::ExtensionResponseCallback inner;
     std::shared_ptr<long> lastInMatch;  // the run's frame of the last in-match command
     std::shared_ptr<long> now;
-    std::shared_ptr<std::vector<std::string>> recent;  // the commands of the last second, oldest first
+    std::shared_ptr<std::vector<std::string>> recent;  // the last commands, oldest first
     void operator()(fortara::SmartfoxLayer::Event event) const {
         if (event && event->Params()->Holds("cmd", Sfs2X::Core::EventParams::Kind::Text)) {
             const std::string name = event->Params()->GetString("cmd");
             if (fortara::LevelCompanion::isInMatchCommand(name)) *lastInMatch = *now;
-            if (recent->size() < 64) recent->push_back(name);
+            if (recent->size() >= kRecentCommands) recent->erase(recent->begin());
+            recent->push_back(name);
         }
         if (inner) inner(event);
     }
@@ -342,6 +346,8 @@ json match(const std::vector<std::string>& args, const std::function<bool()>& st
     long warnings = 0;
     long frames = 0;        // frames of the battle, from the first its level is on the field
     long stepped = 0;       // every frame of the run
+    long endedAtStep = -1;
+    std::chrono::steady_clock::time_point endedAt;
     TrafficTap tap{{}, std::make_shared<long>(0), std::make_shared<long>(0),
                    std::make_shared<std::vector<std::string>>()};
     // Server events waiting at the start of each battle frame: their sum and the most at once.
@@ -364,6 +370,14 @@ json match(const std::vector<std::string>& args, const std::function<bool()>& st
         lobby->setStartGameSmartfoxCallback({});
         keys.liftAll();
         reply["frames"] = frames;
+        if (!reply.contains("outcome")) reply["outcome"] = outcome;
+        reply["steppedFrames"] = stepped;
+        reply["lastInMatchStep"] = *tap.lastInMatch;
+        reply["endedAtStep"] = endedAtStep;
+        reply["realSecondsAfterEnd"] =
+            endedAtStep < 0 ? 0.0
+                            : std::chrono::duration<double>(std::chrono::steady_clock::now() - endedAt).count();
+        reply["levelState"] = held && held->getLevel() ? held->getLevel()->getState() : -1;
         reply["userId"] = connector->myUserId;
         reply["master"] = fortara::DataManager::getInstance().master;
         reply["warnings"] = warnings;
@@ -437,11 +451,15 @@ json match(const std::vector<std::string>& args, const std::function<bool()>& st
                 outcome = level->getDone() ? "won" : "lost";
             } else if (options->stopFrame != 0 && frames >= options->stopFrame) {
                 // The field holds still; the frames go on so the partner's last messages land.
-                held->pauseGame();
                 stopped = true;
                 outcome = "stopped";
             }
             if (!outcome.empty()) {
+                // As the result screen that follows an ended stage: the battle stops, so the
+                // tanks' own timers send nothing more.
+                held->pauseGame();
+                endedAtStep = stepped;
+                endedAt = std::chrono::steady_clock::now();
                 keys.liftAll();
                 *tap.lastInMatch = stepped;
             }
@@ -449,7 +467,6 @@ json match(const std::vector<std::string>& args, const std::function<bool()>& st
         }
         // Quiet: no in-match command for a second (keep-alives and lobby answers do not count).
         if (stepped - *tap.lastInMatch >= MatchRun::kQuietFrames) break;
-        if (stepped % MatchRun::kQuietFrames == 0) tap.recent->clear();
     }
     json reply = success();
     reply["outcome"] = outcome;
