@@ -11,6 +11,7 @@
 
 #include "Utils.h"
 #include "android/jvm/JavaTestControl.h"
+#include "constants/Boosters.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/director/Director.h"
 #include "engine/director/GLView.h"
@@ -18,10 +19,13 @@
 #include "engine/scene/MenuItem.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/Sprite.h"
+#include "engine/scene/SpriteFrameCache.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ControlButton.h"
 #include "engine/ui/EditBox.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/Widget.h"
 #include "iap/GStoreAssets.h"
 #include "iap/IAPManager.h"
 #include "managers/Preferences.h"
@@ -121,6 +125,15 @@ nlohmann::json describeNodes() {
         if (!node->getLayoutMember().empty()) entry["member"] = node->getLayoutMember();
         if (!title.empty()) entry["title"] = title;
         if (!text.empty()) entry["text"] = text;
+        if (const auto* widget = dynamic_cast<const engine::ui::Widget*>(node); widget && !title.empty()) {
+            entry["enabled"] = widget->isEnabled();
+        }
+        // What a layout's sprite shows, by its frame's name.
+        if (const auto* sprite = dynamic_cast<const engine::Sprite*>(node); sprite && !node->getLayoutMember().empty()) {
+            const std::string frame =
+                engine::SpriteFrameCache::getInstance()->findSpriteFrameName(sprite->getTexture(), sprite->getTextureRect());
+            if (!frame.empty()) entry["frame"] = frame;
+        }
         nodes.push_back(std::move(entry));
         return nodes.size() < kMaxReportedNodes;
     });
@@ -253,6 +266,16 @@ nlohmann::json userJson(const std::shared_ptr<fortara::UserInfo>& user) {
     return {{"name", user->name}, {"id", user->id}};
 }
 
+// The wallet's boosters by item id.
+nlohmann::json describeBoosters() {
+    fortara::IAPManager& wallet = fortara::IAPManager::getInstance();
+    nlohmann::json boosters = nlohmann::json::object();
+    for (const std::string_view id : fortara::BonusItemIds) {
+        boosters[std::string(id)] = wallet.getItemBalance(std::string(id));
+    }
+    return boosters;
+}
+
 // The connection, the store's players and game, the server rooms the client stands in, the
 // loading cover.
 nlohmann::json describeOnline() {
@@ -345,6 +368,7 @@ nlohmann::json describeState() {
         {"balances",
          {{"coins", wallet.getItemBalance(std::string(fortara::GStoreAssets::CoinCurrencyItemId))},
           {"dollars", wallet.getItemBalance(std::string(fortara::GStoreAssets::DollarItemId))}}},
+        {"boosters", describeBoosters()},
         {"stage", qv::get<fortara::saved::Stage>()},
         {"battle", describeBattle()},
         {"app", describeApp()},

@@ -8,6 +8,7 @@
 #include "constants/GameMode.h"
 #include "iap/GStoreAssets.h"
 #include "iap/IAPManager.h"
+#include "managers/Preferences.h"
 #include "online/DataManager.h"
 #include "online/ServerConnector.h"
 #include "online/SmartfoxLayer.h"
@@ -65,6 +66,16 @@ nlohmann::json invite(const std::vector<std::string>& args) {
     return success();
 }
 
+// The first N stages open, as for a player who has won the ones before.
+nlohmann::json stages(const std::vector<std::string>& args) {
+    const auto last = wholeNumber(args, 1, TestCommands::kLastStage);
+    if (!last) return failure("usage: stages N (1 to " + std::to_string(TestCommands::kLastStage) + ")");
+    for (long stage = 1; stage <= *last; ++stage) {
+        qv::set<fortara::saved::StageOpen>(true, static_cast<std::uint64_t>(stage));
+    }
+    return success();
+}
+
 // Closes the connection as a lost network would; the connector hears of it on its next pump.
 nlohmann::json drop(const std::vector<std::string>& args) {
     if (!args.empty()) return failure("usage: drop");
@@ -78,7 +89,8 @@ nlohmann::json drop(const std::vector<std::string>& args) {
 }  // namespace
 
 bool TestCommands::isTestCommand(const std::string& command) {
-    return command == "coins" || command == "mode" || command == "invite" || command == "drop";
+    return command == "coins" || command == "mode" || command == "invite" || command == "drop" ||
+           command == "stages";
 }
 
 nlohmann::json TestCommands::run(const std::string& command, const std::vector<std::string>& args) {
@@ -86,6 +98,7 @@ nlohmann::json TestCommands::run(const std::string& command, const std::vector<s
     if (command == "mode") return mode(args);
     if (command == "invite") return invite(args);
     if (command == "drop") return drop(args);
+    if (command == "stages") return stages(args);
     return failure("unknown command: " + command);
 }
 

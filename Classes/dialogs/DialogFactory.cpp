@@ -10,6 +10,7 @@
 #include "dialogs/RankUpDialog.h"
 #include "dialogs/RateDialog.h"
 #include "dialogs/ResultOpenCrateDialog.h"
+#include "dialogs/ReviveCompanionDialog.h"
 #include "dialogs/ReviveDialog.h"
 #include "dialogs/StageStartCompanionDialog.h"
 #include "dialogs/StageStartDialog.h"
@@ -246,7 +247,9 @@ ReviveDialog* DialogFactory::createAskingReviveDialog(Game* game) {
     return dialog;
 }
 
-ReviveCompanionDialog* DialogFactory::createAskingReviveCompanionDialog(Game*) { return nullptr; }
+ReviveCompanionDialog* DialogFactory::createAskingReviveCompanionDialog(Game* game) {
+    return ReviveCompanionDialog::openNode(game);
+}
 
 StageStartDialog* DialogFactory::createStageStartDialog(GameMode mode, int stage) {
     return StageStartDialog::openNode(mode, stage);

@@ -1,6 +1,5 @@
 #include "dialogs/StageStartCompanionDialog.h"
 
-#include <cstdio>
 #include <new>
 #include <utility>
 #include <vector>
@@ -11,6 +10,7 @@
 #include "constants/TankCatalogue.h"
 #include "dialogs/DialogFactory.h"
 #include "dialogs/InfoDialog.h"
+#include "dialogs/components/StageInfoView.h"
 #include "engine/director/Director.h"
 #include "engine/layout/NodeLoaderLibrary.h"
 #include "engine/scene/Menu.h"
@@ -23,7 +23,6 @@
 #include "engine/ui/Widget.h"
 #include "iap/IAPManager.h"
 #include "managers/Breadcrumb.h"
-#include "managers/LanguageSwitcher.h"
 #include "managers/PopupManager.h"
 #include "managers/Preferences.h"
 #include "online/DataManager.h"
@@ -56,9 +55,13 @@ namespace {
 using qv::stagekit::Dialog;
 using Self = StageStartCompanionDialog;
 
+// The arrows are menu items, which call their handlers themselves; the buttons take theirs
+// armed as they are read.
+constexpr MenuItemSelector<Self> kMenuSelectors[] = {
+    {"onNextStageClicked", &Self::onNextStageClicked},
+    {"onBackStageClicked", &Self::onBackStageClicked},
+};
 constexpr LayoutSelector<Self> kSelectors[] = {
-    {"StageStartCompanionDialog::onNextStageClicked", &Self::onNextStageClicked},
-    {"StageStartCompanionDialog::onBackStageClicked", &Self::onBackStageClicked},
     {"StageStartCompanionDialog::onDifficultyClicked", &Self::onDifficultyClicked},
     {"StageStartCompanionDialog::onInviteClicked", &Self::onInviteClicked},
     {"StageStartCompanionDialog::onReadyClicked", &Self::onReadyClicked},
@@ -66,13 +69,6 @@ constexpr LayoutSelector<Self> kSelectors[] = {
     {"StageStartCompanionDialog::onStageClicked", &Self::onStageClicked},
 };
 
-constexpr const char* kStageKey = "menu_scene_stage_key";
-constexpr const char* kEasyKey = "setting_easy_key";
-constexpr const char* kMediumKey = "setting_medium_key";
-constexpr const char* kHardKey = "setting_hard_key";
-// The frame of an enemy icon: facing up (1), first track frame (1).
-constexpr int kIconHeading = 1;
-constexpr int kIconFrame = 1;
 // Ready is red, preparing green.
 constexpr engine::Color4B kReadyColour{255, 0, 0, 255};
 constexpr engine::Color4B kPrepareColour{0, 255, 0, 255};
@@ -242,7 +238,7 @@ void StageStartCompanionDialog::drawLevel() {
         if (engine::ui::Text* text = getTextBotNumber(slot)) {
             text->setString(std::to_string(count));
         }
-        updateIconBot(slot, kind);
+        StageInfoView::showEnemyIcon(getIconBot(slot), slot, kind);
     }
     if (preview) {
         store.setEnemiesType(kinds);
@@ -252,60 +248,11 @@ void StageStartCompanionDialog::drawLevel() {
         requestAnswerMapInfo();
         answerPending_ = false;
     }
-    updateDifficultyPassed();
-    updateCaption();
+    StageInfoView::showPassedMarks(stage_, checkEasy_, checkMedium_, checkHard_);
+    StageInfoView::showCaption(textStage_, &stage_);
 }
 
-void StageStartCompanionDialog::updateIconBot(int slot, std::int32_t kind) {
-    engine::Scale9Sprite* icon = getIconBot(slot);
-    if (!icon) {
-        return;
-    }
-    if (!isTankKind(kind)) {
-        icon->setVisible(false);
-        return;
-    }
-    char name[64];
-    std::snprintf(name, sizeof name, TankFrameFormats[static_cast<std::size_t>(kind)].data(), kIconHeading, kIconFrame);
-    if (engine::SpriteFrame* frame = engine::SpriteFrameCache::getInstance()->getSpriteFrameByName(name)) {
-        icon->setSpriteFrame(frame);
-    } else {
-        logger().warn("%s: no frame \"%s\" for enemy slot %d", __PRETTY_FUNCTION__, name, slot);
-    }
-    icon->setState(engine::Scale9Sprite::State::GRAY);
-    icon->setVisible(true);
-}
-
-void StageStartCompanionDialog::updateDifficultyPassed() {
-    const auto stage = static_cast<std::uint64_t>(stage_);
-    setShown(checkEasy_, qv::get<saved::StagePassed>(stage, Difficulty::Easy));
-    setShown(checkMedium_, qv::get<saved::StagePassed>(stage, Difficulty::Medium));
-    setShown(checkHard_, qv::get<saved::StagePassed>(stage, Difficulty::Hard));
-}
-
-void StageStartCompanionDialog::updateCaption() {
-    if (!textStage_) {
-        return;
-    }
-    MultilingualText* caption = textStage_;
-    caption->setTextCallback([this, caption](const std::string& text) {
-        caption->setFontName(LanguageSwitcher::getInstance().getSuitableFontName());
-        caption->setString(text + " " + std::to_string(stage_));
-    });
-    caption->setKey(kStageKey);
-    caption->updateText();
-}
-
-void StageStartCompanionDialog::updateDifficulty() {
-    if (!buttonDifficulty_) {
-        return;
-    }
-    const Difficulty difficulty = qv::get<saved::ChosenDifficulty>();
-    buttonDifficulty_->setKey(difficulty == Difficulty::Easy     ? kEasyKey
-                              : difficulty == Difficulty::Medium ? kMediumKey
-                                                                 : kHardKey);
-    buttonDifficulty_->updateText();
-}
+void StageStartCompanionDialog::updateDifficulty() { StageInfoView::showDifficulty(buttonDifficulty_); }
 
 void StageStartCompanionDialog::updateView() {
     setStatus(true, kPrepareKey);
@@ -433,10 +380,7 @@ void StageStartCompanionDialog::onDifficultyClicked() {
         return;
     }
     DataManager::getInstance().clearData();
-    const Difficulty now = qv::get<saved::ChosenDifficulty>();
-    const Difficulty next = now == Difficulty::Easy     ? Difficulty::Medium
-                            : now == Difficulty::Medium ? Difficulty::Hard
-                                                        : Difficulty::Easy;
+    const Difficulty next = StageInfoView::nextDifficulty(qv::get<saved::ChosenDifficulty>());
     forEachSettings([next](GameInfo& settings) { settings.difficulty = next; });
     answerPending_ = true;
     // The observer redraws, and the redraw sends the answer.
@@ -708,7 +652,11 @@ void StageStartCompanionDialog::onMapEvent(Params params) {
     const std::string action = params->GetUtfString("k_a");
     if (action == "k_a_answer") {
         if (handleHostAnswerMapInfo(*params)) {
-            stage_ = game_->level;
+            // The answer went to the store's game; the room's own copy follows it.
+            const std::shared_ptr<GameInfo> stored = DataManager::getInstance().getGameInfo();
+            game_->level = stored->level;
+            game_->difficulty = stored->difficulty;
+            stage_ = stored->level;
             updateDifficulty();
             drawLevel();
         }
@@ -845,6 +793,9 @@ bool StageStartCompanionDialog::onAssignCCBMemberVariable(engine::Ref* target, c
 
 engine::SEL_MenuHandler StageStartCompanionDialog::onResolveCCBCCMenuItemSelector(engine::Ref* target,
                                                                                   const char* selectorName) {
+    if (const engine::SEL_MenuHandler arrow = resolveMenuItemSelector(this, target, selectorName, kMenuSelectors)) {
+        return arrow;
+    }
     return resolveLayoutSelector(this, target, selectorName, kSelectors);
 }
 

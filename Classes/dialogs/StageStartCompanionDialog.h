@@ -187,9 +187,6 @@ private:
     void releaseServerCallbacks();
     // The start answer's game is no match this build can play: out of the room to the root.
     void refuseStart();
-    void updateIconBot(int slot, std::int32_t kind);
-    void updateDifficultyPassed();
-    void updateCaption();
 
     std::shared_ptr<GameInfo> game_;
     std::int32_t stage_ = kFirstStage;

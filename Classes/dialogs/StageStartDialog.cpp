@@ -1,6 +1,5 @@
 #include "dialogs/StageStartDialog.h"
 
-#include <cstdio>
 #include <new>
 #include <string_view>
 
@@ -8,6 +7,7 @@
 #include "constants/TankCatalogue.h"
 #include "constants/TankRecordKeys.h"
 #include "constants/UserState.h"
+#include "dialogs/components/StageInfoView.h"
 #include "engine/base/RefPtr.h"
 #include "engine/layout/NodeLoaderLibrary.h"
 #include "engine/scene/Menu.h"
@@ -18,7 +18,6 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "managers/Breadcrumb.h"
-#include "managers/LanguageSwitcher.h"
 #include "managers/Preferences.h"
 #include "online/DataManager.h"
 #include "online/SmartfoxLayer.h"
@@ -52,11 +51,7 @@ constexpr LayoutSelector<StageStartDialog> kButtonSelectors[] = {
 };
 
 // The arrows are menu items: their selectors are the handlers themselves.
-struct MenuSelector {
-    const char* name;
-    void (StageStartDialog::*handler)(engine::Ref*);
-};
-constexpr MenuSelector kMenuSelectors[] = {
+constexpr MenuItemSelector<StageStartDialog> kMenuSelectors[] = {
     {"onNextStageClicked", &StageStartDialog::onNextStageClicked},
     {"onBackStageClicked", &StageStartDialog::onBackStageClicked},
     {"onNextTankClicked", &StageStartDialog::onNextTankClicked},
@@ -216,8 +211,8 @@ void StageStartDialog::drawLevel() {
     // Kept alive for the slots even when there is no holder to show it in.
     const engine::RefPtr<Level> keep(preview);
     updateLevelInfo(preview);
-    updateDifficultyPassed();
-    updateCaption();
+    StageInfoView::showPassedMarks(stage_, checkEasy_, checkMedium_, checkHard_);
+    StageInfoView::showCaption(textStage_, &stage_);
     updateButtons();
 }
 
@@ -227,57 +222,11 @@ void StageStartDialog::updateLevelInfo(Level* preview) {
             count->setString(std::to_string(preview ? preview->getEnemyCount(slot) : 0));
         }
         if (preview) {
-            updateIconBot(slot, preview->getEnemyIndex(slot));
+            StageInfoView::showEnemyIcon(getIconBot(slot), slot, preview->getEnemyIndex(slot));
         } else {
             setShown(getIconBot(slot), false);
         }
     }
-}
-
-void StageStartDialog::updateIconBot(int slot, std::int32_t kind) {
-    engine::Scale9Sprite* icon = getIconBot(slot);
-    if (!icon) {
-        return;
-    }
-    // The kinds come from the online store, in a co-op stage from the partner: one outside
-    // the catalogue has no frame format to fill.
-    if (kind < 0 || static_cast<std::size_t>(kind) >= TankCount) {
-        logger().warn("StageStartDialog: enemy slot %d names kind %d, outside the tank catalogue; no icon",
-                      slot, kind);
-        icon->setVisible(false);
-        return;
-    }
-    char name[64];
-    std::snprintf(name, sizeof name, TankFrameFormats[static_cast<std::size_t>(kind)].data(), kIconHeading,
-                  kIconFrame);
-    if (engine::SpriteFrame* frame = engine::SpriteFrameCache::getInstance()->getSpriteFrameByName(name)) {
-        icon->setSpriteFrame(frame);
-    } else {
-        logger().warn("StageStartDialog: no frame \"%s\" for enemy slot %d", name, slot);
-    }
-    icon->setState(engine::Scale9Sprite::State::GRAY);
-    icon->setVisible(true);
-}
-
-void StageStartDialog::updateDifficultyPassed() {
-    const auto stage = static_cast<std::uint64_t>(stage_);
-    setShown(checkEasy_, qv::get<saved::StagePassed>(stage, Difficulty::Easy));
-    setShown(checkMedium_, qv::get<saved::StagePassed>(stage, Difficulty::Medium));
-    setShown(checkHard_, qv::get<saved::StagePassed>(stage, Difficulty::Hard));
-}
-
-void StageStartDialog::updateCaption() {
-    if (!textStage_) {
-        return;
-    }
-    // The caption follows language changes with the stage behind the translated word.
-    MultilingualText* caption = textStage_;
-    caption->setTextCallback([this, caption](const std::string& text) {
-        caption->setFontName(LanguageSwitcher::getInstance().getSuitableFontName());
-        caption->setString(text + " " + std::to_string(stage_));
-    });
-    caption->setKey(kStageKey);
-    caption->updateText();
 }
 
 void StageStartDialog::updateButtons() {
@@ -288,15 +237,7 @@ void StageStartDialog::updateButtons() {
 
 void StageStartDialog::updateDifficulty() {
     FORTARA_BREADCRUMB();
-    if (!buttonDifficulty_) {
-        return;
-    }
-    const Difficulty difficulty = qv::get<saved::ChosenDifficulty>();
-    const char* key = difficulty == Difficulty::Easy     ? kEasyKey
-                      : difficulty == Difficulty::Medium ? kMediumKey
-                                                         : kHardKey;
-    buttonDifficulty_->setKey(key);
-    buttonDifficulty_->updateText();
+    StageInfoView::showDifficulty(buttonDifficulty_);
 }
 
 // ---- handlers
@@ -338,11 +279,7 @@ void StageStartDialog::onDifficultyClicked() {
     playClick();
     // Emptied first, so the redraw the write causes draws a composition for the new difficulty.
     DataManager::getInstance().clearData();
-    const Difficulty now = qv::get<saved::ChosenDifficulty>();
-    const Difficulty next = now == Difficulty::Easy     ? Difficulty::Medium
-                            : now == Difficulty::Medium ? Difficulty::Hard
-                                                        : Difficulty::Easy;
-    qv::set<saved::ChosenDifficulty>(next);
+    qv::set<saved::ChosenDifficulty>(StageInfoView::nextDifficulty(qv::get<saved::ChosenDifficulty>()));
 }
 
 void StageStartDialog::onFightClicked() {
@@ -459,13 +396,8 @@ bool StageStartDialog::onAssignCCBMemberVariable(engine::Ref* target, const char
 
 engine::SEL_MenuHandler StageStartDialog::onResolveCCBCCMenuItemSelector(engine::Ref* target,
                                                                          const char* selectorName) {
-    if (target != this || !selectorName) {
-        return nullptr;
-    }
-    for (const MenuSelector& entry : kMenuSelectors) {
-        if (std::string_view(entry.name) == selectorName) {
-            return static_cast<engine::SEL_MenuHandler>(entry.handler);
-        }
+    if (const engine::SEL_MenuHandler arrow = resolveMenuItemSelector(this, target, selectorName, kMenuSelectors)) {
+        return arrow;
     }
     return resolveLayoutSelector(this, target, selectorName, kButtonSelectors);
 }

@@ -70,14 +70,6 @@ public:
     static constexpr float kTankScale = 1.8f;
     // The enemy slots a stage has.
     static constexpr int kEnemySlots = 4;
-    // The frame of an enemy icon: facing up (1), first track frame (1).
-    static constexpr int kIconHeading = 1;
-    static constexpr int kIconFrame = 1;
-
-    static constexpr const char* kStageKey = "menu_scene_stage_key";
-    static constexpr const char* kEasyKey = "setting_easy_key";
-    static constexpr const char* kMediumKey = "setting_medium_key";
-    static constexpr const char* kHardKey = "setting_hard_key";
 
     // building
 
@@ -125,11 +117,6 @@ public:
     void drawLevel();
     // The enemy slots from the preview; counts 0 and no icons without one.
     void updateLevelInfo(Level* preview);
-    // Slot `slot`'s icon: the kind's first frame facing up, greyed; none for a kind outside the
-    // tank catalogue.
-    void updateIconBot(int slot, std::int32_t kind);
-    void updateDifficultyPassed();
-    void updateCaption();
     // Fight for an owned tank, buy for one still to buy.
     void updateButtons();
     // The difficulty button's title from the saved difficulty.

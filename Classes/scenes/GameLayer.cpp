@@ -11,6 +11,7 @@
 #include "dialogs/CustomDialog.h"
 #include "dialogs/DialogFactory.h"
 #include "dialogs/InfoDialog.h"
+#include "dialogs/ReviveCompanionDialog.h"
 #include "dialogs/ReviveDialog.h"
 #include "engine/actions/CompositeActions.h"
 #include "engine/actions/InstantActions.h"
@@ -724,8 +725,14 @@ void GameLayer::showRevive(Game* game) {
         return;
     }
     if (game->getGameMode() == GameMode::Companion) {
-        // The companion offer (shown at the custom-dialog top level, the battle not paused)
-        // comes with the online co-op revive; until then there is none to show.
+        // Over the running match: the partner plays on. Without an offer the local tank stays
+        // out, as after a declined one.
+        if (ReviveCompanionDialog* offer = DialogFactory::createAskingReviveCompanionDialog(game)) {
+            offer->show(CustomDialog::TopLevel);
+        } else {
+            qv::core::Logger::getSystemLogger().error("%s: no companion revive offer could be made", __PRETTY_FUNCTION__);
+            game->playerNotRevive();
+        }
         return;
     }
     ReviveDialog* offer = DialogFactory::createAskingReviveDialog(game);

@@ -56,4 +56,28 @@ engine::SEL_MenuHandler resolveLayoutSelector(T* self, const engine::Ref* target
     return nullptr;
 }
 
+// A menu item's handler: a menu item calls its selector on the target itself, so the handler is
+// the selector.
+template <class T>
+struct MenuItemSelector {
+    const char* name;
+    void (T::*handler)(engine::Ref* sender);
+};
+
+// The resolver's answer for a menu item's `selectorName`: the matching handler of `self`, or none
+// when the target is not `self` or no entry matches.
+template <class T, std::size_t N>
+engine::SEL_MenuHandler resolveMenuItemSelector(const T* self, const engine::Ref* target, const char* selectorName,
+                                                const MenuItemSelector<T> (&table)[N]) {
+    if (target != self || selectorName == nullptr) {
+        return nullptr;
+    }
+    for (const MenuItemSelector<T>& entry : table) {
+        if (std::string_view(entry.name) == selectorName) {
+            return static_cast<engine::SEL_MenuHandler>(entry.handler);
+        }
+    }
+    return nullptr;
+}
+
 }  // namespace fortara

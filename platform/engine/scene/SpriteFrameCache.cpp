@@ -213,6 +213,18 @@ SpriteFrame* SpriteFrameCache::getSpriteFrameByName(const std::string& name) con
     return frame;
 }
 
+std::string SpriteFrameCache::findSpriteFrameName(const Texture2D* texture, const Rect& rect) const {
+    if (!texture) {
+        return {};
+    }
+    for (const auto& [name, frame] : frames_) {
+        if (frame && frame->getRect().equals(rect) && frame->getTexture() == texture) {
+            return name;
+        }
+    }
+    return {};
+}
+
 void SpriteFrameCache::removeSpriteFrameByName(const std::string& name) {
     frames_.erase(name);
     aliases_.erase(name);

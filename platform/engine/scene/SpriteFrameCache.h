@@ -33,6 +33,9 @@ public:
     SpriteFrame* getSpriteFrameByName(const std::string& name) const;
     // The frame or none, silently.
     SpriteFrame* findSpriteFrame(const std::string& name) const;
+    // The name of a cached frame on this texture at this rectangle, "" when none: for reports
+    // of what a sprite shows.
+    std::string findSpriteFrameName(const Texture2D* texture, const Rect& rect) const;
 
     void removeSpriteFrameByName(const std::string& name);
     void removeSpriteFramesFromFile(const std::string& plist);

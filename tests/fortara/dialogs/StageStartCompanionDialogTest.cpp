@@ -25,6 +25,7 @@
 #include "managers/PopupManager.h"
 #include "managers/Preferences.h"
 #include "online/LobbyDialogs.h"
+#include "online/SmartfoxLayer.h"
 #include "scenes/GameLayer.h"
 #include "scenes/MapLayer.h"
 #include "sfs2x/requests/JoinRoomRequest.h"
@@ -163,6 +164,15 @@ protected:
     std::int32_t room_ = 0;
 };
 
+// The room's node of that name (the layout names its buttons after their selectors).
+engine::Node* named(engine::Node* node, const std::string& name) {
+    if (!node || node->getName() == name) return node;
+    for (engine::Node* child : node->getChildren()) {
+        if (engine::Node* found = named(child, name)) return found;
+    }
+    return nullptr;
+}
+
 // ---------------------------------------------------------------------------------------------
 // the host's choices
 
@@ -230,14 +240,15 @@ TEST_F(CompanionRoomTest, OnTheGuestTheStageButtonOnlyDisarmsAndTheDifficultyIsT
     engine::Scene* before = director_->getRunningScene();
     const std::size_t clicks = effects8();
     const auto sent = sentDuring([&] {
-        room->onStageClicked();
-        room->onStageClicked();
+        press(named(room, "onStageClicked"));
+        press(named(room, "onStageClicked"));
+        press(room->getButtonDifficulty());
         room->onDifficultyClicked();
     });
     frames(2);
     EXPECT_EQ(director_->getRunningScene(), before) << "no stage map";
     EXPECT_FALSE(room->isStageButtonArmed());
-    EXPECT_EQ(effects8(), clicks + 2) << "the first stage tap and the difficulty's click";
+    EXPECT_EQ(effects8(), clicks + 2) << "the first stage tap and the difficulty's click, not its disabled button";
     EXPECT_EQ(qv::get<saved::ChosenDifficulty>(), Difficulty::Easy);
     EXPECT_EQ(countOf(sent, "c_m_update"), 0u);
 }
@@ -402,6 +413,42 @@ TEST_F(CompanionRoomTest, TheBoosterSlotsFollowTheClocksSeed) {
 
 // ---------------------------------------------------------------------------------------------
 // the screen
+
+TEST_F(CompanionRoomTest, TheHostsButtonsAnswerTouchesAtTheirCentres) {
+    StageStartCompanionDialog* room = open(true, 250);
+    ASSERT_NE(room, nullptr);
+    ASSERT_NO_FATAL_FAILURE(press(named(room, "onNextStageClicked")));
+    EXPECT_EQ(room->getShownStage(), 1);
+    ASSERT_NO_FATAL_FAILURE(press(named(room, "onBackStageClicked")));
+    EXPECT_EQ(room->getShownStage(), 250);
+
+    const auto sent = sentDuring([&] { press(room->getButtonDifficulty()); });
+    EXPECT_EQ(qv::get<saved::ChosenDifficulty>(), Difficulty::Medium);
+    EXPECT_EQ(countOf(sent, "c_m_update"), 1u);
+
+    const auto none = sentDuring([&] { press(room->getButtonStart()); });
+    EXPECT_EQ(countOf(none, "cmd_game_start"), 0u);
+    EXPECT_NE(fortara::PopupManager::getInstance().getPopupText("guest_not_ready_toast_"), nullptr);
+
+    engine::Scene* before = director_->getRunningScene();
+    ASSERT_NO_FATAL_FAILURE(press(named(room, "onStageClicked")));
+    frames(2);
+    EXPECT_TRUE(dynamic_cast<fortara::MapLayer*>(director_->getRunningScene()->getChildByTag(fortara::MapLayer::kRootTag)))
+        << "the stage map";
+    director_->popScene();
+    frames(kShowFrames);
+    ASSERT_EQ(director_->getRunningScene(), before);
+
+    // The partner gone, the invite button leads to the invite-friend dialog.
+    room->onMatchingStateGet(nullptr, fortara::MatchingState::Preparing);
+    ASSERT_TRUE(room->getButtonInvite()->isVisible());
+    const engine::RefPtr<StageStartCompanionDialog> keep(room);
+    ASSERT_NO_FATAL_FAILURE(press(room->getButtonInvite()));
+    frames(kShowFrames);
+    ASSERT_NE(top(), nullptr);
+    EXPECT_EQ(top()->getTag(), fortara::SmartfoxLayer::kInviteFriendTag);
+    EXPECT_FALSE(room->isRunning()) << "the room hidden";
+}
 
 TEST_F(CompanionRoomTest, EveryMemberIsBoundAndTheGuestsReadyGoesToTheServer) {
     android::ScopedLogCapture log(false);

@@ -17,10 +17,9 @@
 #include "engine/scene/Sprite.h"
 #include "engine/scene/SpriteFrameCache.h"
 #include "engine/ui/Button.h"
-#include "fortara/scenes/BattleSceneFixture.h"
+#include "fortara/scenes/OnlineBattleFixture.h"
 #include "managers/PopupManager.h"
 #include "sprites/MultilingualText.h"
-#include "online/ServerConnector.h"
 #include "sfs2x/util/ClientTestControl.h"
 #include "sprites/tanks/Player.h"
 
@@ -33,10 +32,7 @@ using fortara::ChooseItemCompanionDialog;
 using fortara::GameLayer;
 using fortara::GameMode;
 using fortara::Preferences;
-using Sfs2X::Util::ClientTestControl;
 using Sfs2X::Util::RecordedRequest;
-
-constexpr int kMe = 7;
 
 std::size_t linesWith(const std::vector<android::LogEntry>& entries, const std::string& text) {
     return static_cast<std::size_t>(std::count_if(entries.begin(), entries.end(), [&](const android::LogEntry& entry) {
@@ -50,26 +46,8 @@ const BoughtBonus kShovel{"bonus_shovel_id_key", BonusType::Shovel, true, 1};
 const BoughtBonus kTimer{"bonus_timer_id_key", BonusType::Timer, true, 3};
 const BoughtBonus kDamaged{"bonus_damaged_id_key", BonusType::Timer, true, 9};
 
-class CompanionBoosterPickerTest : public BattleSceneTest {
+class CompanionBoosterPickerTest : public OnlineBattleTest {
 protected:
-    void SetUp() override {
-        BattleSceneTest::SetUp();
-        if (HasFatalFailure()) {
-            return;
-        }
-        // Nothing leaves: the client records what it would send.
-        ClientTestControl::SetEndpointOverride("127.0.0.1", 1);
-        ::ServerConnector::CreateInstance();
-        ::ServerConnector::GetInstance()->myUserId = kMe;
-        ClientTestControl::StartRecording();
-    }
-    void TearDown() override {
-        ClientTestControl::StopRecording();
-        ::ServerConnector::DestroyInstance();
-        ClientTestControl::ClearEndpointOverride();
-        BattleSceneTest::TearDown();
-    }
-
     static void list(std::initializer_list<BoughtBonus> records) {
         Preferences::getInstance().clearBoughtBonuses();
         for (const BoughtBonus& record : records) {
@@ -83,19 +61,7 @@ protected:
         }
         return ids;
     }
-    // The picker in the running scene, depth first.
-    ChooseItemCompanionDialog* picker() const { return findPicker(director_->getRunningScene()); }
-    static ChooseItemCompanionDialog* findPicker(engine::Node* root) {
-        for (engine::Node* child : root->getChildren()) {
-            if (auto* found = dynamic_cast<ChooseItemCompanionDialog*>(child)) {
-                return found;
-            }
-            if (ChooseItemCompanionDialog* found = findPicker(child)) {
-                return found;
-            }
-        }
-        return nullptr;
-    }
+    ChooseItemCompanionDialog* picker() const { return findShown<ChooseItemCompanionDialog>(); }
     static std::vector<engine::ui::Button*> buttons(const ChooseItemCompanionDialog* dialog) {
         std::vector<engine::ui::Button*> out;
         if (dialog && dialog->getNodeItemLeft()) {
@@ -113,31 +79,13 @@ protected:
         run(0.5f);
         return picker();
     }
-    static fortara::Player* player(GameLayer* layer) { return layer->getGameWidget()->getLevel()->getPlayers().front(); }
-    // An online battle through its spawn shield, its first player the local user's tank.
-    GameLayer* runningOnline() {
-        GameLayer* layer = pushRunning(GameMode::Companion, 1);
-        if (layer) {
-            player(layer)->setId(kMe);
-            run(fortara::Player::kSpawnShieldSeconds + 0.5f);
-            EXPECT_FALSE(player(layer)->getShield());
-        }
-        return layer;
-    }
-    static std::vector<RecordedRequest> applied() {
-        std::vector<RecordedRequest> out;
-        for (const RecordedRequest& request : ClientTestControl::Recorded()) {
-            if (request.type == RecordedRequest::Type::Extension && request.command == "cmd_u_apply_bonus") {
-                out.push_back(request);
-            }
-        }
-        return out;
-    }
+    static std::vector<RecordedRequest> applied() { return sent("cmd_u_apply_bonus"); }
 };
 
 TEST_F(CompanionBoosterPickerTest, ButtonsShowTheirPicturesAndSpreadFromEdgeToEdgeSkippingADamagedRecord) {
     GameLayer* layer = runningOnline();
     ASSERT_NE(layer, nullptr);
+    ASSERT_FALSE(player(layer)->getShield());
     const struct {
         std::vector<BoughtBonus> records;
         std::vector<float> xs;
@@ -201,11 +149,11 @@ TEST_F(CompanionBoosterPickerTest, ATapAppliesTheBoosterToTheLocalTankTellsThePa
     EXPECT_TRUE(player(layer)->getShield()) << "the helmet's shield";
     EXPECT_FALSE(tapped->isEnabled());
     EXPECT_EQ(listed(), (std::vector<std::string>{kHelmet.itemId, kTimer.itemId}));
-    const std::vector<RecordedRequest> sent = applied();
-    ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(sent[0].params->GetInt("k_u_b_t"), static_cast<int>(BonusType::Helmet));
-    EXPECT_FALSE(sent[0].params->GetBool("k_bgs")) << "a bought booster, not a field pickup";
-    EXPECT_EQ(sent[0].params->GetInt("key_user_id"), kMe);
+    const std::vector<RecordedRequest> told = applied();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].params->GetInt("k_u_b_t"), static_cast<int>(BonusType::Helmet));
+    EXPECT_FALSE(told[0].params->GetBool("k_bgs")) << "a bought booster, not a field pickup";
+    EXPECT_EQ(told[0].params->GetInt("key_user_id"), kMe);
     EXPECT_EQ(level->getBonuses().size(), pickups) << "no pickup appears on the field";
 
     // A second finger while it shrinks away spends nothing more.
@@ -242,8 +190,7 @@ TEST_F(CompanionBoosterPickerTest, WithNoLiveLocalTankATapSpendsNothingAndOnlyCl
         tank->setId(c.id);
         const fortara::TankState was = tank->getStateLive();
         tank->setStateLive(c.state);
-        ClientTestControl::StopRecording();
-        ClientTestControl::StartRecording();
+        forgetSent();
         const std::vector<engine::ui::Button*> shown = buttons(dialog);
         ASSERT_EQ(shown.size(), 1u);
         tapNode(shown[0]);
@@ -351,6 +298,7 @@ protected:
 TEST_P(CompanionBoosterPickerScreenTest, ItsButtonsAreOnScreenAndATouchAppliesOne) {
     GameLayer* layer = runningOnline();
     ASSERT_NE(layer, nullptr);
+    ASSERT_FALSE(player(layer)->getShield());
     list({kTimer, kShovel, kHelmet});
     ChooseItemCompanionDialog* dialog = open(layer);
     ASSERT_NE(dialog, nullptr);

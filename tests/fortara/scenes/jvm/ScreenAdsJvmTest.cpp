@@ -1,7 +1,8 @@
 // The screens' ad paths over the full game's ads back-end and the ad networks' Java stand-ins in
 // the real JVM, the director on the manual clock: the end-of-stage rule over one battle scene's
-// stage ends, the result scene after each, the free revive and the double reward. AdMob is the
-// only network listed; its ads fill at once and stay on screen until the test ends them.
+// stage ends, the result scene after each, the free revive, the double reward, the banner
+// component and the pause panel's native-ad call. AdMob is the only network listed; its ads
+// fill at once and stay on screen until the test ends them.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -18,6 +19,8 @@
 #include "fortara/scenes/ResultSceneFixture.h"
 #include "iap/GStoreAssets.h"
 #include "iap/IAPManager.h"
+#include "managers/Preferences.h"
+#include "services/BannerAdComponent.h"
 #include "qv/core/PlatformBridge.h"
 #include "services/ConfigDefaults.h"
 #include "services/MultiAdsSDK.h"
@@ -255,6 +258,70 @@ TEST_F(ScreenAdsJvmTest, TheDoubleReward) {
         EXPECT_EQ(dollars(), before + r.paid);
         EXPECT_EQ(layer->getDoubleRewardButton()->isVisible(), r.buttonAfter);
     }
+}
+
+// The banner component over the back-end's banner place: not shown before the first poll, 3 s
+// after attaching, shown at the first poll after the place has loaded; never with the ad-free flag.
+TEST_F(ScreenAdsJvmTest, TheBannerComponent) {
+    const std::string bannerId = adMobId(fortara::settings::FORTARA_ADMOB_BANNER_ID);
+    auto visibleCalls = [&] {
+        Strings found;
+        for (const android::AdRecordEntry& entry : JavaAdControl::record()) {
+            if (entry.what == "call" && entry.tag == "AdMobBannerAd_setVisible_" + bannerId) {
+                found.push_back(entry.message);
+            }
+        }
+        return found;
+    };
+    for (const bool adFree : {false, true}) {
+        SCOPED_TRACE(adFree ? "ad-free" : "ads on");
+        fortara::ServiceLocator::deregisterAds();
+        qv::set<saved::AdFree>(adFree);
+        useAds(true);
+        JavaAdControl::clearRecord();
+        auto* ads = dynamic_cast<fortara::MultiAdsSDK*>(fortara::ServiceLocator::getAds());
+        ASSERT_NE(ads, nullptr);
+        engine::RefPtr<engine::Node> owner = engine::Node::create();
+        base_->addChild(owner.get());
+        auto* banner =
+            fortara::BannerAdComponent::create(fortara::AdsInterface::AdSpaceId::Banner, engine::Vec2(10, 20));
+        owner->addComponent(banner);
+        run(2.9f);
+        ads->buildPlace(fortara::AdsInterface::AdSpaceId::Banner);
+        settle();
+        ASSERT_TRUE(ads->hasBannerAd(fortara::AdsInterface::AdSpaceId::Banner));
+        EXPECT_EQ(visibleCalls(), Strings{"false"}) << "built hidden; not shown before the first poll";
+        run(0.2f);
+        settle();
+        EXPECT_EQ(visibleCalls(), adFree ? Strings{"false"} : (Strings{"false", "false", "true"}));
+        owner->removeComponent(banner);
+        settle();
+        EXPECT_EQ(visibleCalls().back(), "false") << "hidden when the component goes";
+        base_->removeChild(owner.get());
+    }
+    qv::set<saved::AdFree>(false);
+}
+
+// The pause panel hides the native place as its scene leaves; the back-end has no such place,
+// so nothing reaches the Java side.
+TEST_F(ScreenAdsJvmTest, ThePausePanelsNativeAdCallSendsNothing) {
+    useAds(true);
+    GameLayer* battle = pushRunning(GameMode::Campaign, 1);
+    ASSERT_NE(battle, nullptr);
+    settle();
+    JavaAdControl::clearRecord();
+    const size_t crumbsBefore = crashLines().size();
+    director_->pushScene(engine::Scene::create());
+    frames(2);
+    settle();
+    const Strings crumbs = crashLines();
+    EXPECT_NE(std::find_if(crumbs.begin() + static_cast<std::ptrdiff_t>(crumbsBefore), crumbs.end(),
+                           [](const std::string& line) {
+                               return line.find("PauseLayer::onExitTransitionDidStart") != std::string::npos;
+                           }),
+              crumbs.end())
+        << "the panel's scene left";
+    EXPECT_EQ(JavaAdControl::record().size(), 0u);
 }
 
 }  // namespace

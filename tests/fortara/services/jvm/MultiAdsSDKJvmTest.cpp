@@ -19,6 +19,7 @@
 #include "fixtures/ads/CleanGuard.h"
 #include "fixtures/engine/EngineFixture.h"
 #include "managers/PlatformAgent.h"
+#include "qv/core/Metrics.h"
 #include "qv/core/UiThread.h"
 #include "scenes/GameSplashLayer.h"
 #include "services/ConfigDefaults.h"
@@ -390,6 +391,42 @@ TEST_F(MultiAdsSDKJvmTest, TheOtherPlaces) {
         EXPECT_EQ(heard().back(), "1 done");
         EXPECT_TRUE(calls("show").empty());
     }
+}
+
+// The banner's position reaches the Java side in pixels: design points times the frame's point
+// ratio, truncated; the density of the device does not enter. Its size comes back in points.
+TEST_F(MultiAdsSDKJvmTest, BannerGeometryInPixels) {
+    const std::string bannerId = "8463920146395507/6053914267";
+    const struct {
+        float density;
+        float ratio;  // pixels per design point
+        int x, y;     // of the point (10.5, 20.75)
+        float width, height;  // of the 320 x 50 pixel banner, in points
+    } rows[] = {
+        {1.0f, 1.0f, 10, 20, 320.f, 50.f},
+        {2.0f, 2.0f, 21, 41, 160.f, 25.f},
+        {3.0f, 3.375f, 35, 70, 320.f / 3.375f, 50.f / 3.375f},
+        {2.625f, 1.0f, 10, 20, 320.f, 50.f},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE("density " + std::to_string(r.density) + ", ratio " + std::to_string(r.ratio));
+        make({}, R"({"load_seconds":0})");
+        JavaTestControl::deviceProfile(R"({"density":)" + std::to_string(r.density) + "}");
+        qv::core::Metrics::initialize(r.ratio);
+        ads_->buildPlace(Place::Banner);
+        settle();
+        ads_->showBannerAd(Place::Banner, engine::Vec2(10.5f, 20.75f));
+        settle();
+        const auto view = nlohmann::json::parse(JavaAdControl::viewState("AdMob", "banner", bannerId), nullptr, false);
+        ASSERT_TRUE(view.is_object());
+        EXPECT_EQ(view.value("x", -1), r.x);
+        EXPECT_EQ(view.value("y", -1), r.y);
+        EXPECT_TRUE(view.value("visible", false));
+        const engine::Size size = ads_->getBannerAdSize(Place::Banner);
+        EXPECT_FLOAT_EQ(size.width, r.width);
+        EXPECT_FLOAT_EQ(size.height, r.height);
+    }
+    qv::core::Metrics::initialize(0.0f);
 }
 
 // How a network's ads go in one fallback case.

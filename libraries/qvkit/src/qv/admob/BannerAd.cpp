@@ -6,14 +6,14 @@ namespace qv {
 namespace admob {
 
 BannerAd::BannerAd(core::IMessageBridge& bridge, Bridge* plugin, const std::string& adId)
-    : ViewAd(bridge, plugin, "AdMobBannerAd", adId) {
+    : ViewAd(bridge, "AdMobBannerAd", adId), plugin_(plugin) {
     addHandler("onLoaded", [this](const std::string&) { onLoaded(); });
     addHandler("onFailedToLoad", [this](const std::string& message) { onFailedToLoad(message); });
     addHandler("onClicked", [this](const std::string&) { onClicked(); });
 }
 
 BannerAd::~BannerAd() {
-    plugin()->destroyBannerAd(adId());
+    plugin_->destroyBannerAd(adId());
     removeHandlers();
 }
 

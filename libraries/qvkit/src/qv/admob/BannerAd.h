@@ -6,13 +6,15 @@
 
 #include <string>
 
-#include "qv/admob/ViewAd.h"
+#include "qv/ads/ViewAd.h"
 #include "qv/core/IMessageBridge.h"
 
 namespace qv {
 namespace admob {
 
-class BannerAd : public detail::ViewAd {
+class Bridge;
+
+class BannerAd : public ads::ViewAd {
 public:
     BannerAd(core::IMessageBridge& bridge, Bridge* plugin, const std::string& adId);
     // Destroys the Java side's banner, then removes the handlers.
@@ -28,6 +30,8 @@ private:
     void onLoaded();
     void onFailedToLoad(const std::string& message);
     void onClicked();
+
+    Bridge* plugin_;
 };
 
 }  // namespace admob

@@ -1,6 +1,5 @@
 #include "qv/admob/Bridge.h"
 
-#include <exception>
 #include <nlohmann/json.hpp>
 
 #include "qv/admob/BannerAd.h"
@@ -16,22 +15,6 @@
 
 namespace qv {
 namespace admob {
-
-namespace {
-
-// The compact JSON text, keys in ascending order (nlohmann's objects are sorted maps); false,
-// with an error line, when a text in it is not valid UTF-8 and the writer refuses it.
-bool writePayload(const nlohmann::json& value, const char* operation, std::string& text) {
-    try {
-        text = value.dump();
-        return true;
-    } catch (const std::exception& e) {
-        core::Logger::getSystemLogger().error("%s: not sent: %s", operation, e.what());
-        return false;
-    }
-}
-
-}  // namespace
 
 Bridge::Bridge() : Bridge(core::Logger::getSystemLogger()) {}
 
@@ -50,8 +33,7 @@ bool Bridge::ask(const char* tag, const std::string& message, const char* operat
 }
 
 bool Bridge::askWith(const char* tag, const nlohmann::json& payload, const char* operation) {
-    std::string message;
-    return writePayload(payload, operation, message) && ask(tag, message, operation);
+    return core::toBool(ads::callNetwork(bridge_, tag, payload, operation));
 }
 
 void Bridge::initialize(const std::string& applicationId) {

@@ -7,7 +7,7 @@ namespace qv {
 namespace admob {
 
 NativeAd::NativeAd(core::IMessageBridge& bridge, core::Logger& logger, Bridge* plugin, const std::string& adId)
-    : ViewAd(bridge, plugin, "AdMobNativeAd", adId), logger_(logger) {
+    : ViewAd(bridge, "AdMobNativeAd", adId), logger_(logger), plugin_(plugin) {
     logger_.debug("%s", __PRETTY_FUNCTION__);
     addHandler("onLoaded", [this](const std::string&) { onLoaded(); });
     addHandler("onFailedToLoad", [this](const std::string& message) { onFailedToLoad(message); });
@@ -16,7 +16,7 @@ NativeAd::NativeAd(core::IMessageBridge& bridge, core::Logger& logger, Bridge* p
 
 NativeAd::~NativeAd() {
     logger_.debug("%s", __PRETTY_FUNCTION__);
-    plugin()->destroyNativeAd(adId());
+    plugin_->destroyNativeAd(adId());
     removeHandlers();
 }
 

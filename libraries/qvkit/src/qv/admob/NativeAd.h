@@ -5,14 +5,16 @@
 
 #include <string>
 
-#include "qv/admob/ViewAd.h"
+#include "qv/ads/ViewAd.h"
 #include "qv/core/IMessageBridge.h"
 #include "qv/core/Logger.h"
 
 namespace qv {
 namespace admob {
 
-class NativeAd : public detail::ViewAd {
+class Bridge;
+
+class NativeAd : public ads::ViewAd {
 public:
     NativeAd(core::IMessageBridge& bridge, core::Logger& logger, Bridge* plugin, const std::string& adId);
     // Destroys the Java side's native ad, then removes the handlers.
@@ -30,6 +32,7 @@ private:
     void onClicked();
 
     core::Logger& logger_;
+    Bridge* plugin_;
 };
 
 }  // namespace admob

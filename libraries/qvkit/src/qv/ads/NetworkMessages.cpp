@@ -19,5 +19,17 @@ std::string callNetwork(core::IMessageBridge& bridge, const std::string& tag, co
     return std::string();
 }
 
+std::string callNetwork(core::IMessageBridge& bridge, const std::string& tag, const nlohmann::json& payload,
+                        const char* operation) noexcept {
+    std::string message;
+    try {
+        message = payload.dump();
+    } catch (const std::exception& e) {
+        core::Logger::getSystemLogger().error("%s: not sent: %s", operation, e.what());
+        return std::string();
+    }
+    return callNetwork(bridge, tag, message, operation);
+}
+
 }  // namespace ads
 }  // namespace qv

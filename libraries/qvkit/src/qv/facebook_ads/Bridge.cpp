@@ -1,11 +1,16 @@
 #include "qv/facebook_ads/Bridge.h"
 
+#include <nlohmann/json.hpp>
+
 #include "qv/ads/NetworkMessages.h"
+#include "qv/ads/NullAdView.h"
 #include "qv/ads/NullInterstitialAd.h"
 #include "qv/ads/NullRewardedVideo.h"
 #include "qv/core/PlatformBridge.h"
 #include "qv/core/StringUtils.h"
+#include "qv/facebook_ads/BannerAd.h"
 #include "qv/facebook_ads/InterstitialAd.h"
+#include "qv/facebook_ads/NativeAd.h"
 #include "qv/facebook_ads/RewardedVideo.h"
 
 namespace qv {
@@ -53,6 +58,32 @@ std::shared_ptr<ads::IRewardedVideo> Bridge::createRewardedVideo(const std::stri
 
 bool Bridge::destroyRewardVideoAd(const std::string& placementId) {
     return ask("FacebookAds_destroyRewardVideoAd", placementId, __PRETTY_FUNCTION__);
+}
+
+std::shared_ptr<ads::IAdView> Bridge::createBannerAd(const std::string& placementId, BannerAdSize size) {
+    const nlohmann::json payload = {{"ad_id", placementId}, {"ad_size", static_cast<int>(size)}};
+    if (!core::toBool(ads::callNetwork(bridge_, "FacebookAds_createBannerAd", payload, __PRETTY_FUNCTION__))) {
+        return std::make_shared<ads::NullAdView>();
+    }
+    return std::make_shared<BannerAd>(bridge_, this, placementId);
+}
+
+bool Bridge::destroyBannerAd(const std::string& placementId) {
+    return ask("FacebookAds_destroyBannerAd", placementId, __PRETTY_FUNCTION__);
+}
+
+std::shared_ptr<ads::IAdView> Bridge::createNativeAd(const std::string& placementId, const std::string& layoutName,
+                                                     const NativeAdLayout& layout) {
+    const nlohmann::json payload = {
+        {"ad_id", placementId}, {"identifiers", nlohmann::json(layout)}, {"layout_name", layoutName}};
+    if (!core::toBool(ads::callNetwork(bridge_, "FacebookAds_createNativeAd", payload, __PRETTY_FUNCTION__))) {
+        return std::make_shared<ads::NullAdView>();
+    }
+    return std::make_shared<NativeAd>(bridge_, logger_, this, placementId);
+}
+
+bool Bridge::destroyNativeAd(const std::string& placementId) {
+    return ask("FacebookAds_destroyNativeAd", placementId, __PRETTY_FUNCTION__);
 }
 
 }  // namespace facebook_ads

@@ -1,7 +1,7 @@
 // The Facebook Audience Network plug-in: the entry to the network's SDK in the app's Java part,
-// over the message bridge. It creates the network's full-screen ads, each mirroring one
-// Java-side ad object named by its placement id; a creation the Java side refuses (any answer
-// but "true") gives the null ad of the kind. The ads keep a pointer to the plug-in, which
+// over the message bridge. It creates the network's full-screen ads and its banner and native
+// views, each mirroring one Java-side object named by its placement id; a creation the Java
+// side refuses (any answer but "true") gives the null ad of the kind. The ads keep a pointer to the plug-in, which
 // must outlive them; it keeps no list of them.
 //
 // Threads: built on the engine thread; everything else, the ads' events included, on the
@@ -11,10 +11,13 @@
 #include <memory>
 #include <string>
 
+#include "qv/ads/IAdView.h"
 #include "qv/ads/IInterstitialAd.h"
 #include "qv/ads/IRewardedVideo.h"
 #include "qv/core/IMessageBridge.h"
 #include "qv/core/Logger.h"
+#include "qv/facebook_ads/BannerAdSize.h"
+#include "qv/facebook_ads/NativeAdLayout.h"
 
 namespace qv {
 namespace facebook_ads {
@@ -41,6 +44,14 @@ public:
     bool destroyInterstitialAd(const std::string& placementId);
     std::shared_ptr<ads::IRewardedVideo> createRewardedVideo(const std::string& placementId);
     bool destroyRewardVideoAd(const std::string& placementId);
+
+    // views
+    std::shared_ptr<ads::IAdView> createBannerAd(const std::string& placementId, BannerAdSize size);
+    // Called by the banners' destructors.
+    bool destroyBannerAd(const std::string& placementId);
+    std::shared_ptr<ads::IAdView> createNativeAd(const std::string& placementId, const std::string& layoutName,
+                                                 const NativeAdLayout& layout);
+    bool destroyNativeAd(const std::string& placementId);
 
 private:
     // True when the Java side answered exactly "true".

@@ -1,8 +1,6 @@
 package com.qv.desktop.ads;
 
-import com.google.gson.JsonObject;
 import com.qv.desktop.DeviceProfile;
-import com.qv.desktop.JsonText;
 import java.nio.charset.StandardCharsets;
 import java.security.MessageDigest;
 import java.security.NoSuchAlgorithmException;
@@ -50,9 +48,9 @@ public final class AdMobTags {
             System.err.println("I/AdMob: test device " + m);
             return "";
         });
-        network.tag("AdMob_createBannerAd", m -> answer(createView(AdViews.BANNER, m)));
+        network.tag("AdMob_createBannerAd", m -> answer(views.createFromMessage(AdViews.BANNER, m)));
         network.tag("AdMob_destroyBannerAd", id -> answer(views.destroy(AdViews.BANNER, id)));
-        network.tag("AdMob_createNativeAd", m -> answer(createView(AdViews.NATIVE, m)));
+        network.tag("AdMob_createNativeAd", m -> answer(views.createFromMessage(AdViews.NATIVE, m)));
         network.tag("AdMob_destroyNativeAd", id -> answer(views.destroy(AdViews.NATIVE, id)));
         network.tag("AdMob_createInterstitialAd", id -> answer(network.create(AdNetwork.INTERSTITIAL, id)));
         network.tag("AdMob_destroyInterstitialAd", id -> answer(network.destroy(AdNetwork.INTERSTITIAL, id)));
@@ -85,44 +83,6 @@ public final class AdMobTags {
             return null;
         }
         return PREFIXES.get(kind) + "_on" + Character.toUpperCase(event.charAt(0)) + event.substring(1) + "_" + id;
-    }
-
-    // The creation message: {"ad_id","ad_size"} for a banner (every size takes the stand-in's
-    // default size), {"ad_id","identifiers","layout_name"} for a native ad.
-    private static boolean createView(String kind, String message) {
-        boolean banner = kind.equals(AdViews.BANNER);
-        JsonObject o;
-        try {
-            o = JsonText.parseObject(message);
-        } catch (IllegalArgumentException e) {
-            o = null;
-        }
-        String id = o == null ? null : JsonText.string(o, "ad_id");
-        if (id == null || !(banner ? wholeNumber(JsonText.number(o, "ad_size")) : nativeLayout(o))) {
-            System.err.println("E/AdMob: a " + kind + " view needs "
-                    + (banner ? "{\"ad_id\",\"ad_size\"}" : "{\"ad_id\",\"identifiers\",\"layout_name\"}")
-                    + ": " + message);
-            return false;
-        }
-        return views.create(kind, id);
-    }
-
-    private static boolean wholeNumber(Double value) {
-        return value != null && value == Math.rint(value) && Math.abs(value) <= Integer.MAX_VALUE;
-    }
-
-    // A layout name and identifiers that are all texts.
-    private static boolean nativeLayout(JsonObject o) {
-        if (JsonText.string(o, "layout_name") == null || !o.has("identifiers") || !o.get("identifiers").isJsonObject()) {
-            return false;
-        }
-        JsonObject identifiers = o.getAsJsonObject("identifiers");
-        for (String key : identifiers.keySet()) {
-            if (JsonText.string(identifiers, key) == null) {
-                return false;
-            }
-        }
-        return true;
     }
 
     // As the SDK names a test device: the upper-case MD5 of the device's id.

@@ -40,12 +40,24 @@ public final class AdViews {
         boolean visible;
         boolean loading;
         boolean loaded;
+        // The network's ad inside the view; a native ad of some networks serves one load.
+        boolean inner = true;
 
         View(String kind, String id, int width, int height) {
             this.kind = kind;
             this.id = id;
             this.width = width;
             this.height = height;
+        }
+
+        // The same view with its inner ad gone: empty, no load out.
+        View emptied() {
+            View empty = new View(kind, id, width, height);
+            empty.left = left;
+            empty.top = top;
+            empty.visible = visible;
+            empty.inner = false;
+            return empty;
         }
     }
 
@@ -110,6 +122,53 @@ public final class AdViews {
         }
     }
 
+    /**
+     * Creates the view of a creation message: {"ad_id","ad_size"} for a banner (every size
+     * takes the network's default size), {"ad_id","identifiers","layout_name"} for a native ad;
+     * false, with an error line, for any other message.
+     */
+    public boolean createFromMessage(String kind, String message) {
+        boolean banner = kind.equals(BANNER);
+        JsonObject o;
+        try {
+            o = JsonText.parseObject(message);
+        } catch (IllegalArgumentException e) {
+            o = null;
+        }
+        String id = o == null ? null : JsonText.string(o, "ad_id");
+        if (id == null || !(banner ? wholeNumber(JsonText.number(o, "ad_size")) : nativeLayout(o))) {
+            System.err.println("E/" + network.name() + ": a " + kind + " view needs "
+                    + (banner ? "{\"ad_id\",\"ad_size\"}" : "{\"ad_id\",\"identifiers\",\"layout_name\"}")
+                    + ": " + message);
+            return false;
+        }
+        return create(kind, id);
+    }
+
+    /**
+     * Drops the inner ad of the view: a load out is forgotten and the view is empty until a new
+     * inner ad loads. False for an unknown view or one whose inner ad is gone already.
+     */
+    public synchronized boolean destroyInner(String kind, String id) {
+        View view = find(kind, id, "destroyInternalAd");
+        if (view == null || !view.inner) {
+            return false;
+        }
+        // A new object: the events posted for the old inner ad find it gone.
+        views.put(key(kind, id), view.emptied());
+        return true;
+    }
+
+    /** Makes a new inner ad for the view; false for an unknown view or one that has its inner ad. */
+    public synchronized boolean createInner(String kind, String id) {
+        View view = find(kind, id, "createInternalAd");
+        if (view == null || view.inner) {
+            return false;
+        }
+        view.inner = true;
+        return true;
+    }
+
     public synchronized boolean destroy(String kind, String id) {
         return views.remove(key(kind, id)) != null;
     }
@@ -128,6 +187,10 @@ public final class AdViews {
         synchronized (this) {
             View view = find(kind, id, "load");
             if (view == null || view.loading) {
+                return;
+            }
+            if (!view.inner) {
+                System.err.println("W/" + network.name() + ": load of " + kind + " " + id + " without its inner ad");
                 return;
             }
             view.loading = true;
@@ -293,6 +356,25 @@ public final class AdViews {
 
     private void refused(String kind, String id, String operation, String message) {
         System.err.println("E/" + network.name() + ": " + operation + " of " + kind + " " + id + " refused: " + message);
+    }
+
+    private static boolean wholeNumber(Double value) {
+        return value != null && value == Math.rint(value) && Math.abs(value) <= Integer.MAX_VALUE;
+    }
+
+    // A layout name and identifiers that are all texts.
+    private static boolean nativeLayout(JsonObject o) {
+        if (JsonText.string(o, "layout_name") == null || !o.has("identifiers")
+                || !o.get("identifiers").isJsonObject()) {
+            return false;
+        }
+        JsonObject identifiers = o.getAsJsonObject("identifiers");
+        for (String key : identifiers.keySet()) {
+            if (JsonText.string(identifiers, key) == null) {
+                return false;
+            }
+        }
+        return true;
     }
 
     // The two members of the message's object as whole numbers from min to max, or null.

@@ -1,8 +1,9 @@
-// What the AdMob banner and native ad share: the view operations, handed unchanged to a
+// What a network's banner and native views share: the view operations, handed unchanged to a
 // bridge helper over the view's tags (prefix + "_" + operation + "_" + ad id), the loading
 // flag, and the handlers of the view's events. The ad itself registers its handlers (its
-// events run its own operations) and removes them in its destructor, after it told the
-// plug-in to destroy the Java side's view. Used on the Android UI thread.
+// events run its own operations) and removes them in its destructor, before or after it tells
+// its plug-in to destroy the Java side's view, as its network wants. Used on the Android UI
+// thread.
 #pragma once
 
 #include <string>
@@ -15,13 +16,9 @@
 #include "qv/core/IMessageBridge.h"
 
 namespace qv {
-namespace admob {
+namespace ads {
 
-class Bridge;
-
-namespace detail {
-
-class ViewAd : public ads::IAdView {
+class ViewAd : public IAdView {
 public:
     bool isLoaded() const override { return view_.isLoaded(); }
 
@@ -34,14 +31,13 @@ public:
     void setVisible(bool visible) override { view_.setVisible(visible); }
 
 protected:
-    ViewAd(core::IMessageBridge& bridge, Bridge* plugin, const char* prefix, const std::string& adId);
+    ViewAd(core::IMessageBridge& bridge, const char* prefix, const std::string& adId);
 
-    Bridge* plugin() const { return plugin_; }
     const std::string& adId() const { return helper_.getAdId(); }
     bool loading() const { return loading_; }
 
     // Registers the event under prefix + "_" + event + "_" + ad id (see AdEventHandlers).
-    void addHandler(const char* event, ads::AdEventHandlers::Event handler);
+    void addHandler(const char* event, AdEventHandlers::Event handler);
     void removeHandlers() { handlers_.removeAll(); }
 
     // Sends one load message unless one is out; the load message goes without asking
@@ -49,15 +45,17 @@ protected:
     void requestLoad();
     // A load event: the flag is cleared, then the result goes to this ad's load callback.
     void loadEnded(bool loaded);
+    // A view operation of the ad's own under prefix + "_" + operation + "_" + ad id, with the
+    // empty message; true when the Java side answered "true".
+    bool callView(const char* operation, const char* caller) const;
 
 private:
-    Bridge* plugin_;
-    ads::AdViewHelper helper_;
-    ads::AdViewBridgeHelper view_;
+    core::IMessageBridge& bridge_;
+    AdViewHelper helper_;
+    AdViewBridgeHelper view_;
     bool loading_ = false;
-    ads::AdEventHandlers handlers_;
+    AdEventHandlers handlers_;
 };
 
-}  // namespace detail
-}  // namespace admob
+}  // namespace ads
 }  // namespace qv

@@ -1,0 +1,34 @@
+// An audience-network banner: mirrors the Java side's banner view of one placement id, which
+// keeps the view's state; this object adds the load bookkeeping and the view's events (loaded,
+// failed to load, clicked) to the load and click callbacks set on it. Writes no log lines.
+// Made only by qv::facebook_ads::Bridge, which outlives it; used on the Android UI thread.
+#pragma once
+
+#include <string>
+
+#include "qv/ads/ViewAd.h"
+#include "qv/core/IMessageBridge.h"
+
+namespace qv {
+namespace facebook_ads {
+
+class Bridge;
+
+class BannerAd : public ads::ViewAd {
+public:
+    BannerAd(core::IMessageBridge& bridge, Bridge* plugin, const std::string& adId);
+    // Destroys the Java side's banner, then removes the handlers.
+    ~BannerAd() override;
+
+    BannerAd(const BannerAd&) = delete;
+    BannerAd& operator=(const BannerAd&) = delete;
+
+    // One load message unless a load is out; the outcome comes through the load callback.
+    void load() override;
+
+private:
+    Bridge* plugin_;
+};
+
+}  // namespace facebook_ads
+}  // namespace qv
