@@ -458,6 +458,8 @@ json match(const std::vector<std::string>& args, const std::function<bool()>& st
                 // As the result screen that follows an ended stage: the battle stops, so the
                 // tanks' own timers send nothing more.
                 held->pauseGame();
+                // The player lets go too: an auto-played tank steers and fires on its own timers.
+                if (held->isAutoPlay()) held->toggleAutoPlay();
                 endedAtStep = stepped;
                 endedAt = std::chrono::steady_clock::now();
                 keys.liftAll();
