@@ -9,6 +9,7 @@
 #include <exception>
 #include <optional>
 
+#include "MatchRun.h"
 #include "SceneProbe.h"
 #include "TestCommands.h"
 #include "engine/director/Director.h"
@@ -140,7 +141,7 @@ int ControlMode::run() {
         answer(reply);
     }
     keys_.liftAll();
-    return 0;
+    return exitStatus_;
 }
 
 void ControlMode::answer(const nlohmann::json& reply) {
@@ -196,6 +197,10 @@ nlohmann::json ControlMode::handle(const std::string& line, bool& quit) {
                 app->notifyWillEnterForeground();
             }
             return success();
+        }
+        if (MatchRun::isMatchCommand(command)) {
+            if (!testControls_) return failure(command + " is a test control: start the host with --test-controls");
+            return MatchRun::run(command, args, [this] { return stepOne(false); }, keys_, exitStatus_);
         }
         if (TestCommands::isTestCommand(command)) {
             if (!testControls_) return failure(command + " is a test control: start the host with --test-controls");

@@ -35,7 +35,8 @@ public:
     ControlMode(const ControlMode&) = delete;
     ControlMode& operator=(const ControlMode&) = delete;
 
-    // Runs until `quit`, the end of input, or the director's end; the exit status (0).
+    // Runs until `quit`, the end of input, or the director's end; the exit status (0, or 1 after
+    // a failed match).
     int run();
 
     // One command line's answer; sets `quit` when the session ends with it.
@@ -60,6 +61,7 @@ private:
     bool testControls_;
     FrameCapture capture_;
     bool drawThisFrame_ = false;
+    int exitStatus_ = 0;
 };
 
 }  // namespace host

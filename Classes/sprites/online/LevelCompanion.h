@@ -174,6 +174,8 @@ public:
     // Every extension response of the game server; the in-match commands are applied, other
     // names left to the other listeners. Never throws.
     void handleExtensionResponse(const Event& event);
+    // Whether the command is one of the in-match commands this level reads.
+    static bool isInMatchCommand(const std::string& name);
 
     bool isEndRequested() const { return endRequested_; }
     bool isSuspended() const { return suspended_; }

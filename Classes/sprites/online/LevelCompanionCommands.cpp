@@ -92,6 +92,11 @@ const LevelCompanion::Command LevelCompanion::kCommands[] = {
     {"c_p_u", &LevelCompanion::handlePointUpdate},
 };
 
+bool LevelCompanion::isInMatchCommand(const std::string& name) {
+    return std::any_of(std::begin(kCommands), std::end(kCommands),
+                       [&name](const Command& command) { return name == command.name; });
+}
+
 void LevelCompanion::handleExtensionResponse(const Event& event) {
     // A handler may drop the last other reference to the level (the partner's leave pops it).
     engine::RefPtr<LevelCompanion> keep(this);

@@ -85,6 +85,11 @@ TEST_F(ControlModeTest, AFirstLaunchTapsThroughThePrivacyQuestionAndRefusedComma
         "mode 3",
         "invite",
         "drop",
+        "join 1",
+        "game 3 1",
+        "compose [0] [1] [0]",
+        "ready",
+        "match",
     };
     for (const std::string& command : refused) {
         SCOPED_TRACE(command.substr(0, 40));
@@ -112,7 +117,11 @@ TEST_F(ControlModeTest, TheTestControlsSetTheBalanceAndTheOnlineModeAndRefuseWha
     ASSERT_NO_FATAL_FAILURE(start({"--test-controls"}));
     ASSERT_NO_FATAL_FAILURE(session_->toMenu());
     for (const char* command : {"coins -1", "coins 1000000001", "coins", "coins x", "mode 5", "mode -1", "mode",
-                                "invite now", "drop", "drop all"}) {
+                                "invite now", "drop", "drop all", "join", "join 0", "join x", "game 2 1", "game 3",
+                                "game 3 1005", "compose [0] [1]", "compose [0] [1] x", "compose [0.5] [1] [0]",
+                                "ready now", "match pace=-1", "match seed=x", "match stop=0", "match auto script=a.json",
+                                "match script=/nonexistent.json", "match frobnicate",
+                                "match auto" /* not logged in to the zone */}) {
         SCOPED_TRACE(command);
         const json answer = ask(command);
         EXPECT_EQ(answer.value("ok", true), false) << answer.dump();
@@ -129,6 +138,10 @@ TEST_F(ControlModeTest, TheTestControlsSetTheBalanceAndTheOnlineModeAndRefuseWha
     const json online = state()["online"];
     EXPECT_EQ(online["game"].value("mode", 0), 4);
     EXPECT_TRUE(online.value("master", false));
+    okAnswer("game 3 7");
+    okAnswer("compose [0,1] [2,1] [1,0,0]");
+    EXPECT_EQ(state()["online"]["game"].value("stage", 0), 7);
+    EXPECT_EQ(state()["online"]["game"].value("mode", 0), 3);
     EXPECT_FALSE(online.value("connected", true)) << "no server here";
 }
 

@@ -1,0 +1,495 @@
+#include "MatchRun.h"
+
+#include <android/log.h>
+#include <android/log/LogCapture.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <optional>
+#include <thread>
+
+#include "SceneProbe.h"
+#include "engine/base/Clock.h"
+#include "engine/base/Random.h"
+#include "engine/base/RefPtr.h"
+#include "engine/director/Director.h"
+#include "engine/scene/Scene.h"
+#include "managers/PopupManager.h"
+#include "online/DataManager.h"
+#include "online/GameInfo.h"
+#include "online/MatchingState.h"
+#include "online/ServerConnector.h"
+#include "online/SmartfoxLayer.h"
+#include "scenes/GameLayer.h"
+#include "sfs2x/SmartFox.h"
+#include "sfs2x/core/EventParams.h"
+#include "sprites/Game.h"
+#include "sprites/level/Level.h"
+#include "sprites/level/LevelRandom.h"
+#include "sprites/online/LevelCompanion.h"
+
+namespace host {
+
+namespace {
+
+using json = nlohmann::json;
+
+json failure(const std::string& error) { return {{"ok", false}, {"error", error}}; }
+
+json success() { return {{"ok", true}}; }
+
+std::optional<long> wholeNumber(const std::string& text, long low, long high) {
+    if (text.empty()) return std::nullopt;
+    char* end = nullptr;
+    errno = 0;
+    const long value = std::strtol(text.c_str(), &end, 10);
+    if (errno != 0 || *end != '\0' || value < low || value > high) return std::nullopt;
+    return value;
+}
+
+std::optional<std::vector<std::int32_t>> intList(const std::string& text) {
+    const json value = json::parse(text, nullptr, false);
+    if (!value.is_array()) return std::nullopt;
+    std::vector<std::int32_t> out;
+    for (const json& item : value) {
+        if (!item.is_number_integer()) return std::nullopt;
+        out.push_back(item.get<std::int32_t>());
+    }
+    return out;
+}
+
+// The match's time: the real clock at its start, then 1/60 s a stepped frame, so fire intervals
+// and the in-match "delta_time" follow game time however fast the frames run.
+class MatchClock final : public engine::Clock {
+public:
+    MatchClock(const engine::Clock& from, std::uint32_t seed)
+        : monotonic_(from.monotonicSeconds()), wallMicros_(from.wallClockMicros()), seed_(seed) {}
+    double monotonicSeconds() const override { return monotonic_; }
+    std::int64_t wallClockMicros() const override { return wallMicros_; }
+    engine::LocalDate localDate() const override { return engine::dateFromEpochSeconds(wallMicros_ / 1000000); }
+    std::uint32_t randomDeviceSeed() override { return seed_; }
+    void advance(double seconds) {
+        monotonic_ += seconds;
+        wallMicros_ += static_cast<std::int64_t>(std::llround(seconds * 1e6));
+    }
+
+private:
+    double monotonic_;
+    std::int64_t wallMicros_;
+    std::uint32_t seed_;
+};
+
+// The clock installed for the match, the earlier one put back however the match ends.
+class ClockScope {
+public:
+    explicit ClockScope(engine::Clock* clock) { engine::Clock::install(clock); }
+    ~ClockScope() { engine::Clock::install(nullptr); }
+    ClockScope(const ClockScope&) = delete;
+    ClockScope& operator=(const ClockScope&) = delete;
+};
+
+struct MatchOptions {
+    bool start = false;
+    bool autoPlay = false;
+    std::string script;
+    std::string report;
+    double pace = 1.0;  // multiples of real time; 0 runs unpaced
+    std::uint32_t seed = 5489u;
+    long stopFrame = 0;  // 0: play to the end
+    long dieFrame = 0;   // 0: never; else the game kills itself at that battle frame (a crash)
+    long limitSeconds = 600;
+};
+
+std::optional<MatchOptions> matchOptions(const std::vector<std::string>& args, std::string& error) {
+    MatchOptions options;
+    for (const std::string& arg : args) {
+        const std::size_t equals = arg.find('=');
+        const std::string name = arg.substr(0, equals);
+        const std::string value = equals == std::string::npos ? "" : arg.substr(equals + 1);
+        if (name == "start" && equals == std::string::npos) {
+            options.start = true;
+        } else if (name == "auto" && equals == std::string::npos) {
+            options.autoPlay = true;
+        } else if (name == "script" && !value.empty()) {
+            options.script = value;
+        } else if (name == "report" && !value.empty()) {
+            options.report = value;
+        } else if (name == "pace") {
+            char* end = nullptr;
+            options.pace = std::strtod(value.c_str(), &end);
+            if (value.empty() || *end != '\0' || !std::isfinite(options.pace) || options.pace < 0.0 ||
+                options.pace > 1000.0) {
+                error = "pace takes a multiple of real time from 0 (unpaced) to 1000";
+                return std::nullopt;
+            }
+        } else if (name == "seed") {
+            const auto seed = wholeNumber(value, 0, 4294967295L);
+            if (!seed) {
+                error = "seed takes a whole number";
+                return std::nullopt;
+            }
+            options.seed = static_cast<std::uint32_t>(*seed);
+        } else if (name == "stop") {
+            const auto stop = wholeNumber(value, 1, MatchRun::kMaxFrames);
+            if (!stop) {
+                error = "stop takes a frame from 1 to " + std::to_string(MatchRun::kMaxFrames);
+                return std::nullopt;
+            }
+            options.stopFrame = *stop;
+        } else if (name == "die") {
+            const auto die = wholeNumber(value, 1, MatchRun::kMaxFrames);
+            if (!die) {
+                error = "die takes a frame from 1 to " + std::to_string(MatchRun::kMaxFrames);
+                return std::nullopt;
+            }
+            options.dieFrame = *die;
+        } else if (name == "limit") {
+            const auto limit = wholeNumber(value, 1, MatchRun::kMaxLimitSeconds);
+            if (!limit) {
+                error = "limit takes real seconds from 1 to " + std::to_string(MatchRun::kMaxLimitSeconds);
+                return std::nullopt;
+            }
+            options.limitSeconds = *limit;
+        } else {
+            error = "unknown match option: " + arg;
+            return std::nullopt;
+        }
+    }
+    if (options.autoPlay && !options.script.empty()) {
+        error = "auto and script exclude each other";
+        return std::nullopt;
+    }
+    return options;
+}
+
+// One script entry: from its frame on, the stick held that way (or let go) and fire held or not.
+struct ScriptStep {
+    std::string stick;  // "up", "down", "left", "right" or "none"
+    bool fire = false;
+};
+
+std::optional<std::map<long, ScriptStep>> readScript(const std::string& path, std::string& error) {
+    std::ifstream in(path);
+    if (!in) {
+        error = "the script " + path + " cannot be read";
+        return std::nullopt;
+    }
+    const json table = json::parse(std::string(std::istreambuf_iterator<char>(in), {}), nullptr, false);
+    if (!table.is_array()) {
+        error = "the script " + path + " is not a JSON array";
+        return std::nullopt;
+    }
+    std::map<long, ScriptStep> steps;
+    for (const json& entry : table) {
+        const json frame = entry.is_object() ? entry.value("frame", json()) : json();
+        const std::string stick = entry.is_object() ? entry.value("stick", std::string("none")) : "";
+        if (!frame.is_number_integer() || frame.get<long>() < 0 ||
+            (stick != "up" && stick != "down" && stick != "left" && stick != "right" && stick != "none") ||
+            (entry.contains("fire") && !entry["fire"].is_boolean())) {
+            error = "a script entry is not {\"frame\": N, \"stick\": up|down|left|right|none, \"fire\": bool}";
+            return std::nullopt;
+        }
+        steps[frame.get<long>()] = ScriptStep{stick, entry.value("fire", false)};
+    }
+    return steps;
+}
+
+void playStep(const ScriptStep& step, KeyboardPlay& keys) {
+    for (const char* direction : {"up", "down", "left", "right"}) {
+        if (direction != step.stick) keys.key(direction, false);
+    }
+    if (step.stick != "none") keys.key(step.stick, true);
+    keys.key("space", step.fire);
+}
+
+// The commands a report lists: the last ones that came in.
+constexpr std::size_t kRecentCommands = 16;
+
+// The lobby's extension-response slot with the in-match commands noted before they go on to
+// the battle screen's handler that held the slot.
+struct TrafficTap {
+    fortara::SmartfoxLayer::ExtensionResponseCallback inner;
+    std::shared_ptr<long> lastInMatch;  // the run's frame of the last in-match command
+    std::shared_ptr<long> now;
+    std::shared_ptr<std::vector<std::string>> recent;  // the last commands, oldest first
+    void operator()(fortara::SmartfoxLayer::Event event) const {
+        if (event && event->Params()->Holds("cmd", Sfs2X::Core::EventParams::Kind::Text)) {
+            const std::string name = event->Params()->GetString("cmd");
+            if (fortara::LevelCompanion::isInMatchCommand(name)) *lastInMatch = *now;
+            if (recent->size() >= kRecentCommands) recent->erase(recent->begin());
+            recent->push_back(name);
+        }
+        if (inner) inner(event);
+    }
+};
+
+// Puts the tap in front of whatever handler holds the slot (the battle screen sets it again
+// each time it enters its scene).
+void tapTraffic(fortara::SmartfoxLayer& lobby, const TrafficTap& tap) {
+    if (lobby.getExtensionResponseCallback().target<TrafficTap>() != nullptr) return;
+    TrafficTap wrapped = tap;
+    wrapped.inner = lobby.getExtensionResponseCallback();
+    lobby.setExtensionResponseCallback(wrapped);
+}
+
+fortara::Game* runningBattle() {
+    fortara::GameLayer* battle = nullptr;
+    forEachShownNode([&](engine::Node* node) {
+        battle = dynamic_cast<fortara::GameLayer*>(node);
+        return battle == nullptr;
+    });
+    return battle != nullptr ? battle->getGameWidget() : nullptr;
+}
+
+json join(const std::vector<std::string>& args) {
+    const auto room = args.size() == 1 ? wholeNumber(args[0], 1, 2147483647L) : std::nullopt;
+    if (!room) return failure("usage: join ROOM");
+    fortara::SmartfoxLayer* lobby = fortara::SmartfoxLayer::getInstance();
+    if (lobby == nullptr) return failure("no lobby");
+    lobby->requestJoinRoom(static_cast<int>(*room), [](bool) {});
+    return success();
+}
+
+json game(const std::vector<std::string>& args) {
+    const auto mode = args.size() == 2 ? wholeNumber(args[0], 3, 4) : std::nullopt;
+    const auto stage = args.size() == 2 ? wholeNumber(args[1], 1, 1004) : std::nullopt;
+    if (!mode || !stage) return failure("usage: game MODE STAGE (mode 3 or 4)");
+    const auto info = fortara::DataManager::getInstance().getGameInfo();
+    info->mode = static_cast<fortara::GameMode>(*mode);
+    info->level = static_cast<std::int32_t>(*stage);
+    return success();
+}
+
+json compose(const std::vector<std::string>& args) {
+    if (args.size() != 3) return failure("usage: compose KINDS COUNTS QUEUE (JSON lists of whole numbers)");
+    const auto kinds = intList(args[0]);
+    const auto counts = intList(args[1]);
+    const auto queue = intList(args[2]);
+    if (!kinds || !counts || !queue) return failure("compose takes three JSON lists of whole numbers");
+    fortara::DataManager& store = fortara::DataManager::getInstance();
+    store.setEnemiesType(*kinds);
+    store.setEnemiesCount(*counts);
+    store.setEnemiesLeft(*queue);
+    return success();
+}
+
+json ready(const std::vector<std::string>& args) {
+    if (!args.empty()) return failure("usage: ready");
+    fortara::SmartfoxLayer* lobby = fortara::SmartfoxLayer::getInstance();
+    if (lobby == nullptr) return failure("no lobby");
+    lobby->requestMatchingStateUpdate(fortara::DataManager::getInstance().getMyInfo(), fortara::MatchingState::Ready);
+    return success();
+}
+
+// The started game's battle scene, as the pre-match room opens it.
+bool openBattle(const fortara::SmartfoxLayer::Params& start, std::string& error) {
+    if (!start || start->GetType("key_is_success") != Sfs2X::SFSDataType::Bool || !start->GetBool("key_is_success")) {
+        error = "the server refused the start";
+        return false;
+    }
+    const auto settings = fortara::GameInfo::newFromSFSObject(start->GetSFSObject("k_g_info"));
+    if (!settings) {
+        error = "the start holds no game settings";
+        return false;
+    }
+    fortara::DataManager::getInstance().getGameInfo()->clone(settings);
+    engine::Director* director = engine::Director::getInstance();
+    director->popToRootScene();
+    engine::Scene* battle = fortara::GameLayer::scene(settings->mode, settings->level);
+    if (battle == nullptr) {
+        error = "no battle scene for the started game";
+        return false;
+    }
+    director->pushScene(battle);
+    return true;
+}
+
+json match(const std::vector<std::string>& args, const std::function<bool()>& stepOne, KeyboardPlay& keys,
+           int& exitStatus) {
+    std::string error;
+    const auto options = matchOptions(args, error);
+    if (!options) return failure(error + " (usage: match [start] [auto | script=FILE] [pace=X] [seed=N] "
+                                         "[stop=FRAME] [die=FRAME] [limit=SECONDS] [report=FILE])");
+    std::map<long, ScriptStep> script;
+    if (!options->script.empty()) {
+        auto read = readScript(options->script, error);
+        if (!read) return failure(error);
+        script = std::move(*read);
+    }
+    fortara::SmartfoxLayer* lobby = fortara::SmartfoxLayer::getInstance();
+    ServerConnector* connector = ServerConnector::GetInstance();
+    if (lobby == nullptr || connector == nullptr || !connector->loggedIn) return failure("not logged in to the zone");
+
+    MatchClock clock(engine::Clock::get(), options->seed);
+    ClockScope installed(&clock);
+    engine::seedRandom(options->seed);
+    std::srand(options->seed);
+    fortara::LevelRandom::reseedFromClock();
+
+    fortara::SmartfoxLayer::Params startParams;
+    bool started = false;
+    lobby->setStartGameSmartfoxCallback([&](fortara::SmartfoxLayer::Params params) {
+        startParams = params;
+        started = true;
+    });
+    if (options->start) lobby->requestGameStart();
+
+    android::ScopedLogCapture log(true);
+    long warnings = 0;
+    long frames = 0;        // frames of the battle, from the first its level is on the field
+    long stepped = 0;       // every frame of the run
+    long endedAtStep = -1;
+    std::chrono::steady_clock::time_point endedAt;
+    TrafficTap tap{{}, std::make_shared<long>(0), std::make_shared<long>(0),
+                   std::make_shared<std::vector<std::string>>()};
+    // Server events waiting at the start of each battle frame: their sum and the most at once.
+    long eventsIn = 0;
+    long largestBacklog = 0;
+    bool battleOpened = false;
+    bool stopped = false;
+    // The battle frame at which the partner's tank left the player list, and the first frame
+    // after it at which an enemy came onto the field (-1: none).
+    long partnerLeftFrame = -1;
+    long spawnAfterLeaveFrame = -1;
+    std::size_t playersBefore = 0;
+    std::size_t queueBefore = 0;
+    engine::RefPtr<fortara::Game> held;
+    std::string outcome;
+    const auto begin = std::chrono::steady_clock::now();
+    const auto deadline = begin + std::chrono::seconds(options->limitSeconds);
+
+    const auto finish = [&](json reply) {
+        lobby->setStartGameSmartfoxCallback({});
+        keys.liftAll();
+        reply["frames"] = frames;
+        if (!reply.contains("outcome")) reply["outcome"] = outcome;
+        reply["steppedFrames"] = stepped;
+        reply["lastInMatchStep"] = *tap.lastInMatch;
+        reply["endedAtStep"] = endedAtStep;
+        reply["realSecondsAfterEnd"] =
+            endedAtStep < 0 ? 0.0
+                            : std::chrono::duration<double>(std::chrono::steady_clock::now() - endedAt).count();
+        reply["levelState"] = held && held->getLevel() ? held->getLevel()->getState() : -1;
+        reply["userId"] = connector->myUserId;
+        reply["master"] = fortara::DataManager::getInstance().master;
+        reply["warnings"] = warnings;
+        reply["recentCommands"] = *tap.recent;
+        reply["eventsIn"] = eventsIn;
+        reply["largestBacklog"] = largestBacklog;
+        reply["partnerLeftFrame"] = partnerLeftFrame;
+        reply["spawnAfterLeaveFrame"] = spawnAfterLeaveFrame;
+        reply["leaveToast"] =
+            fortara::PopupManager::getInstance().getPopupText(fortara::LevelCompanion::kLeaveToastTag) != nullptr;
+        if (held) reply["record"] = held->save().dump();
+        if (!options->report.empty()) std::ofstream(options->report) << reply.dump() << "\n";
+        if (!reply.value("ok", false)) exitStatus = 1;
+        return reply;
+    };
+
+    while (true) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return finish(failure("the match did not end within " + std::to_string(options->limitSeconds) +
+                                  " real seconds"));
+        }
+        if (options->pace > 0.0) {
+            std::this_thread::sleep_until(
+                begin + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                            std::chrono::duration<double>(static_cast<double>(stepped) / (60.0 * options->pace))));
+        }
+        const auto client = connector->getSmartFox();
+        const std::size_t queued = client ? client->QueuedEventCount() : 0;
+        *tap.now = stepped;
+        if (held) {
+            tapTraffic(*lobby, tap);
+            eventsIn += static_cast<long>(queued);
+            largestBacklog = std::max(largestBacklog, static_cast<long>(queued));
+        }
+        if (!stepOne()) return finish(failure("the frame loop stopped"));
+        clock.advance(1.0 / 60.0);
+        ++stepped;
+        for (const android::LogEntry& entry : log.entries()) {
+            if (entry.priority >= ANDROID_LOG_WARN) ++warnings;
+        }
+        log.clear();
+
+        if (started && !battleOpened) {
+            if (!openBattle(startParams, error)) return finish(failure(error));
+            battleOpened = true;
+        }
+        if (!held && battleOpened) {
+            fortara::Game* game = runningBattle();
+            if (game != nullptr && game->getLevel() != nullptr) held = game;
+        }
+        if (!held) continue;
+        fortara::Level* level = held->getLevel();
+        if (level == nullptr) continue;
+
+        const std::size_t players = level->getPlayers().size();
+        const std::size_t queue = level->getNumberOfEnemiesLeft();
+        if (partnerLeftFrame < 0 && players < playersBefore) partnerLeftFrame = frames;
+        if (partnerLeftFrame >= 0 && spawnAfterLeaveFrame < 0 && queue < queueBefore) spawnAfterLeaveFrame = frames;
+        playersBefore = players;
+        queueBefore = queue;
+        if (options->dieFrame != 0 && frames >= options->dieFrame) {
+            // As a crashed or killed game: no goodbye to the server or the partner.
+            std::raise(SIGKILL);
+        }
+        if (outcome.empty()) {
+            if (options->autoPlay && !held->isAutoPlay()) held->toggleAutoPlay();
+            const auto step = script.find(frames);
+            if (step != script.end()) playStep(step->second, keys);
+            ++frames;
+            if (level->getState() == fortara::Level::Ended) {
+                outcome = level->getDone() ? "won" : "lost";
+            } else if (options->stopFrame != 0 && frames >= options->stopFrame) {
+                // The field holds still; the frames go on so the partner's last messages land.
+                stopped = true;
+                outcome = "stopped";
+            }
+            if (!outcome.empty()) {
+                // As the result screen that follows an ended stage: the battle stops, so the
+                // tanks' own timers send nothing more.
+                held->pauseGame();
+                // The player lets go too: an auto-played tank steers and fires on its own timers.
+                if (held->isAutoPlay()) held->toggleAutoPlay();
+                endedAtStep = stepped;
+                endedAt = std::chrono::steady_clock::now();
+                keys.liftAll();
+                *tap.lastInMatch = stepped;
+            }
+            continue;
+        }
+        // Quiet: no in-match command for a second (keep-alives and lobby answers do not count).
+        if (stepped - *tap.lastInMatch >= MatchRun::kQuietFrames) break;
+    }
+    json reply = success();
+    reply["outcome"] = outcome;
+    reply["stopped"] = stopped;
+    return finish(reply);
+}
+
+}  // namespace
+
+bool MatchRun::isMatchCommand(const std::string& command) {
+    return command == "join" || command == "game" || command == "compose" || command == "ready" || command == "match";
+}
+
+json MatchRun::run(const std::string& command, const std::vector<std::string>& args,
+                   const std::function<bool()>& stepOne, KeyboardPlay& keys, int& exitStatus) {
+    if (command == "join") return join(args);
+    if (command == "game") return game(args);
+    if (command == "compose") return compose(args);
+    if (command == "ready") return ready(args);
+    if (command == "match") return match(args, stepOne, keys, exitStatus);
+    return failure("unknown command: " + command);
+}
+
+}  // namespace host

@@ -1,0 +1,37 @@
+// The match peer's commands (test controls): one game of a two-process online match. `join`,
+// `game`, `compose` and `ready` set the match up as the lobby and the pre-match room would;
+// `match` then waits for the server's start, builds the battle screen for the started game as
+// the pre-match room does, and steps frames of 1/60 s on a clock of its own, paced at a multiple
+// of real time, its tank on auto-play or following a script, until the level has ended (or the
+// stop frame came) and one simulated second passed without an in-match command from the
+// partner. Its answer is the report. Engine thread only.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "KeyboardPlay.h"
+
+namespace host {
+
+class MatchRun {
+public:
+    // A second of quiet (no in-match command in) once the level has ended.
+    static constexpr long kQuietFrames = 60;
+    // The longest match a peer plays: an hour of game.
+    static constexpr long kMaxFrames = 216000;
+    // Real seconds a peer waits for its match at the most.
+    static constexpr long kMaxLimitSeconds = 3600;
+
+    static bool isMatchCommand(const std::string& command);
+    // `stepOne` steps one frame of 1/60 s (false once the frame loop stopped); `keys` plays the
+    // script's stick and fire; `exitStatus` is set to non-zero when a match failed.
+    static nlohmann::json run(const std::string& command, const std::vector<std::string>& args,
+                              const std::function<bool()>& stepOne, KeyboardPlay& keys, int& exitStatus);
+};
+
+}  // namespace host

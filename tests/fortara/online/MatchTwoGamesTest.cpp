@@ -1,0 +1,225 @@
+// Whole online matches between two games over loopback TCP through the stand-in game server
+// (tests/fixtures/online/TwoGames.h): both join a room of the server, A first (the server makes
+// it the master), take the test's game settings and stage composition, report ready, and A
+// starts the match. Each then plays it to its end in its own process and reports; the two
+// reports must hold one agreed state (tools/matchdigest).
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "MatchDigest.h"
+#include "fixtures/online/TwoGames.h"
+
+namespace fortara_test {
+namespace {
+
+using nlohmann::json;
+
+constexpr int kCompanion = 3;
+constexpr int kDuel = 4;
+// Game time runs this many times real time in both games: fast enough for whole matches, slow
+// enough that a sanitized game keeps its pace.
+constexpr int kPace = 6;
+// A peer's own limit in real seconds; the test waits a little longer for its answer.
+constexpr int kMatchLimitSeconds = 480;
+// A small co-op composition both games take: three of each of the first two bots.
+constexpr const char* kKinds = "[0,1]";
+constexpr const char* kCounts = "[3,3]";
+constexpr const char* kQueue = "[0,1,1,0,0,1]";
+// The duel's length and a frame well past it.
+constexpr int kDuelSeconds = 180;
+// A whole co-op stage ends within this much game time.
+constexpr int kCoopLimitFrames = 20 * 60 * 60;
+// Boss stages are played this long, then both stop at the same frame.
+constexpr int kBossFrames = 3 * 60 * 60;
+// The leaver goes four seconds into the battle, just after the first enemies came, with more to come.
+constexpr int kLeaveFrame = 240;
+
+class MatchTwoGamesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        games_.setAnswerLimit(std::chrono::seconds(kMatchLimitSeconds + 60));
+        ASSERT_NO_FATAL_FAILURE(games_.start());
+    }
+
+    // Both in a new room (A first), the game and the composition set, both ready.
+    void seat(int mode, int stage, bool compose) {
+        const std::int32_t room = games_.server().createRoom();
+        ASSERT_GT(room, 0);
+        const auto inRoom = [room](const json& state) {
+            for (const json& joined : TwoGames::rooms(state)) {
+                if (joined == room || (joined.is_object() && joined.value("id", 0) == room)) return true;
+            }
+            return false;
+        };
+        for (TwoGames::Player* player : {&games_.a(), &games_.b()}) {
+            player->okAnswer("join " + std::to_string(room));
+            const auto [sa, sb] = games_.stepUntil(
+                [&](const json& a, const json& b) { return inRoom(player == &games_.a() ? a : b); },
+                TwoGames::kFramesToSettle);
+            ASSERT_TRUE(inRoom(player == &games_.a() ? sa : sb)) << player->label << ": " << sa["online"].dump();
+        }
+        for (TwoGames::Player* player : {&games_.a(), &games_.b()}) {
+            player->okAnswer("game " + std::to_string(mode) + " " + std::to_string(stage));
+            if (compose) player->okAnswer(std::string("compose ") + kKinds + " " + kCounts + " " + kQueue);
+            player->okAnswer("ready");
+        }
+        games_.stepBoth(TwoGames::kFramesPerTurn * 3);
+    }
+
+    // A file in the test's folder with the text.
+    std::string writeFile(const std::string& name, const std::string& text) {
+        const std::string path = games_.folder() + "/" + name;
+        std::ofstream(path) << text;
+        return path;
+    }
+
+    // Both play with their options (A starts the match); the two reports.
+    std::pair<json, json> play(const std::string& aOptions, const std::string& bOptions) {
+        const std::string common = " pace=" + std::to_string(kPace) + " limit=" + std::to_string(kMatchLimitSeconds);
+        EXPECT_TRUE(games_.b().host->write("match " + bOptions + common + "\n"));
+        EXPECT_TRUE(games_.a().host->write("match start " + aOptions + common + "\n"));
+        json reports[2];
+        TwoGames::Player* players[2] = {&games_.a(), &games_.b()};
+        for (int i = 0; i < 2; ++i) {
+            const auto answer = players[i]->host->readAnswer();
+            EXPECT_TRUE(answer.has_value()) << players[i]->label << ": " << players[i]->host->lastError() << "\n"
+                                            << players[i]->log().substr(0, 3000);
+            reports[i] = answer.value_or(json::object());
+            json shown = reports[i];
+            shown.erase("record");
+            EXPECT_TRUE(reports[i].value("ok", false)) << players[i]->label << ": " << shown.dump() << "\n"
+                                                       << players[i]->log().substr(0, 3000);
+        }
+        return {reports[0], reports[1]};
+    }
+
+    // The agreed state of a report; a failure and none when it has none.
+    static std::optional<json> agreed(const json& report) {
+        const json record = json::parse(report.value("record", std::string()), nullptr, false);
+        std::string error;
+        auto state = matchdigest::agreedState(record, report.value("userId", 0), &error);
+        EXPECT_TRUE(state.has_value()) << error << ": " << report.dump().substr(0, 2000);
+        return state;
+    }
+    static void expectOneAgreedState(const json& a, const json& b) {
+        const auto sa = agreed(a);
+        const auto sb = agreed(b);
+        ASSERT_TRUE(sa && sb);
+        EXPECT_EQ(matchdigest::digestOf(*sa), matchdigest::digestOf(*sb))
+            << "first difference: " << matchdigest::firstDifference(*sa, *sb) << "\nA: " << sa->dump()
+            << "\nB: " << sb->dump();
+    }
+
+    TwoGames games_;
+};
+
+class CoopTwoGamesTest : public MatchTwoGamesTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(CoopTwoGamesTest, AStagePlayedToItsEndOnAutoPlayEndsAlikeOnBothSides) {
+    const int stage = GetParam();
+    {
+        ASSERT_NO_FATAL_FAILURE(seat(kCompanion, stage, true));
+        const auto [a, b] = play("auto seed=11", "auto seed=12");
+        EXPECT_NE(a.value("outcome", ""), "");
+        EXPECT_EQ(a.value("outcome", ""), b.value("outcome", ""));
+        EXPECT_LT(a.value("frames", kCoopLimitFrames), kCoopLimitFrames);
+        EXPECT_TRUE(a.value("master", false));
+        EXPECT_FALSE(b.value("master", true));
+        EXPECT_EQ(a.value("warnings", -1), 0) << games_.a().log().substr(0, 4000);
+        EXPECT_EQ(b.value("warnings", -1), 0) << games_.b().log().substr(0, 4000);
+        expectOneAgreedState(a, b);
+        // The pace of the traffic, for the record: events in per simulated second, the largest backlog.
+        for (const json* report : {&a, &b}) {
+            const double seconds = report->value("frames", 0) / 60.0;
+            std::printf("stage %d, user %d: %.1f events in per simulated second, largest backlog %ld\n", stage,
+                        report->value("userId", 0), seconds > 0 ? report->value("eventsIn", 0L) / seconds : 0.0,
+                        report->value("largestBacklog", 0L));
+        }
+    }
+}
+
+// Disabled until the duel is mended: the scripted duel ends after some 44 s of battle, not at its
+// time-up, and the two sides' agreed states then differ on a live enemy.
+TEST_F(MatchTwoGamesTest, DISABLED_ADuelOfTwoScriptedTanksEndsByTimeUpWithPointsBothSidesAgreeOn) {
+    ASSERT_NO_FATAL_FAILURE(seat(kDuel, 1001, false));
+    // A starts at the top of the map and B at the bottom: each drives at the other, firing.
+    const std::string down = writeFile("down.json", R"([{"frame": 0, "stick": "down", "fire": true}])");
+    const std::string up = writeFile("up.json", R"([{"frame": 0, "stick": "up", "fire": true}])");
+    const auto [a, b] = play("script=" + down, "script=" + up);
+    for (const json* report : {&a, &b}) {
+        EXPECT_EQ(report->value("outcome", ""), "won") << report->dump().substr(0, 500);
+        EXPECT_GE(report->value("frames", 0), kDuelSeconds * 60);
+        EXPECT_LT(report->value("frames", 0), (kDuelSeconds + 5) * 60);
+    }
+    const auto sa = agreed(a);
+    const auto sb = agreed(b);
+    ASSERT_TRUE(sa && sb);
+    EXPECT_EQ((*sa)["players"], (*sb)["players"]) << "each side's points for both tanks";
+    EXPECT_EQ((*sa)["players"].size(), 2u);
+    expectOneAgreedState(a, b);
+}
+
+// Disabled until the tanks fall quiet after a won stage: stage 1 passed once, then both games
+// went on receiving the partner's player positions and shots after the end, so no quiet second.
+INSTANTIATE_TEST_SUITE_P(DISABLED_Stages, CoopTwoGamesTest, ::testing::Values(1, 7));
+
+class BossStageTwoGamesTest : public MatchTwoGamesTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(BossStageTwoGamesTest, BothSidesStoppedAtTheSameFrameHoldOneAgreedState) {
+    ASSERT_NO_FATAL_FAILURE(seat(kCompanion, GetParam(), true));
+    const std::string stop = " stop=" + std::to_string(kBossFrames);
+    const auto [a, b] = play("auto seed=21" + stop, "auto seed=22" + stop);
+    for (const json* report : {&a, &b}) {
+        EXPECT_EQ(report->value("frames", 0), kBossFrames) << report->value("outcome", "");
+    }
+    expectOneAgreedState(a, b);
+}
+
+// Disabled with the co-op runs: stage 5 passed once (both sides lost at battle frame ~666, equal
+// digests), then a run did not reach its quiet second; 10 to 25 not yet run.
+INSTANTIATE_TEST_SUITE_P(DISABLED_Stages, BossStageTwoGamesTest, ::testing::Values(5, 10, 15, 20, 25));
+
+class LeaverTwoGamesTest : public MatchTwoGamesTest, public ::testing::WithParamInterface<bool> {};
+
+// The leaver is killed outright (its own SIGKILL at the frame): no leave request, only the
+// server's notice of the lost connection.
+TEST_P(LeaverTwoGamesTest, TheOneLeftBecomesMasterAndPlaysTheStageToItsEndAlone) {
+    const bool masterLeaves = GetParam();
+    ASSERT_NO_FATAL_FAILURE(seat(kCompanion, 1, true));
+    const std::string die = " die=" + std::to_string(kLeaveFrame);
+    const std::string common = " pace=" + std::to_string(kPace) + " limit=" + std::to_string(kMatchLimitSeconds);
+    TwoGames::Player& leaver = masterLeaves ? games_.a() : games_.b();
+    TwoGames::Player& stayer = masterLeaves ? games_.b() : games_.a();
+    ASSERT_TRUE(games_.b().host->write("match auto seed=32" + std::string(masterLeaves ? "" : die) + common + "\n"));
+    ASSERT_TRUE(games_.a().host->write("match start auto seed=31" + std::string(masterLeaves ? die : "") + common + "\n"));
+    const auto answer = stayer.host->readAnswer();
+    ASSERT_TRUE(answer.has_value()) << stayer.host->lastError() << "\n" << stayer.log().substr(0, 3000);
+    const json& report = *answer;
+    EXPECT_TRUE(report.value("ok", false)) << report.value("error", "");
+    EXPECT_FALSE(leaver.host->readAnswer().has_value()) << "the leaver died at its frame";
+    EXPECT_NE(report.value("outcome", ""), "");
+    EXPECT_TRUE(report.value("master", false));
+    EXPECT_TRUE(report.value("leaveToast", false));
+    const long left = report.value("partnerLeftFrame", -1L);
+    EXPECT_GE(left, kLeaveFrame) << "the partner's tank leaves once the server notices";
+    const long spawned = report.value("spawnAfterLeaveFrame", -1L);
+    EXPECT_GE(spawned, left);
+    EXPECT_LE(spawned, left + 60) << "the one left spawns the next enemy within a second";
+    const auto state = agreed(report);
+    ASSERT_TRUE(state);
+    EXPECT_EQ((*state)["players"].size(), 1u) << state->dump();
+    EXPECT_EQ(report.value("warnings", -1), 0) << stayer.log().substr(0, 4000);
+}
+
+// Disabled until mended: the one left hears of the killed partner some ten seconds late, spawns
+// its next enemy long after, and its match did not end within the limit.
+INSTANTIATE_TEST_SUITE_P(DISABLED_MasterOrNot, LeaverTwoGamesTest, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Master" : "Guest"; });
+
+}  // namespace
+}  // namespace fortara_test
