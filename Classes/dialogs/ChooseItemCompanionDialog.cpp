@@ -3,6 +3,7 @@
 #include <new>
 #include <string>
 
+#include "dialogs/FinishCreate.h"
 #include "engine/layout/NodeLoaderLibrary.h"
 #include "engine/ui/Button.h"
 #include "managers/Breadcrumb.h"
@@ -47,16 +48,7 @@ Player* receiver(Game* game, bool online) {
 // ---- building
 
 ChooseItemCompanionDialog* ChooseItemCompanionDialog::create(Game* game) {
-    auto* dialog = new (std::nothrow) ChooseItemCompanionDialog();
-    if (!dialog) {
-        return nullptr;
-    }
-    if (!dialog->initWithParams(game)) {
-        delete dialog;
-        return nullptr;
-    }
-    dialog->autorelease();
-    return dialog;
+    return finishCreate(new (std::nothrow) ChooseItemCompanionDialog(), game);
 }
 
 bool ChooseItemCompanionDialog::initWithParams(Game* game) {

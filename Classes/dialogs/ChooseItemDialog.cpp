@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "dialogs/BoosterButtonRow.h"
+#include "dialogs/FinishCreate.h"
 #include "engine/layout/NodeLoaderLibrary.h"
 #include "engine/ui/Button.h"
 #include "managers/Breadcrumb.h"
@@ -30,16 +31,7 @@ const qv::core::Logger& logger() { return qv::core::Logger::getSystemLogger(); }
 // ---- building
 
 ChooseItemDialog* ChooseItemDialog::create(Game* game) {
-    auto* dialog = new (std::nothrow) ChooseItemDialog();
-    if (!dialog) {
-        return nullptr;
-    }
-    if (!dialog->initWithParams(game)) {
-        delete dialog;
-        return nullptr;
-    }
-    dialog->autorelease();
-    return dialog;
+    return finishCreate(new (std::nothrow) ChooseItemDialog(), game);
 }
 
 bool ChooseItemDialog::initWithParams(Game* game) {

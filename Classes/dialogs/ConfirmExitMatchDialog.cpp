@@ -6,6 +6,7 @@
 
 #include "constants/GameMode.h"
 #include "constants/UserState.h"
+#include "dialogs/FinishCreate.h"
 #include "dialogs/InfoDialog.h"
 #include "engine/base/RefPtr.h"
 #include "engine/director/Director.h"

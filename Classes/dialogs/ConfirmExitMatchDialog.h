@@ -75,20 +75,6 @@ public:
 protected:
     ConfirmExitMatchDialog() = default;
 
-    // Runs the set-up of a made dialog: the dialog, autoreleased, or none (deleted) when it failed.
-    template <class T>
-    static T* finishCreate(T* made) {
-        if (!made) {
-            return nullptr;
-        }
-        if (!made->initWithParams()) {
-            delete made;
-            return nullptr;
-        }
-        made->autorelease();
-        return made;
-    }
-
 private:
     void onSlotClicked(int index, const ButtonCallback& callback);
     // The OK button: out of the match and back to the menu.

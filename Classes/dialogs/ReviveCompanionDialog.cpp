@@ -3,6 +3,7 @@
 #include <new>
 #include <string>
 
+#include "dialogs/FinishCreate.h"
 #include "engine/actions/CompositeActions.h"
 #include "engine/actions/InstantActions.h"
 #include "engine/actions/IntervalActions.h"
@@ -48,16 +49,7 @@ engine::Vec2 windowCentre() {
 // ---- building
 
 ReviveCompanionDialog* ReviveCompanionDialog::create(Game* game) {
-    auto* dialog = new (std::nothrow) ReviveCompanionDialog();
-    if (!dialog) {
-        return nullptr;
-    }
-    if (!dialog->initWithParams(game)) {
-        delete dialog;
-        return nullptr;
-    }
-    dialog->autorelease();
-    return dialog;
+    return finishCreate(new (std::nothrow) ReviveCompanionDialog(), game);
 }
 
 bool ReviveCompanionDialog::initWithParams(Game* game) {

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "constants/GameMode.h"
+#include "dialogs/FinishCreate.h"
 #include "engine/actions/Animate.h"
 #include "engine/actions/CompositeActions.h"
 #include "engine/actions/InstantActions.h"
@@ -63,16 +64,7 @@ void setShown(engine::Node* node, bool shown) {
 // ---- building
 
 StageStartPvPDialog* StageStartPvPDialog::create() {
-    auto* room = new (std::nothrow) StageStartPvPDialog();
-    if (!room) {
-        return nullptr;
-    }
-    if (!room->initWithParams()) {
-        delete room;
-        return nullptr;
-    }
-    room->autorelease();
-    return room;
+    return finishCreate(new (std::nothrow) StageStartPvPDialog());
 }
 
 StageStartPvPDialog* StageStartPvPDialog::openNode() {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "dialogs/ConfirmExitMatchDialog.h"
+#include "dialogs/FinishCreate.h"
 #include "dialogs/DialogFactory.h"
 #include "engine/actions/IntervalActions.h"
 #include "engine/scene/LayerColor.h"
@@ -254,7 +255,7 @@ TEST_F(ConfirmExitMatchTest, CancelAndAnOutsideClickOnlyHideWhileTheMatchGoesOn)
 // A dialog whose in-game set-up fails.
 class FailingConfirm : public ConfirmExitMatchDialog {
 public:
-    static ConfirmExitMatchDialog* create() { return finishCreate(new FailingConfirm()); }
+    static ConfirmExitMatchDialog* create() { return fortara::finishCreate(new FailingConfirm()); }
     bool initWithParams() override { return false; }
 };
 

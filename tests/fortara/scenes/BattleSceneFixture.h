@@ -6,9 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "engine/director/Director.h"
 #include "engine/platform/FileUtils.h"
@@ -111,6 +116,39 @@ protected:
         auto* layer = dynamic_cast<fortara::GameLayer*>(scene->getChildByTag(fortara::GameLayer::kRootTag));
         EXPECT_EQ(director_->getRunningScene(), scene);
         return layer;
+    }
+
+    // Puts a copy of the build's layout file without the child of that member name ahead of
+    // the search paths, so the next read of the file finds it missing; false (with a failure)
+    // when the file holds no such child.
+    bool useLayoutWithout(const std::string& file, const std::string& member) {
+        std::ifstream in(std::string(FORTARA_TEST_RESOURCES) + "/interfaces/" + file);
+        nlohmann::json layout = nlohmann::json::parse(in, nullptr, false);
+        if (!layout.is_object()) {
+            ADD_FAILURE() << file << " is not a layout file";
+            return false;
+        }
+        nlohmann::json& children = layout["root"]["children"];
+        const auto before = children.size();
+        children.erase(std::remove_if(children.begin(), children.end(),
+                                      [&](const nlohmann::json& child) {
+                                          return child.value("member", nlohmann::json::object()).value("name", "") ==
+                                                 member;
+                                      }),
+                       children.end());
+        if (children.size() != before - 1) {
+            ADD_FAILURE() << file << " has no single child named " << member;
+            return false;
+        }
+        const std::filesystem::path own = std::filesystem::path(::testing::TempDir()) / ("layout-without-" + member);
+        std::filesystem::create_directories(own);
+        std::ofstream(own / file) << layout.dump();
+        auto* files = engine::FileUtils::getInstance();
+        std::vector<std::string> paths = files->getSearchPaths();
+        paths.insert(paths.begin(), own.string() + "/");
+        files->setSearchPaths(paths);
+        files->purgeCachedEntries();
+        return true;
     }
 
     // Runs the scene's clock for about that long.

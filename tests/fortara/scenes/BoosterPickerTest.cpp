@@ -3,12 +3,8 @@
 // it, the records applied at the stage start and dropped at a level's end, and the picker drawn
 // at three frame sizes with injected taps.
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "constants/BonusType.h"
 #include "dialogs/ChooseItemDialog.h"
@@ -182,26 +178,7 @@ TEST_F(BoosterPickerTest, TheStageStartAppliesTankAndShipAndALevelsEndDropsTheRe
 // A picker file without its holder: the picker still opens and closes, with no button, and
 // the list stays.
 TEST_F(BoosterPickerTest, APickerFileWithoutItsHolderShowsNoButtonAndChangesNothing) {
-    std::ifstream in(std::string(FORTARA_TEST_RESOURCES) + "/interfaces/" + ChooseItemDialog::kLayoutFile);
-    nlohmann::json file = nlohmann::json::parse(in, nullptr, false);
-    ASSERT_TRUE(file.is_object());
-    nlohmann::json& children = file["root"]["children"];
-    const auto before = children.size();
-    children.erase(std::remove_if(children.begin(), children.end(),
-                                  [](const nlohmann::json& child) {
-                                      return child.value("member", nlohmann::json::object()).value("name", "") ==
-                                             "nodeItemLeft";
-                                  }),
-                   children.end());
-    ASSERT_EQ(children.size(), before - 1);
-    const std::filesystem::path own = std::filesystem::path(::testing::TempDir()) / "booster-picker-layout";
-    std::filesystem::create_directories(own);
-    std::ofstream(own / ChooseItemDialog::kLayoutFile) << file.dump();
-    auto* files = engine::FileUtils::getInstance();
-    std::vector<std::string> paths = files->getSearchPaths();
-    paths.insert(paths.begin(), own.string() + "/");
-    files->setSearchPaths(paths);
-    files->purgeCachedEntries();
+    ASSERT_TRUE(useLayoutWithout(ChooseItemDialog::kLayoutFile, "nodeItemLeft"));
 
     GameLayer* layer = pushRunning();
     ASSERT_NE(layer, nullptr);
@@ -213,8 +190,8 @@ TEST_F(BoosterPickerTest, APickerFileWithoutItsHolderShowsNoButtonAndChangesNoth
     run(0.5f);
     EXPECT_EQ(picker(), nullptr);
     EXPECT_EQ(listed(), (std::vector<std::string>{kHelmet.itemId}));
-    files->setSearchPaths({"fonts", "configs", "map", "interfaces"});
-    files->purgeCachedEntries();
+    engine::FileUtils::getInstance()->setSearchPaths({"fonts", "configs", "map", "interfaces"});
+    engine::FileUtils::getInstance()->purgeCachedEntries();
 }
 
 // ---- drawn

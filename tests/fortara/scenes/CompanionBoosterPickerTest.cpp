@@ -3,12 +3,8 @@
 // tank is not on the field, the offline fallback, a file without its row, and the battle
 // scene's booster button opening it while the match goes on.
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include <android/log.h>
 #include <android/log/LogCapture.h>
@@ -229,26 +225,7 @@ TEST_F(CompanionBoosterPickerTest, OfflineTheFirstPlayersTankGetsTheBoosterAndNo
 // A picker file without its row: one assertion line, no button, and a tap outside still
 // closes it with the list kept.
 TEST_F(CompanionBoosterPickerTest, APickerFileWithoutItsRowShowsNoButtonAndStillCloses) {
-    std::ifstream in(std::string(FORTARA_TEST_RESOURCES) + "/interfaces/" + ChooseItemCompanionDialog::kLayoutFile);
-    nlohmann::json file = nlohmann::json::parse(in, nullptr, false);
-    ASSERT_TRUE(file.is_object());
-    nlohmann::json& children = file["root"]["children"];
-    const auto before = children.size();
-    children.erase(std::remove_if(children.begin(), children.end(),
-                                  [](const nlohmann::json& child) {
-                                      return child.value("member", nlohmann::json::object()).value("name", "") ==
-                                             "nodeItemLeft";
-                                  }),
-                   children.end());
-    ASSERT_EQ(children.size(), before - 1);
-    const std::filesystem::path own = std::filesystem::path(::testing::TempDir()) / "companion-picker-layout";
-    std::filesystem::create_directories(own);
-    std::ofstream(own / ChooseItemCompanionDialog::kLayoutFile) << file.dump();
-    auto* files = engine::FileUtils::getInstance();
-    std::vector<std::string> paths = files->getSearchPaths();
-    paths.insert(paths.begin(), own.string() + "/");
-    files->setSearchPaths(paths);
-    files->purgeCachedEntries();
+    ASSERT_TRUE(useLayoutWithout(ChooseItemCompanionDialog::kLayoutFile, "nodeItemLeft"));
 
     GameLayer* layer = runningOnline();
     ASSERT_NE(layer, nullptr);
@@ -263,8 +240,8 @@ TEST_F(CompanionBoosterPickerTest, APickerFileWithoutItsRowShowsNoButtonAndStill
     run(0.5f);
     EXPECT_EQ(picker(), nullptr);
     EXPECT_EQ(listed(), (std::vector<std::string>{kHelmet.itemId}));
-    files->setSearchPaths({"fonts", "configs", "map", "interfaces"});
-    files->purgeCachedEntries();
+    engine::FileUtils::getInstance()->setSearchPaths({"fonts", "configs", "map", "interfaces"});
+    engine::FileUtils::getInstance()->purgeCachedEntries();
 }
 
 TEST_F(CompanionBoosterPickerTest, TheBoosterButtonOnlineOpensThePickerOverTheRunningMatchOrSaysNoneAreLeft) {
