@@ -41,6 +41,7 @@
 #include "scenes/LayoutSelector.h"
 #include "scenes/ListLayer.h"
 #include "scenes/PauseLayer.h"
+#include "scenes/ResultCompanionLayer.h"
 #include "scenes/ResultLayer.h"
 #include "services/AudioInterface.h"
 #include "services/ClickSound.h"
@@ -628,10 +629,15 @@ void GameLayer::showResult(Game* game) {
     // The gate closes only from open: a second call while it closes or stays closed is dropped
     // with its follow-up, so one stage end pushes one result scene.
     if (isOnlineBattle(game)) {
-        game->closeGate(kGateSeconds, engine::CallFunc::create([this] {
-            runAction(getTransitionBuilder().buildExit(engine::CallFunc::create([this] {
+        game->closeGate(kGateSeconds, engine::CallFunc::create([this, game] {
+            runAction(getTransitionBuilder().buildExit(engine::CallFunc::create([this, game] {
                 trackEndGame();
                 // The companion and PvP result scenes are pushed here once they exist.
+                if (game->getGameMode() == GameMode::Companion) {
+                    if (engine::Scene* result = ResultCompanionLayer::scene(game)) {
+                        engine::Director::getInstance()->pushScene(result);
+                    }
+                }
             })));
         }));
         return;
