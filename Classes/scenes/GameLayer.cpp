@@ -43,6 +43,7 @@
 #include "scenes/PauseLayer.h"
 #include "scenes/ResultCompanionLayer.h"
 #include "scenes/ResultLayer.h"
+#include "scenes/ResultPvPLayer.h"
 #include "services/AudioInterface.h"
 #include "services/ClickSound.h"
 #include "services/ConfigDefaults.h"
@@ -632,12 +633,7 @@ void GameLayer::showResult(Game* game) {
         game->closeGate(kGateSeconds, engine::CallFunc::create([this, game] {
             runAction(getTransitionBuilder().buildExit(engine::CallFunc::create([this, game] {
                 trackEndGame();
-                // The companion and PvP result scenes are pushed here once they exist.
-                if (game->getGameMode() == GameMode::Companion) {
-                    if (engine::Scene* result = ResultCompanionLayer::scene(game)) {
-                        engine::Director::getInstance()->pushScene(result);
-                    }
-                }
+                pushOnlineResult(game);
             })));
         }));
         return;
@@ -667,6 +663,20 @@ void GameLayer::showResult(Game* game) {
         }));
     wait->setTag(kEndOfStageTag);
     runAction(wait);
+}
+
+void GameLayer::pushOnlineResult(Game* game) {
+    const bool duel = game->getGameMode() == GameMode::PvP;
+    if (!duel && game->getGameMode() != GameMode::Companion) {
+        return;
+    }
+    engine::Scene* result = duel ? ResultPvPLayer::scene(game) : ResultCompanionLayer::scene(game);
+    if (!result) {
+        qv::core::Logger::getSystemLogger().error("%s: \"%s\" gave no result scene", __PRETTY_FUNCTION__,
+                                                  duel ? ResultPvPLayer::kLayoutFile : ResultCompanionLayer::kLayoutFile);
+        return;
+    }
+    engine::Director::getInstance()->pushScene(result);
 }
 
 void GameLayer::showAdEndGame(std::function<void()> done) {

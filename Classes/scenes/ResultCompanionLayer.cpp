@@ -7,9 +7,11 @@
 
 #include "Utils.h"
 #include "constants/BossTables.h"
+#include "dialogs/FinishCreate.h"
 #include "engine/actions/CompositeActions.h"
 #include "engine/actions/InstantActions.h"
 #include "engine/actions/IntervalActions.h"
+#include "engine/base/RefPtr.h"
 #include "engine/layout/NodeLoaderLibrary.h"
 #include "engine/scene/Sprite.h"
 #include "engine/ui/Button.h"
@@ -22,13 +24,9 @@
 #include "online/DataManager.h"
 #include "qv/core/Logger.h"
 #include "qv/core/StringUtils.h"
-#include "qv/stagekit/BackButtonComponent.h"
 // The screen base holds its console by reference count: the screens' destructors need it whole.
 #include "qv/stagekit/Console.h"
-#include "qv/stagekit/QVButton.h"
-#include "scenes/GateLayer.h"
 #include "scenes/LayoutLoaders.h"
-#include "scenes/LayoutMember.h"
 #include "scenes/LayoutSelector.h"
 #include "services/AudioInterface.h"
 #include "services/ServiceLocator.h"
@@ -48,13 +46,6 @@ constexpr LayoutSelector<ResultCompanionLayer> kSelectors[] = {
     {"ResultCompanionLayer::onBackClicked", &ResultCompanionLayer::onBackClicked},
     {"ResultCompanionLayer::onReplayClicked", &ResultCompanionLayer::onReplayClicked},
 };
-
-// Binds `field` under its own name, through the screens' member rule.
-#define FORTARA_RESULT_COMPANION_BIND(field)                                                             \
-    if (bindLayoutMember(memberVariableName, #field, node, field, ResultCompanionLayer::kSourceFile, \
-                         __func__, __LINE__)) {                                                          \
-        return true;                                                                                     \
-    }
 
 // text styles of the tally
 constexpr const char* kNumberFont = "Press Start.ttf";
@@ -138,10 +129,8 @@ const engine::Vec2& columnAnchor(bool companion) { return companion ? kMiddleRig
 engine::Scene* ResultCompanionLayer::scene(Game* game) { return sceneHolding(openNode(game), kRootTag); }
 
 ResultCompanionLayer* ResultCompanionLayer::openNode(Game* game) {
-    engine::NodeLoaderLibrary* library = newScreenLoaderLibrary(ToolkitLoaders::WithLayoutAndWidget);
+    engine::NodeLoaderLibrary* library = newLoaderLibrary();
     library->registerNodeLoader(kClassName, Loader::create([game] { return ResultCompanionLayer::create(game); }));
-    qv::registerButtonExLoader(*library);
-    library->registerNodeLoader(GateLayer::kClassName, GateLayer::createEmbeddedLoader());
     auto* layer = readLayoutRoot<ResultCompanionLayer>(library, kLayoutFile);
     if (!layer) {
         qv::core::Logger::getSystemLogger().error("%s: \"%s\" gave no companion result layer", __PRETTY_FUNCTION__,
@@ -151,25 +140,12 @@ ResultCompanionLayer* ResultCompanionLayer::openNode(Game* game) {
 }
 
 ResultCompanionLayer* ResultCompanionLayer::create(Game* game) {
-    auto* layer = new (std::nothrow) ResultCompanionLayer();
-    if (!layer) {
-        return nullptr;
-    }
-    if (!layer->initWithParams(game)) {
-        delete layer;
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
+    return finishCreate(new (std::nothrow) ResultCompanionLayer(), game);
 }
 
 bool ResultCompanionLayer::initWithParams(Game* game) {
-    // The screen base's result is not what decides: the scene shows without its console too.
-    SceneBase::init();
-    game_ = game;
-    if (auto* back = qv::BackButtonComponent::create([this] { onBackKey(); })) {
-        addComponent(back);
-    }
+    // The back key is offered only while "buttonBack_" shows, and this screen hides it at load.
+    initFrame(game, [this] { onBackClicked(); });
     return true;
 }
 
@@ -177,17 +153,11 @@ bool ResultCompanionLayer::initWithParams(Game* game) {
 
 bool ResultCompanionLayer::onAssignCCBMemberVariable(engine::Ref* target, const char* memberVariableName,
                                                      engine::Node* node) {
-    if (target != this) {
+    if (target != this || !memberVariableName) {
         return false;
     }
-    FORTARA_RESULT_COMPANION_BIND(layerGate_)
-    FORTARA_RESULT_COMPANION_BIND(widgetLeft_)
-    FORTARA_RESULT_COMPANION_BIND(widgetContent_)
-    FORTARA_RESULT_COMPANION_BIND(buttonBack_)
-    return false;
+    return bindFrameMember(memberVariableName, node, kSourceFile);
 }
-
-#undef FORTARA_RESULT_COMPANION_BIND
 
 engine::SEL_MenuHandler ResultCompanionLayer::onResolveCCBCCMenuItemSelector(engine::Ref* target,
                                                                              const char* selectorName) {
@@ -200,68 +170,28 @@ engine::SEL_CCControlHandler ResultCompanionLayer::onResolveCCBCCControlSelector
 
 void ResultCompanionLayer::onNodeLoaded(engine::Node*, engine::NodeLoader*) {
     FORTARA_BREADCRUMB();
-    renderBackground(this);
+    setUpFrame();
     // Back here would be the way on, which the continuation takes by itself.
     if (buttonBack_) {
         buttonBack_->setVisible(false);
     }
-    const engine::Size gate = spanWindow(layerGate_);
-    const float side = (getContentSize().width - gate.width) * 0.5f;
-    placeSidePanel(widgetLeft_, 0.f, side, gate);
-    if (widgetLeft_) {
-        for (engine::Node* child : widgetLeft_->getChildren()) {
-            if (auto* widget = dynamic_cast<engine::ui::Widget*>(child)) {
-                widget->updateSizeAndPosition(widgetLeft_->getContentSize());
-            }
-        }
-    }
-    getTransitionBuilder().addLeft(widgetLeft_, side).setDuration(kSlideSeconds).prepare();
     dataBots_ = Preferences::getInstance().getDataBots();
-    Level* played = level();
-    if (!played) {
-        qv::core::Logger::getSystemLogger().info("ResultCompanionLayer: no battle screen; nothing to tally");
-        return;
-    }
-    passed_ = played->getDone();
-    if (!passed_) {
-        Preferences& preferences = Preferences::getInstance();
-        preferences.saveHiscoreWithDate({Utils::getCurrentDateInString(0), qv::get<saved::Score>()});
-        preferences.resetData();
-    }
+    const Level* played = level();
+    passed_ = played && played->getDone();
 }
-
-Level* ResultCompanionLayer::level() const { return game_ ? game_->getLevel() : nullptr; }
 
 engine::Vec2 ResultCompanionLayer::getOrigin() const {
     const engine::Size size = getContentSize();
     return {size.width * 0.5f, size.height * kOriginHeightShare + kOriginLift};
 }
 
-Player* ResultCompanionLayer::sideTank(bool companion) const {
-    Level* played = level();
-    if (!played) {
-        return nullptr;
-    }
-    const DataManager& data = DataManager::getInstance();
-    for (Player* tank : played->getPlayers()) {
-        if (tank && data.isMe(tank) != companion) {
-            return tank;
-        }
-    }
-    return nullptr;
-}
-
 // ---- entering
 
 void ResultCompanionLayer::onEnterTransitionDidFinish() {
     FORTARA_BREADCRUMB();
-    SceneBase::onEnterTransitionDidFinish();
-    if (setUp_) {
-        return;
+    if (enterFrame()) {
+        setupScreen();
     }
-    slideInThenOpenGate(layerGate_, kGateSeconds);
-    setupScreen();
-    setUp_ = true;
 }
 
 void ResultCompanionLayer::resume() {
@@ -283,10 +213,10 @@ void ResultCompanionLayer::place(engine::Node* node, const engine::Vec2& layerPo
 void ResultCompanionLayer::setupScreen() {
     FORTARA_BREADCRUMB();
     Level* played = level();
-    if (setUp_ || !played || !widgetContent_) {
+    if (tallied_ || !played || !widgetContent_) {
         return;
     }
-    setUp_ = true;
+    tallied_ = true;
     const std::int32_t stage = played->getLevelNo();
     const engine::Size size = getContentSize();
     const engine::Vec2 o = getOrigin();
@@ -334,7 +264,7 @@ void ResultCompanionLayer::setupScreen() {
         const std::vector<BaseBoss*> bosses = manager ? manager->getListBoss() : std::vector<BaseBoss*>();
         if (passed_ && !bosses.empty() && bosses.front()) {
             reward = std::to_string(bosses.front()->getReward());
-            const Player* me = sideTank(false);
+            const Player* me = localTank(played);
             mine = me && me->getBossKiller();
         }
         engine::ui::Text* text = numberText(reward);
@@ -435,7 +365,7 @@ void ResultCompanionLayer::drawScoreForEnemyType(int kind, const engine::Vec2& r
 }
 
 void ResultCompanionLayer::drawScore(const engine::Vec2& origin, bool companion) {
-    const Player* tank = sideTank(companion);
+    const Player* tank = companion ? partnerTank(level()) : localTank(level());
     engine::ui::Text* score = numberText(tank ? std::to_string(tank->getScore()) : "0");
     place(score, origin + engine::Vec2(sideSign(companion) * kColumnX, 0.f), columnAnchor(companion));
     showAfter(score, tallyDelay_);
@@ -469,34 +399,19 @@ void ResultCompanionLayer::onReplayClicked() {
 }
 
 void ResultCompanionLayer::closeGateThenRestart(bool nextStage) {
-    if (!game_ || restarting_) {
+    // The battle screen is held until the gate has closed: the restart goes to the one this
+    // screen was shown for.
+    engine::RefPtr<Game> game(getGame());
+    if (!game) {
         return;
     }
-    // The gate closes only from open and drops its follow-up otherwise: a press while it opens
-    // (or after an earlier press closed it) asks nothing.
-    if (layerGate_ && layerGate_->getGateState() != GateLayer::Open) {
-        return;
-    }
-    restarting_ = true;
-    auto* restart = engine::CallFunc::create([this, nextStage] {
+    closeGateThen([game, nextStage] {
         if (nextStage) {
-            game_->playNextOnlineMode();
+            game->playNextOnlineMode();
         } else {
-            game_->replayOnlineMode();
+            game->replayOnlineMode();
         }
     });
-    if (layerGate_) {
-        layerGate_->closeGate(kGateSeconds, restart);
-    } else {
-        runAction(restart);
-    }
-}
-
-void ResultCompanionLayer::onBackKey() {
-    // Only while back is offered; this screen hides it at load, so the key does nothing.
-    if (widgetLeft_ && widgetLeft_->isEnabled() && buttonBack_ && buttonBack_->isVisible()) {
-        onBackClicked();
-    }
 }
 
 }  // namespace fortara

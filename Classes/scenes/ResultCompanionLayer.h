@@ -22,23 +22,13 @@
 #include "engine/layout/LayoutInterfaces.h"
 #include "engine/layout/StandardLoaders.h"
 #include "qv/stagekit/GenericLoader.h"
-#include "scenes/SceneBase.h"
-
-namespace engine {
-namespace ui {
-class Button;
-class Widget;
-}  // namespace ui
-}  // namespace engine
+#include "scenes/result/OnlineResultLayer.h"
 
 namespace fortara {
 
 class Game;
-class GateLayer;
-class Level;
-class Player;
 
-class ResultCompanionLayer : public SceneBase,
+class ResultCompanionLayer : public OnlineResultLayer,
                              public engine::MemberVariableAssigner,
                              public engine::SelectorResolver,
                              public engine::NodeLoaderListener {
@@ -48,11 +38,6 @@ public:
     static constexpr const char* kClassName = "ResultCompanionLayer";
     static constexpr const char* kLayoutFile = "ResultCompanionLayer.ccbi";
     static constexpr const char* kSourceFile = "Classes/scenes/ResultCompanionLayer";
-    // Every screen's root layer carries this tag inside its scene.
-    static constexpr int kRootTag = 255;
-    // The side panel's slide and the gate's moves.
-    static constexpr float kSlideSeconds = 0.3f;
-    static constexpr float kGateSeconds = 0.5f;
     // The tally's clock (see the top of this file).
     static constexpr float kFirstRowSeconds = 0.5f;
     static constexpr double kSecondsPerKill = 0.15;
@@ -117,15 +102,9 @@ public:
     void onEnterTransitionDidFinish() override;
     void resume() override;
 
-    // for tests; each may be null
+    // for tests
 
-    Game* getGame() const { return game_; }
-    GateLayer* getGateLayer() const { return layerGate_; }
-    engine::ui::Widget* getLeftWidget() const { return widgetLeft_; }
-    engine::ui::Widget* getContentWidget() const { return widgetContent_; }
-    engine::ui::Button* getBackButton() const { return buttonBack_; }
     float getTallyDelay() const { return tallyDelay_; }
-    bool isSetUp() const { return setUp_; }
     // The tally's origin O in the layer's space.
     engine::Vec2 getOrigin() const;
 
@@ -133,31 +112,17 @@ protected:
     ResultCompanionLayer() = default;
 
 private:
-    // The played level when there is a battle screen with one; null otherwise.
-    Level* level() const;
-    // The side's tank in the level's list: mine has the local user's id, the companion's is the
-    // first with another id; null when the side has none.
-    Player* sideTank(bool companion) const;
     // Adds a tally node to the content panel at a point of the layer's space.
     void place(engine::Node* node, const engine::Vec2& layerPoint, const engine::Vec2& anchor);
-    // Closes the gate, then runs the restart once; nothing while the gate is not open.
+    // Closes the gate, then asks the battle screen to restart the match; nothing while the gate
+    // is not open, so one restart is asked however often this runs.
     void closeGateThenRestart(bool nextStage);
-    void onBackKey();
 
-    // bound from the layout file; owned through the node tree
-    GateLayer* layerGate_ = nullptr;
-    engine::ui::Widget* widgetLeft_ = nullptr;
-    engine::ui::Widget* widgetContent_ = nullptr;
-    engine::ui::Button* buttonBack_ = nullptr;
-
-    Game* game_ = nullptr;
     float tallyDelay_ = kFirstRowSeconds;
     nlohmann::json dataBots_;
     // The level's done flag as the layout load found it: what the screen pays and continues with.
     bool passed_ = false;
-    bool setUp_ = false;
-    // Set once a restart is asked: a layout without a gate has nothing else to refuse a second.
-    bool restarting_ = false;
+    bool tallied_ = false;
 };
 
 }  // namespace fortara
