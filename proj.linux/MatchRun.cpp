@@ -21,7 +21,12 @@
 #include "engine/base/Random.h"
 #include "engine/base/RefPtr.h"
 #include "engine/director/Director.h"
+#include "dialogs/StageStartCompanionDialog.h"
 #include "engine/scene/Scene.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/Widget.h"
+#include "iap/GStoreAssets.h"
+#include "iap/IAPManager.h"
 #include "managers/PopupManager.h"
 #include "online/DataManager.h"
 #include "online/GameInfo.h"
@@ -29,9 +34,11 @@
 #include "online/ServerConnector.h"
 #include "online/SmartfoxLayer.h"
 #include "scenes/GameLayer.h"
+#include "scenes/ResultCompanionLayer.h"
 #include "sfs2x/SmartFox.h"
 #include "sfs2x/core/EventParams.h"
 #include "sprites/Game.h"
+#include "sprites/bosses/BossManager.h"
 #include "sprites/level/Level.h"
 #include "sprites/level/LevelRandom.h"
 #include "sprites/online/LevelCompanion.h"
@@ -99,6 +106,8 @@ public:
 struct MatchOptions {
     bool start = false;
     bool autoPlay = false;
+    // After the co-op result scene: its continuation, the reopened room's ready, the next match.
+    bool restart = false;
     std::string script;
     std::string report;
     double pace = 1.0;  // multiples of real time; 0 runs unpaced
@@ -118,6 +127,8 @@ std::optional<MatchOptions> matchOptions(const std::vector<std::string>& args, s
             options.start = true;
         } else if (name == "auto" && equals == std::string::npos) {
             options.autoPlay = true;
+        } else if (name == "restart" && equals == std::string::npos) {
+            options.restart = true;
         } else if (name == "script" && !value.empty()) {
             options.script = value;
         } else if (name == "report" && !value.empty()) {
@@ -240,6 +251,59 @@ void tapTraffic(fortara::SmartfoxLayer& lobby, const TrafficTap& tap) {
     lobby.setExtensionResponseCallback(wrapped);
 }
 
+template <class T>
+T* shownNode() {
+    T* found = nullptr;
+    forEachShownNode([&](engine::Node* node) {
+        found = dynamic_cast<T*>(node);
+        return found == nullptr;
+    });
+    return found;
+}
+
+std::int32_t dollars() {
+    return fortara::IAPManager::getInstance().getItemBalance(std::string(fortara::GStoreAssets::DollarItemId));
+}
+
+// What the co-op result scene shows, by column: the kill total, each row's count and amount,
+// the score and the stage reward ("" where the scene put nothing), and the boss reward with its
+// column.
+json companionResultShown(fortara::ResultCompanionLayer* layer, bool bossRow) {
+    engine::ui::Widget* content = layer->getContentWidget();
+    const auto textAt = [&](float x, float y) -> std::string {
+        if (content == nullptr) return "";
+        const engine::Vec2 wanted = layer->getOrigin() + engine::Vec2(x, y);
+        for (engine::Node* child : content->getChildren()) {
+            auto* text = dynamic_cast<engine::ui::Text*>(child);
+            const engine::Vec2 at = layer->convertToNodeSpace(content->convertToWorldSpace(child->getPosition()));
+            if (text != nullptr && at.distance(wanted) < 0.5f) return text->getString();
+        }
+        return "";
+    };
+    const float b = bossRow ? 1.f : 0.f;
+    const auto column = [&](float sign) {
+        json counts = json::array();
+        json amounts = json::array();
+        for (int row = 0; row < 4; ++row) {
+            const float y = 15.f - 30.f * static_cast<float>(row);
+            counts.push_back(textAt(60.f * sign, y));
+            amounts.push_back(textAt(150.f * sign, y));
+        }
+        return json{{"total", textAt(150.f * sign, 45.f)},
+                    {"counts", counts},
+                    {"amounts", amounts},
+                    {"score", textAt(150.f * sign, -30.f * (3.5f + b))},
+                    {"reward", textAt(150.f * sign, -30.f * (4.5f + b))}};
+    };
+    json shown{{"left", column(-1.f)}, {"right", column(1.f)}};
+    if (bossRow) {
+        const std::string mine = textAt(-150.f, -105.f);
+        shown["boss"] = {{"column", mine.empty() ? "right" : "left"},
+                         {"reward", mine.empty() ? textAt(150.f, -105.f) : mine}};
+    }
+    return shown;
+}
+
 fortara::Game* runningBattle() {
     fortara::GameLayer* battle = nullptr;
     forEachShownNode([&](engine::Node* node) {
@@ -316,7 +380,7 @@ json match(const std::vector<std::string>& args, const std::function<bool()>& st
            int& exitStatus) {
     std::string error;
     const auto options = matchOptions(args, error);
-    if (!options) return failure(error + " (usage: match [start] [auto | script=FILE] [pace=X] [seed=N] "
+    if (!options) return failure(error + " (usage: match [start] [auto | script=FILE] [restart] [pace=X] [seed=N] "
                                          "[stop=FRAME] [die=FRAME] [limit=SECONDS] [report=FILE])");
     std::map<long, ScriptStep> script;
     if (!options->script.empty()) {
@@ -363,6 +427,15 @@ json match(const std::vector<std::string>& args, const std::function<bool()>& st
     std::size_t queueBefore = 0;
     engine::RefPtr<fortara::Game> held;
     std::string outcome;
+    // The restart: the ended match's record and level, the result scene's report, the room's
+    // ready and start taken, and the dollars before the result scene paid.
+    std::string endedRecord;
+    engine::RefPtr<fortara::Level> endedLevel;  // held, so a new level never takes its address
+    json result;
+    std::int32_t dollarsAtEnd = 0;
+    bool readyTaken = false;
+    bool startTaken = false;
+    json restarted;
     const auto begin = std::chrono::steady_clock::now();
     const auto deadline = begin + std::chrono::seconds(options->limitSeconds);
 
@@ -388,7 +461,13 @@ json match(const std::vector<std::string>& args, const std::function<bool()>& st
         reply["spawnAfterLeaveFrame"] = spawnAfterLeaveFrame;
         reply["leaveToast"] =
             fortara::PopupManager::getInstance().getPopupText(fortara::LevelCompanion::kLeaveToastTag) != nullptr;
-        if (held) reply["record"] = held->save().dump();
+        if (!endedRecord.empty()) {
+            reply["record"] = endedRecord;
+        } else if (held) {
+            reply["record"] = held->save().dump();
+        }
+        if (!result.is_null()) reply["result"] = result;
+        if (!restarted.is_null()) reply["restart"] = restarted;
         if (!options->report.empty()) std::ofstream(options->report) << reply.dump() << "\n";
         if (!reply.value("ok", false)) exitStatus = 1;
         return reply;
@@ -462,13 +541,56 @@ json match(const std::vector<std::string>& args, const std::function<bool()>& st
                 if (held->isAutoPlay()) held->toggleAutoPlay();
                 endedAtStep = stepped;
                 endedAt = std::chrono::steady_clock::now();
+                endedLevel = level;
+                dollarsAtEnd = dollars();
                 keys.liftAll();
                 *tap.lastInMatch = stepped;
             }
             continue;
         }
         // Quiet: no in-match command for a second (keep-alives and lobby answers do not count).
-        if (stepped - *tap.lastInMatch >= MatchRun::kQuietFrames) break;
+        const bool quiet = stepped - *tap.lastInMatch >= MatchRun::kQuietFrames;
+        if (!options->restart) {
+            if (quiet) break;
+            continue;
+        }
+        // The result scene's continuation reopens the room; the players take its ready as they
+        // would (the guest its ready, the host its start once the guest shows ready).
+        auto* room = shownNode<fortara::StageStartCompanionDialog>();
+        if (endedRecord.empty() && (quiet || room != nullptr)) endedRecord = held->save().dump();
+        if (room != nullptr) {
+            if (result.is_null()) {
+                if (auto* shown = shownNode<fortara::ResultCompanionLayer>()) {
+                    const bool boss = fortara::BossManager::getBossTypeWithLevel(endedLevel->getLevelNo()) !=
+                                      fortara::BossType::None;
+                    result = companionResultShown(shown, boss);
+                    result["dollarsPaid"] = dollars() - dollarsAtEnd;
+                    result["stage"] = endedLevel->getLevelNo();
+                }
+            }
+            const bool host = fortara::DataManager::getInstance().master;
+            if (!readyTaken && !host) {
+                room->onReadyClicked();
+                readyTaken = true;
+            }
+            if (!startTaken && host && room->isFriendReady()) {
+                room->onStartClicked();
+                startTaken = true;
+            }
+        }
+        // The server's start plays the next match in the battle screen, the result scene popped.
+        const fortara::Level* now = held->getLevel();
+        const engine::Scene* running = engine::Director::getInstance()->getRunningScene();
+        if (now != nullptr && now != endedLevel.get() && !result.is_null() && running != nullptr &&
+            dynamic_cast<fortara::GameLayer*>(running->getChildByTag(fortara::GameLayer::kRootTag)) != nullptr) {
+            restarted = {{"stage", held->getLevelNo()},
+                         {"levelStage", now->getLevelNo()},
+                         {"sameScreen", runningBattle() == held.get()},
+                         {"resultShown", shownNode<fortara::ResultCompanionLayer>() != nullptr},
+                         {"levelState", now->getState()},
+                         {"secondsAfterEnd", static_cast<double>(stepped - endedAtStep) / 60.0}};
+            break;
+        }
     }
     json reply = success();
     reply["outcome"] = outcome;

@@ -134,6 +134,12 @@ Game::Game() = default;
 Game::~Game() {
     // First of all: a start function still held by the lobby must see the screen gone.
     liveness_.reset();
+    // A pre-match room opened after this screen has gone starts a battle of its own.
+    if (smartfox_) {
+        if (SmartfoxLayer* lobby = SmartfoxLayer::getInstance()) {
+            lobby->setStartGameCallback({});
+        }
+    }
 }
 
 bool Game::initWithParams(HUDLayer* hud, GameMode mode, std::int32_t stage) {

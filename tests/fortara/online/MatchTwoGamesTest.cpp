@@ -168,6 +168,46 @@ TEST_F(MatchTwoGamesTest, DISABLED_ADuelOfTwoScriptedTanksEndsByTimeUpWithPoints
 // went on receiving the partner's player positions and shots after the end, so no quiet second.
 INSTANTIATE_TEST_SUITE_P(DISABLED_Stages, CoopTwoGamesTest, ::testing::Values(1, 7));
 
+class CoopResultTwoGamesTest : public MatchTwoGamesTest, public ::testing::WithParamInterface<int> {};
+
+// Each side's result scene shows its own numbers on the left and the partner's on the right, pays
+// its own player, and after its continuation both restart through the reopened room into the
+// next match in the same battle screen.
+TEST_P(CoopResultTwoGamesTest, BothSidesShowTheResultMirroredAndPlayOnInTheSameBattleScreen) {
+    const int stage = GetParam();
+    ASSERT_NO_FATAL_FAILURE(seat(kCompanion, stage, true));
+    const auto [a, b] = play("auto restart seed=41", "auto restart seed=42");
+    const std::string outcome = a.value("outcome", "");
+    ASSERT_NE(outcome, "");
+    EXPECT_EQ(b.value("outcome", ""), outcome);
+    const bool won = outcome == "won";
+    for (const json* report : {&a, &b}) {
+        SCOPED_TRACE(report->value("userId", 0));
+        const json& result = (*report)["result"];
+        ASSERT_TRUE(result.is_object()) << report->value("error", "");
+        EXPECT_EQ(result.value("stage", 0), stage);
+        EXPECT_EQ(result.value("dollarsPaid", -1), won ? 2000 : 0) << "its own player only";
+        for (const char* side : {"left", "right"}) {
+            EXPECT_EQ(result[side].value("reward", "?"), won ? "+2000$" : "") << side;
+        }
+        const json& next = (*report)["restart"];
+        ASSERT_TRUE(next.is_object());
+        EXPECT_EQ(next.value("stage", 0), won ? stage + 1 : stage);
+        EXPECT_EQ(next.value("levelStage", 0), next.value("stage", -1));
+        EXPECT_TRUE(next.value("sameScreen", false));
+        EXPECT_FALSE(next.value("resultShown", true)) << "the result scene popped";
+    }
+    // A's own column is B's companion column, and the other way round.
+    for (const char* item : {"total", "counts", "amounts", "score"}) {
+        EXPECT_EQ(a["result"]["left"][item], b["result"]["right"][item]) << item;
+        EXPECT_EQ(a["result"]["right"][item], b["result"]["left"][item]) << item;
+    }
+    expectOneAgreedState(a, b);
+}
+
+// Disabled with the co-op runs above, until the tanks fall quiet after a won stage.
+INSTANTIATE_TEST_SUITE_P(DISABLED_Stages, CoopResultTwoGamesTest, ::testing::Values(1));
+
 class BossStageTwoGamesTest : public MatchTwoGamesTest, public ::testing::WithParamInterface<int> {};
 
 TEST_P(BossStageTwoGamesTest, BothSidesStoppedAtTheSameFrameHoldOneAgreedState) {

@@ -34,13 +34,9 @@ TEST_P(ResultCompanionScreenTest, TheWholeTallyDrawsInsideThePanelAndTheFrame) {
     drawFrame();
     saveShot(std::string("result_companion_") + GetParam().name);
 
-    engine::Node* panel = nullptr;
-    for (engine::Node* child : layer->getContentWidget()->getChildren()) {
-        if (dynamic_cast<engine::Scale9Sprite*>(child)) {
-            panel = child;
-        }
-    }
-    ASSERT_NE(panel, nullptr);
+    // The layout file's panel: the content's first child.
+    engine::Node* panel = layer->getContentWidget()->getChildren().front();
+    ASSERT_NE(dynamic_cast<engine::Scale9Sprite*>(panel), nullptr);
     const engine::Rect inside = worldRect(panel);
     int checked = 0;
     for (engine::Node* child : layer->getContentWidget()->getChildren()) {
@@ -53,7 +49,7 @@ TEST_P(ResultCompanionScreenTest, TheWholeTallyDrawsInsideThePanelAndTheFrame) {
                                             << box.size.height;
         EXPECT_TRUE(inside.containsPoint(box.origin) &&
                     inside.containsPoint({box.getMaxX(), box.getMaxY()}))
-            << "within the panel";
+            << "within the panel " << inside.origin.x << ", " << inside.origin.y << " " << inside.size.width << " x " << inside.size.height << " / " << box.origin.x << ", " << box.origin.y << " " << box.size.width << " x " << box.size.height;
         EXPECT_FALSE(allOneColour(pixelsUnder(box)));
         ++checked;
     }
