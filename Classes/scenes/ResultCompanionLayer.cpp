@@ -28,6 +28,7 @@
 #include "qv/stagekit/Console.h"
 #include "scenes/LayoutLoaders.h"
 #include "scenes/LayoutSelector.h"
+#include "scenes/result/TallyText.h"
 #include "services/AudioInterface.h"
 #include "services/ServiceLocator.h"
 #include "sprites/Game.h"
@@ -48,13 +49,9 @@ constexpr LayoutSelector<ResultCompanionLayer> kSelectors[] = {
 };
 
 // text styles of the tally
-constexpr const char* kNumberFont = "Press Start.ttf";
 constexpr float kTextSize = 12.f;
 constexpr float kTitleSize = 16.f;
 const engine::Color4B kTitleColour(127, 63, 63, 255);
-const engine::Color4B kNumberColour(214, 169, 120, 255);
-const engine::Color4B kShadowColour(127, 63, 63, 255);
-const engine::Size kShadowOffset(1.f, -1.f);
 
 const engine::Vec2 kMiddleLeft(0.f, 0.5f);
 const engine::Vec2 kMiddleRight(1.f, 0.5f);
@@ -78,24 +75,9 @@ constexpr float kCountX = 60.f;
 constexpr float kKindPictureScale = 0.75f;
 constexpr int kCompositionSlots = 4;
 
-engine::ui::Text* numberText(const std::string& text) {
-    engine::ui::Text* label = engine::ui::Text::create(text, kNumberFont, kTextSize);
-    if (label) {
-        label->setTextColor(kNumberColour);
-        label->enableShadow(kShadowColour, kShadowOffset, 0);
-    }
-    return label;
-}
+engine::ui::Text* numberText(const std::string& text) { return TallyText::number(text, kTextSize, true); }
 
-MultilingualText* caption(const std::string& key) {
-    MultilingualText* text = MultilingualText::create();
-    if (text) {
-        text->setFontSize(kTextSize);
-        text->enableShadow(kShadowColour, kShadowOffset, 0);
-        text->setKey(key);
-    }
-    return text;
-}
+MultilingualText* caption(const std::string& key) { return TallyText::caption(key, kTextSize); }
 
 void playEffect(SoundEffect effect) {
     if (AudioInterface* audio = ServiceLocator::getAudio()) {
@@ -202,12 +184,7 @@ void ResultCompanionLayer::resume() {
 // ---- the tally
 
 void ResultCompanionLayer::place(engine::Node* node, const engine::Vec2& layerPoint, const engine::Vec2& anchor) {
-    if (!node || !widgetContent_) {
-        return;
-    }
-    node->setAnchorPoint(anchor);
-    node->setPosition(widgetContent_->convertToNodeSpace(convertToWorldSpace(layerPoint)));
-    widgetContent_->addChild(node);
+    TallyText::place(this, widgetContent_, node, layerPoint, anchor);
 }
 
 void ResultCompanionLayer::setupScreen() {
