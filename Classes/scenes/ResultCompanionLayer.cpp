@@ -1,5 +1,6 @@
 #include "scenes/ResultCompanionLayer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 #include <string>
@@ -221,15 +222,16 @@ void ResultCompanionLayer::setupScreen() {
         drawScoreForEnemyType(kind, row, true);
     }
 
-    const bool bossStage = BossManager::getBossTypeWithLevel(stage) != BossType::None;
+    const BossType bossType = BossManager::getBossTypeWithLevel(stage);
+    const bool bossStage = bossType != BossType::None;
     if (bossStage) {
         tallyDelay_ += kBossRowSeconds;
         const float shown = tallyDelay_ - kBossLeadSeconds;
-        const auto type = static_cast<std::size_t>(BossManager::getBossTypeWithLevel(stage));
-        const std::string frame(BossReviewImages[type]);
-        engine::Sprite* picture = engine::Sprite::createWithSpriteFrameName(frame);
+        const auto type = static_cast<std::size_t>(bossType);
+        const std::string frame(type < BossReviewImages.size() ? BossReviewImages[type] : "");
+        engine::Sprite* picture = frame.empty() ? nullptr : engine::Sprite::createWithSpriteFrameName(frame);
         if (!picture) {
-            qv::core::Logger::getSystemLogger().error("ResultCompanionLayer: no sprite frame \"%s\"", frame.c_str());
+            qv::core::Logger::getSystemLogger().error("ResultCompanionLayer: no picture for boss kind %zu", type);
         }
         place(picture, o + engine::Vec2(0.f, kBossRowY), kCentre);
         showAfter(picture, shown);
@@ -269,16 +271,14 @@ void ResultCompanionLayer::setupScreen() {
     }
 
     if (DataManager::getInstance().isModeOnline()) {
-        engine::Action* go = engine::Sequence::createWithTwoActions(
+        runAction(engine::Sequence::createWithTwoActions(
             engine::DelayTime::create(tallyDelay_ + kContinueAfterSeconds), engine::CallFunc::create([this] {
                 if (passed_) {
                     playNextLevel();
                 } else {
                     onReplayClicked();
                 }
-            }));
-        go->setTag(kContinueTag);
-        runAction(go);
+            })));
     }
 }
 
@@ -301,7 +301,8 @@ void ResultCompanionLayer::drawScoreForEnemyType(int kind, const engine::Vec2& r
         return;
     }
     const float sign = sideSign(companion);
-    const std::int32_t n = played->getNumberOfDefeatedEnemies(kind, companion);
+    // Counts come from the partner's messages too; none below 0 reaches the tweens.
+    const std::int32_t n = std::max(0, played->getNumberOfDefeatedEnemies(kind, companion));
     const std::int32_t r = played->getRewardOfEnemyIndex(kind);
     const float d = tallyDelay_;
     const float countSeconds = static_cast<float>(n * kSecondsPerKill);

@@ -51,8 +51,6 @@ public:
     // The origin of the tally's offsets: (W x 0.5, H x 0.51 + 15).
     static constexpr float kOriginHeightShare = 0.51f;
     static constexpr float kOriginLift = 15.f;
-    // Tag of the continuation's action on the layer.
-    static constexpr int kContinueTag = 1207;
 
     // building
 
