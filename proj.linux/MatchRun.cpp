@@ -435,7 +435,10 @@ json match(const std::vector<std::string>& args, const std::function<bool()>& st
     std::int32_t dollarsAtEnd = 0;
     bool readyTaken = false;
     bool startTaken = false;
+    bool friendReady = false;
     json restarted;
+    // The last info lines after the end, for a restart that did not come.
+    std::vector<std::string> afterEnd;
     const auto begin = std::chrono::steady_clock::now();
     const auto deadline = begin + std::chrono::seconds(options->limitSeconds);
 
@@ -468,6 +471,10 @@ json match(const std::vector<std::string>& args, const std::function<bool()>& st
         }
         if (!result.is_null()) reply["result"] = result;
         if (!restarted.is_null()) reply["restart"] = restarted;
+        if (options->restart) {
+            reply["room"] = {{"readyTaken", readyTaken}, {"startTaken", startTaken}, {"friendReady", friendReady}};
+            if (restarted.is_null()) reply["afterEnd"] = afterEnd;
+        }
         if (!options->report.empty()) std::ofstream(options->report) << reply.dump() << "\n";
         if (!reply.value("ok", false)) exitStatus = 1;
         return reply;
@@ -496,6 +503,10 @@ json match(const std::vector<std::string>& args, const std::function<bool()>& st
         ++stepped;
         for (const android::LogEntry& entry : log.entries()) {
             if (entry.priority >= ANDROID_LOG_WARN) ++warnings;
+            if (options->restart && !outcome.empty() && entry.priority >= ANDROID_LOG_INFO) {
+                if (afterEnd.size() >= kRecentCommands * 2) afterEnd.erase(afterEnd.begin());
+                afterEnd.push_back(entry.text.substr(0, 200));
+            }
         }
         log.clear();
 
@@ -535,8 +546,9 @@ json match(const std::vector<std::string>& args, const std::function<bool()>& st
             }
             if (!outcome.empty()) {
                 // As the result screen that follows an ended stage: the battle stops, so the
-                // tanks' own timers send nothing more.
-                held->pauseGame();
+                // tanks' own timers send nothing more. Through the restart the result screen
+                // itself comes: the battle screen must notice the end to push it.
+                if (!options->restart) held->pauseGame();
                 // The player lets go too: an auto-played tank steers and fires on its own timers.
                 if (held->isAutoPlay()) held->toggleAutoPlay();
                 endedAtStep = stepped;
@@ -573,6 +585,7 @@ json match(const std::vector<std::string>& args, const std::function<bool()>& st
                 room->onReadyClicked();
                 readyTaken = true;
             }
+            friendReady = room->isFriendReady();
             if (!startTaken && host && room->isFriendReady()) {
                 room->onStartClicked();
                 startTaken = true;

@@ -216,6 +216,12 @@ void ResultCompanionLayer::setupScreen() {
     drawTotalTank(o, false);
 
     for (std::int32_t slot = 0; slot < kCompositionSlots; ++slot) {
+        // A slot the stage does not use reads as kind 0, whose kills another slot already
+        // shows: its row stays empty, and takes its time as a row without kills.
+        if (played->getEnemyCount(slot) <= 0) {
+            tallyDelay_ += kRowGapSeconds;
+            continue;
+        }
         const int kind = played->getEnemyIndex(slot);
         const engine::Vec2 row = o + engine::Vec2(0.f, kFirstKindRowY - kRowStep * static_cast<float>(slot));
         drawScoreForEnemyType(kind, row, false);
@@ -289,7 +295,9 @@ void ResultCompanionLayer::drawTotalTank(const engine::Vec2& origin, bool compan
     }
     std::int64_t destroyed = 0;
     for (std::int32_t slot = 0; slot < kCompositionSlots; ++slot) {
-        destroyed += played->getNumberOfDefeatedEnemies(played->getEnemyIndex(slot), companion);
+        if (played->getEnemyCount(slot) > 0) {
+            destroyed += played->getNumberOfDefeatedEnemies(played->getEnemyIndex(slot), companion);
+        }
     }
     place(numberText(qv::toString(destroyed, "/", played->getTotalEnemies())),
           origin + engine::Vec2(sideSign(companion) * kColumnX, kEnemiesRowY), columnAnchor(companion));

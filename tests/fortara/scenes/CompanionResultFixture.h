@@ -26,16 +26,15 @@ struct CompanionStage {
     bool mineKillsBoss = false;
     int myScore = 0;
     int partnerScore = 0;
+    // The stage's make-up: four kinds and their counts, 20 tanks in all, unless given.
+    std::vector<int> kinds = {21, 22, 23, 24};
+    std::vector<int> counts = {8, 6, 4, 2};
 };
 
 class CompanionResultTest : public OnlineBattleTest {
 protected:
     static constexpr int kPartner = 8;
     static constexpr const char* kDollar = "dollar_currency_item_id_key";
-    // The four slots' kinds and counts: 20 tanks in all.
-    static constexpr std::array<int, 4> kKinds = {21, 22, 23, 24};
-    static constexpr std::array<int, 4> kCounts = {8, 6, 4, 2};
-
     std::vector<std::string> sheets() const override {
         std::vector<std::string> all = OnlineBattleTest::sheets();
         all.push_back("shop-sheet");  // the boss pictures
@@ -57,11 +56,11 @@ protected:
     fortara::ResultCompanionLayer* finish(const CompanionStage& played) {
         fortara::DataManager& store = fortara::DataManager::getInstance();
         store.getGameInfo()->mode = fortara::GameMode::Companion;
-        store.setEnemiesType({kKinds.begin(), kKinds.end()});
-        store.setEnemiesCount({kCounts.begin(), kCounts.end()});
+        store.setEnemiesType({played.kinds.begin(), played.kinds.end()});
+        store.setEnemiesCount({played.counts.begin(), played.counts.end()});
         std::vector<std::int32_t> queue;
-        for (std::size_t slot = 0; slot < kKinds.size(); ++slot) {
-            queue.insert(queue.end(), static_cast<std::size_t>(kCounts[slot]), kKinds[slot]);
+        for (std::size_t slot = 0; slot < played.kinds.size(); ++slot) {
+            queue.insert(queue.end(), static_cast<std::size_t>(played.counts[slot]), played.kinds[slot]);
         }
         store.setEnemiesLeft(queue);
         battle_ = pushRunning(fortara::GameMode::Companion, played.stage);
@@ -82,9 +81,9 @@ protected:
             }
         }
         player(battle_)->setScore(played.myScore);
-        for (std::size_t slot = 0; slot < kKinds.size(); ++slot) {
-            level->setNumberOfDefeatedEnemies(kKinds[slot], played.mine[slot], false);
-            level->setNumberOfDefeatedEnemies(kKinds[slot], played.partner[slot], true);
+        for (std::size_t slot = 0; slot < played.kinds.size(); ++slot) {
+            level->setNumberOfDefeatedEnemies(played.kinds[slot], played.mine[slot], false);
+            level->setNumberOfDefeatedEnemies(played.kinds[slot], played.partner[slot], true);
         }
         player(battle_)->setBossKiller(played.mineKillsBoss);
         dollarsBefore_ = dollars();

@@ -146,6 +146,25 @@ TEST_F(CompanionResultTest, CountsRiseOneRewardAtATimeWithATickPerKillAndTotalsR
     EXPECT_EQ(sounds("effect 7"), 8 + 14);
 }
 
+TEST_F(CompanionResultTest, SlotsTheStageDoesNotUseShowNoRowAndCountNoKillTwice) {
+    // Two kinds, the first of them kind 0: the unused slots read as kind 0 too.
+    CompanionStage played{1, true, {2, 1, 0, 0}, {1, 3, 0, 0}};
+    played.kinds = {0, 1};
+    played.counts = {5, 3};
+    ResultCompanionLayer* layer = finish(played);
+    ASSERT_NE(layer, nullptr);
+    EXPECT_EQ(textAt(layer, {-150.f, 45.f}), "3/8");
+    EXPECT_EQ(textAt(layer, {150.f, 45.f}), "4/8");
+    EXPECT_NEAR(layer->getTallyDelay(), 2.5f + 0.15f * 4, 1e-4) << "the empty rows keep their time";
+    runTo(4.f);
+    EXPECT_EQ(textAt(layer, {-60.f, 15.f}), "2");
+    EXPECT_EQ(textAt(layer, {60.f, -15.f}), "3");
+    for (const float y : {-45.f, -75.f}) {
+        EXPECT_EQ(at(layer, {60.f, y}), nullptr) << y;
+        EXPECT_EQ(at(layer, {0.f, y}), nullptr) << y;
+    }
+}
+
 struct BossCase {
     const char* name;
     bool won;
