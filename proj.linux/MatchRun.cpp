@@ -33,6 +33,7 @@
 #include "online/MatchingState.h"
 #include "online/ServerConnector.h"
 #include "online/SmartfoxLayer.h"
+#include "online/UserInfo.h"
 #include "scenes/GameLayer.h"
 #include "scenes/ResultCompanionLayer.h"
 #include "sfs2x/SmartFox.h"
@@ -221,6 +222,9 @@ void playStep(const ScriptStep& step, KeyboardPlay& keys) {
     keys.key("space", step.fire);
 }
 
+// How long a player looks at the reopened room before taking its ready: two seconds.
+constexpr long kReadDelayFrames = 120;
+
 // The commands a report lists: the last ones that came in.
 constexpr std::size_t kRecentCommands = 16;
 
@@ -345,6 +349,14 @@ json compose(const std::vector<std::string>& args) {
     return success();
 }
 
+// The partner as the accepted invitation leaves it in the online data store: the room a result
+// screen reopens knows its partner by it.
+json partner(const std::vector<std::string>& args) {
+    if (args.size() != 2 || args[0].empty() || args[1].empty()) return failure("usage: partner NAME ID");
+    fortara::DataManager::getInstance().getFriendInfo()->clone(std::make_shared<fortara::UserInfo>(args[0], args[1]));
+    return success();
+}
+
 json ready(const std::vector<std::string>& args) {
     if (!args.empty()) return failure("usage: ready");
     fortara::SmartfoxLayer* lobby = fortara::SmartfoxLayer::getInstance();
@@ -436,6 +448,7 @@ json match(const std::vector<std::string>& args, const std::function<bool()>& st
     bool readyTaken = false;
     bool startTaken = false;
     bool friendReady = false;
+    long roomSeenAt = -1;
     json restarted;
     // The last info lines after the end, for a restart that did not come.
     std::vector<std::string> afterEnd;
@@ -581,7 +594,9 @@ json match(const std::vector<std::string>& args, const std::function<bool()>& st
                 }
             }
             const bool host = fortara::DataManager::getInstance().master;
-            if (!readyTaken && !host) {
+            if (roomSeenAt < 0) roomSeenAt = stepped;
+            // A player looks at the room before the tap: the partner's room is open by then.
+            if (!readyTaken && !host && stepped - roomSeenAt >= kReadDelayFrames) {
                 room->onReadyClicked();
                 readyTaken = true;
             }
@@ -614,7 +629,8 @@ json match(const std::vector<std::string>& args, const std::function<bool()>& st
 }  // namespace
 
 bool MatchRun::isMatchCommand(const std::string& command) {
-    return command == "join" || command == "game" || command == "compose" || command == "ready" || command == "match";
+    return command == "join" || command == "game" || command == "compose" || command == "partner" ||
+           command == "ready" || command == "match";
 }
 
 json MatchRun::run(const std::string& command, const std::vector<std::string>& args,
@@ -622,6 +638,7 @@ json MatchRun::run(const std::string& command, const std::vector<std::string>& a
     if (command == "join") return join(args);
     if (command == "game") return game(args);
     if (command == "compose") return compose(args);
+    if (command == "partner") return partner(args);
     if (command == "ready") return ready(args);
     if (command == "match") return match(args, stepOne, keys, exitStatus);
     return failure("unknown command: " + command);

@@ -46,8 +46,9 @@ protected:
         ASSERT_NO_FATAL_FAILURE(games_.start());
     }
 
-    // Both in a new room (A first), the game and the composition set, both ready.
-    void seat(int mode, int stage, bool compose) {
+    // Both in a new room (A first), the game and the composition set, both ready; with
+    // `partners` each also knows the other as an accepted invitation leaves it.
+    void seat(int mode, int stage, bool compose, bool partners = false) {
         const std::int32_t room = games_.server().createRoom();
         ASSERT_GT(room, 0);
         const auto inRoom = [room](const json& state) {
@@ -62,6 +63,13 @@ protected:
                 [&](const json& a, const json& b) { return inRoom(player == &games_.a() ? a : b); },
                 TwoGames::kFramesToSettle);
             ASSERT_TRUE(inRoom(player == &games_.a() ? sa : sb)) << player->label << ": " << sa["online"].dump();
+        }
+        if (partners) {
+            const auto [sa, sb] = games_.stepUntil([](const json&, const json&) { return true; }, 1);
+            for (const auto& [player, other] : {std::pair{&games_.a(), &sb}, std::pair{&games_.b(), &sa}}) {
+                const json me = (*other)["online"].value("me", json::object());
+                player->okAnswer("partner " + me.value("name", std::string()) + " " + me.value("id", std::string()));
+            }
         }
         for (TwoGames::Player* player : {&games_.a(), &games_.b()}) {
             player->okAnswer("game " + std::to_string(mode) + " " + std::to_string(stage));
@@ -175,7 +183,7 @@ class CoopResultTwoGamesTest : public MatchTwoGamesTest, public ::testing::WithP
 // next match in the same battle screen.
 TEST_P(CoopResultTwoGamesTest, BothSidesShowTheResultMirroredAndPlayOnInTheSameBattleScreen) {
     const int stage = GetParam();
-    ASSERT_NO_FATAL_FAILURE(seat(kCompanion, stage, true));
+    ASSERT_NO_FATAL_FAILURE(seat(kCompanion, stage, true, true));
     const auto [a, b] = play("auto restart seed=41", "auto restart seed=42");
     const std::string outcome = a.value("outcome", "");
     ASSERT_NE(outcome, "");
@@ -205,8 +213,7 @@ TEST_P(CoopResultTwoGamesTest, BothSidesShowTheResultMirroredAndPlayOnInTheSameB
     expectOneAgreedState(a, b);
 }
 
-// Disabled with the co-op runs above, until the tanks fall quiet after a won stage.
-INSTANTIATE_TEST_SUITE_P(DISABLED_Stages, CoopResultTwoGamesTest, ::testing::Values(1));
+INSTANTIATE_TEST_SUITE_P(Stages, CoopResultTwoGamesTest, ::testing::Values(1));
 
 class BossStageTwoGamesTest : public MatchTwoGamesTest, public ::testing::WithParamInterface<int> {};
 
