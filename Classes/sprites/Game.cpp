@@ -134,11 +134,10 @@ Game::Game() = default;
 Game::~Game() {
     // First of all: a start function still held by the lobby must see the screen gone.
     liveness_.reset();
-    // A pre-match room opened after this screen has gone starts a battle of its own.
+    // A pre-match room opened after this screen has gone starts a battle of its own. The lobby
+    // lives as long as the process.
     if (smartfox_) {
-        if (SmartfoxLayer* lobby = SmartfoxLayer::getInstance()) {
-            lobby->setStartGameCallback({});
-        }
+        smartfox_->setStartGameCallback({});
     }
 }
 
