@@ -217,10 +217,10 @@ TEST_P(CoopResultTwoGamesTest, BothSidesShowTheResultMirroredAndPlayOnInTheSameB
     expectOneAgreedState(a, b);
 }
 
-// Disabled until it runs green every time: it passed once whole (both sides' results mirrored
-// and paid, stage 2 played on in the same battle screen, one agreed state); the next run with
-// the same seeds had the host's reopened room take the server's start but refuse to hide ("an
-// inactive dialog"), so its start never ran and the host stayed in the room.
+// Disabled until it runs green every time: two of three runs passed whole (both sides' results
+// mirrored and paid, stage 2 played on in the same battle screen, one agreed state, some 20 s);
+// in the third, with the same seeds, the host's reopened room took the server's start but
+// refused to hide ("an inactive dialog"), so its start never ran and the host stayed in the room.
 INSTANTIATE_TEST_SUITE_P(DISABLED_Stages, CoopResultTwoGamesTest, ::testing::Values(1));
 
 class BossStageTwoGamesTest : public MatchTwoGamesTest, public ::testing::WithParamInterface<int> {};
