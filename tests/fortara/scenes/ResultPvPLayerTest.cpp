@@ -6,11 +6,7 @@
 #include <android/log/LogCapture.h>
 
 #include <algorithm>
-#include <chrono>
-#include <functional>
-#include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <boost/make_shared.hpp>
@@ -25,13 +21,10 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Widget.h"
-#include "gameserver/GameServer.h"
-#include "gameserver/lobby/LobbyExtension.h"
-#include "online/LoginType.h"
 #include "sfs2x/requests/JoinRoomRequest.h"
 #include "fixtures/screens/PictureHost.h"
-#include "fortara/online/ClientPeer.h"
 #include "fortara/scenes/ResultPvPFixture.h"
+#include "fortara/scenes/StandInServerFixture.h"
 #include "managers/DownloadImage.h"
 #include "online/SmartfoxLayer.h"
 #include "online/UserInfo.h"
@@ -239,81 +232,23 @@ TEST_F(ResultPvPTest, ReplayClicksClosesTheGateThenAsksTheBattleToReplayKeepingT
 
 // The duel's room on the stand-in server on loopback TCP: the lobby logged in as a guest and in
 // the room, the partner a client stand-in in the same room.
-class ResultPvPServerTest : public ResultPvPTest {
+class ResultPvPServerTest : public WithStandInServer<ResultPvPTest> {
 protected:
     void SetUp() override {
-        ResultPvPTest::SetUp();
+        WithStandInServer<ResultPvPTest>::SetUp();
         if (HasFatalFailure()) {
             return;
         }
-        Sfs2X::Util::ClientTestControl::StopRecording();
-        ::ServerConnector::DestroyInstance();
-        gameserver::GameServerConfig config;
-        config.port = 0;
-        config.quiet = true;
-        server_ = std::make_unique<gameserver::GameServer>(config);
-        ASSERT_TRUE(gameserver::LobbyExtension::install(*server_));
-        std::string error;
-        ASSERT_TRUE(server_->start(&error)) << error;
-        Sfs2X::Util::ClientTestControl::SetEndpointOverride("127.0.0.1", server_->port());
-        lobby_ = fortara::SmartfoxLayer::getInstance();
-        ASSERT_NE(lobby_, nullptr);
-        lobby_->unregisterListener();
-        ::ServerConnector::CreateInstance();
-        lobby_->registerListener();
-        ASSERT_TRUE(stepUntil([] { return ::ServerConnector::GetInstance()->connected; }));
-        bool loggedIn = false;
-        lobby_->requestLoginZone(fortara::LoginType::Guest, [&](bool ok) { loggedIn = ok; });
-        ASSERT_TRUE(stepUntil([&] { return loggedIn; }));
-        lobby_->setLoginZoneCallback({});
-
-        room_ = server_->createRoom();
-        bool joined = false;
-        lobby_->requestJoinRoom(room_, [&](bool ok) { joined = ok; });
-        ASSERT_TRUE(stepUntil([&] { return joined; }));
-        lobby_->setJoinRoomCallback({});
-        partner_ = std::make_unique<ClientPeer>("partner-guest", server_->port());
-        ASSERT_TRUE(stepUntil([&] { return partner_->connected(); }));
-        partner_->logIn();
-        ASSERT_TRUE(stepUntil([&] { return partner_->loggedIn(); }));
+        room_ = joinNewRoom();
+        ASSERT_NE(room_, 0);
+        partner_ = addPeer("partner-guest");
+        ASSERT_NE(partner_, nullptr);
         partner_->client()->Send(boost::make_shared<Sfs2X::Requests::JoinRoomRequest>(room_));
         ASSERT_TRUE(stepUntil([&] { return partner_->count(Sfs2X::Core::SFSEvent::ROOM_JOIN) > 0; }));
     }
 
-    void TearDown() override {
-        Sfs2X::Util::ClientTestControl::StopRecording();
-        if (lobby_) {
-            lobby_->unregisterListener();
-            lobby_->setJoinRoomCallback({});
-            lobby_->setLeaveRoomCallback({});
-        }
-        partner_.reset();
-        ::ServerConnector::DestroyInstance();
-        Sfs2X::Util::ClientTestControl::ClearEndpointOverride();
-        server_.reset();
-        ResultPvPTest::TearDown();
-    }
-
-    // Frames (and the partner's events) until the condition holds; false after 5 s of wall time.
-    bool stepUntil(const std::function<bool()>& condition) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (std::chrono::steady_clock::now() < deadline) {
-            frames(1);
-            if (partner_) {
-                partner_->pump();
-            }
-            if (condition()) {
-                return true;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return false;
-    }
-
-    std::unique_ptr<gameserver::GameServer> server_;
-    fortara::SmartfoxLayer* lobby_ = nullptr;
     std::int32_t room_ = 0;
-    std::unique_ptr<ClientPeer> partner_;
+    ClientPeer* partner_ = nullptr;
 };
 
 TEST_F(ResultPvPServerTest, BackLeavesTheRoomThePartnerSeesTheUserLeaveAndTheRootShows) {
