@@ -492,8 +492,10 @@ json match(const std::vector<std::string>& args, const std::function<bool()>& st
             }
             if (!outcome.empty()) {
                 // As the result screen that follows an ended stage: the battle stops, so the
-                // tanks' own timers send nothing more.
-                held->pauseGame();
+                // tanks' own timers send nothing more. A duel's battle scene does it itself: its
+                // next step reports the end and pushes the result scene, which pauses the battle
+                // under it; a pause here would keep that step from ever running.
+                if (held->getGameMode() != fortara::GameMode::PvP) held->pauseGame();
                 // The player lets go too: an auto-played tank steers and fires on its own timers.
                 if (held->isAutoPlay()) held->toggleAutoPlay();
                 endedAtStep = stepped;

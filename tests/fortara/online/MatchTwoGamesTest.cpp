@@ -164,8 +164,9 @@ TEST_F(MatchTwoGamesTest, DISABLED_ADuelOfTwoScriptedTanksEndsByTimeUpWithPoints
     expectOneAgreedState(a, b);
 }
 
-// Disabled until the duel is mended (as the test above): the duel must reach its end alike on
-// both sides before their result scenes can agree.
+// Disabled with the duel above until the two-game match runs are mended (it passes here when run
+// with the disabled tests): the duel must reach its end alike on both sides before their result
+// scenes can agree.
 TEST_F(MatchTwoGamesTest, DISABLED_ADuelPlaysOnIntoMirroredResultScenesThatPayEachSideOnlyItsOwn) {
     ASSERT_NO_FATAL_FAILURE(seat(kDuel, 1001, false));
     const std::string down = writeFile("down.json", R"([{"frame": 0, "stick": "down", "fire": true}])");
