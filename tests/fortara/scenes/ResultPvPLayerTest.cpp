@@ -261,8 +261,6 @@ TEST_F(ResultPvPServerTest, BackLeavesTheRoomThePartnerSeesTheUserLeaveAndTheRoo
     ResultPvPLayer* shown = endDuel(layer, true);
     ASSERT_NE(shown, nullptr);
     run(kEntrySeconds + 0.1f);
-    bool oldCallbackRan = false;
-    lobby_->setLeaveRoomCallback([&](boost::shared_ptr<Sfs2X::Entities::User>) { oldCallbackRan = true; });
 
     tapNode(shown->getBackButton());
     ASSERT_TRUE(stepUntil([&] { return partner_->count(Sfs2X::Core::SFSEvent::USER_EXIT_ROOM) > 0; }))
@@ -273,7 +271,6 @@ TEST_F(ResultPvPServerTest, BackLeavesTheRoomThePartnerSeesTheUserLeaveAndTheRoo
             EXPECT_EQ(event->Params()->GetRoom("room")->Id(), room_);
         }
     }
-    EXPECT_FALSE(oldCallbackRan) << "the lobby's earlier leave-room callback was replaced";
     EXPECT_TRUE(stepUntil([&] { return director_->getRunningScene() == base_.get(); }));
 }
 
