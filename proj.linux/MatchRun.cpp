@@ -21,7 +21,10 @@
 #include "engine/base/Random.h"
 #include "engine/base/RefPtr.h"
 #include "engine/director/Director.h"
+#include "engine/scene/Label.h"
 #include "engine/scene/Scene.h"
+#include "iap/GStoreAssets.h"
+#include "iap/IAPManager.h"
 #include "managers/PopupManager.h"
 #include "online/DataManager.h"
 #include "online/GameInfo.h"
@@ -29,9 +32,11 @@
 #include "online/ServerConnector.h"
 #include "online/SmartfoxLayer.h"
 #include "scenes/GameLayer.h"
+#include "scenes/ResultPvPLayer.h"
 #include "sfs2x/SmartFox.h"
 #include "sfs2x/core/EventParams.h"
 #include "sprites/Game.h"
+#include "sprites/MultilingualText.h"
 #include "sprites/level/Level.h"
 #include "sprites/level/LevelRandom.h"
 #include "sprites/online/LevelCompanion.h"
@@ -249,6 +254,32 @@ fortara::Game* runningBattle() {
     return battle != nullptr ? battle->getGameWidget() : nullptr;
 }
 
+// The duel's result scene shown and set up, or null.
+fortara::ResultPvPLayer* shownDuelResult() {
+    fortara::ResultPvPLayer* result = nullptr;
+    forEachShownNode([&](engine::Node* node) {
+        result = dynamic_cast<fortara::ResultPvPLayer*>(node);
+        return result == nullptr;
+    });
+    return result != nullptr && result->isSetUp() ? result : nullptr;
+}
+
+std::int32_t walletCoins() {
+    return fortara::IAPManager::getInstance().getItemBalance(std::string(fortara::GStoreAssets::CoinCurrencyItemId));
+}
+
+// What the duel's result scene shows: both outcome words' keys and both coin texts.
+json resultShown(const fortara::ResultPvPLayer& result) {
+    const auto key = [](const fortara::MultilingualText* text) {
+        return text != nullptr && text->getKey() ? json(*text->getKey()) : json();
+    };
+    const auto label = [](const engine::Label* text) { return text != nullptr ? json(text->getString()) : json(); };
+    return {{"mine", key(result.getMyResult())},
+            {"partners", key(result.getFriendResult())},
+            {"myCoins", label(result.getMyResultCoin())},
+            {"partnersCoins", label(result.getFriendResultCoin())}};
+}
+
 json join(const std::vector<std::string>& args) {
     const auto room = args.size() == 1 ? wholeNumber(args[0], 1, 2147483647L) : std::nullopt;
     if (!room) return failure("usage: join ROOM");
@@ -363,6 +394,9 @@ json match(const std::vector<std::string>& args, const std::function<bool()>& st
     std::size_t queueBefore = 0;
     engine::RefPtr<fortara::Game> held;
     std::string outcome;
+    // The wallet as the level ended, and what the duel's result scene showed once set up.
+    std::int32_t coinsAtEnd = 0;
+    json resultReport;
     const auto begin = std::chrono::steady_clock::now();
     const auto deadline = begin + std::chrono::seconds(options->limitSeconds);
 
@@ -386,6 +420,8 @@ json match(const std::vector<std::string>& args, const std::function<bool()>& st
         reply["largestBacklog"] = largestBacklog;
         reply["partnerLeftFrame"] = partnerLeftFrame;
         reply["spawnAfterLeaveFrame"] = spawnAfterLeaveFrame;
+        reply["result"] = resultReport;
+        reply["walletChange"] = endedAtStep < 0 ? 0 : walletCoins() - coinsAtEnd;
         reply["leaveToast"] =
             fortara::PopupManager::getInstance().getPopupText(fortara::LevelCompanion::kLeaveToastTag) != nullptr;
         if (held) reply["record"] = held->save().dump();
@@ -456,19 +492,29 @@ json match(const std::vector<std::string>& args, const std::function<bool()>& st
             }
             if (!outcome.empty()) {
                 // As the result screen that follows an ended stage: the battle stops, so the
-                // tanks' own timers send nothing more.
-                held->pauseGame();
+                // tanks' own timers send nothing more. A duel's battle scene does it itself: its
+                // next step reports the end and pushes the result scene, which pauses the battle
+                // under it; a pause here would keep that step from ever running.
+                if (held->getGameMode() != fortara::GameMode::PvP) held->pauseGame();
                 // The player lets go too: an auto-played tank steers and fires on its own timers.
                 if (held->isAutoPlay()) held->toggleAutoPlay();
                 endedAtStep = stepped;
                 endedAt = std::chrono::steady_clock::now();
+                coinsAtEnd = walletCoins();
                 keys.liftAll();
                 *tap.lastInMatch = stepped;
             }
             continue;
         }
+        // A duel's end goes on into its result scene: the report says what it showed and paid.
+        const bool duel = held->getGameMode() == fortara::GameMode::PvP;
+        if (duel && resultReport.is_null()) {
+            if (const fortara::ResultPvPLayer* result = shownDuelResult()) resultReport = resultShown(*result);
+        }
+        const bool resultDone =
+            !duel || !resultReport.is_null() || stepped - endedAtStep >= MatchRun::kResultWaitFrames;
         // Quiet: no in-match command for a second (keep-alives and lobby answers do not count).
-        if (stepped - *tap.lastInMatch >= MatchRun::kQuietFrames) break;
+        if (resultDone && stepped - *tap.lastInMatch >= MatchRun::kQuietFrames) break;
     }
     json reply = success();
     reply["outcome"] = outcome;

@@ -42,6 +42,7 @@
 #include "scenes/ListLayer.h"
 #include "scenes/PauseLayer.h"
 #include "scenes/ResultLayer.h"
+#include "scenes/ResultPvPLayer.h"
 #include "services/AudioInterface.h"
 #include "services/ClickSound.h"
 #include "services/ConfigDefaults.h"
@@ -628,10 +629,10 @@ void GameLayer::showResult(Game* game) {
     // The gate closes only from open: a second call while it closes or stays closed is dropped
     // with its follow-up, so one stage end pushes one result scene.
     if (isOnlineBattle(game)) {
-        game->closeGate(kGateSeconds, engine::CallFunc::create([this] {
-            runAction(getTransitionBuilder().buildExit(engine::CallFunc::create([this] {
+        game->closeGate(kGateSeconds, engine::CallFunc::create([this, game] {
+            runAction(getTransitionBuilder().buildExit(engine::CallFunc::create([this, game] {
                 trackEndGame();
-                // The companion and PvP result scenes are pushed here once they exist.
+                pushOnlineResult(game);
             })));
         }));
         return;
@@ -661,6 +662,20 @@ void GameLayer::showResult(Game* game) {
         }));
     wait->setTag(kEndOfStageTag);
     runAction(wait);
+}
+
+void GameLayer::pushOnlineResult(Game* game) {
+    // The companion result scene is pushed here once it exists.
+    if (game->getGameMode() != GameMode::PvP) {
+        return;
+    }
+    engine::Scene* result = ResultPvPLayer::scene(game);
+    if (!result) {
+        qv::core::Logger::getSystemLogger().error("%s: \"%s\" gave no result scene", __PRETTY_FUNCTION__,
+                                                  ResultPvPLayer::kLayoutFile);
+        return;
+    }
+    engine::Director::getInstance()->pushScene(result);
 }
 
 void GameLayer::showAdEndGame(std::function<void()> done) {

@@ -192,6 +192,8 @@ public:
     void showRevive(Game* game);
     // Shows the end-of-stage ad, if any, then runs `done` once.
     void showAdEndGame(std::function<void()> done);
+    // The online mode's result scene pushed over the battle scene, without a transition.
+    void pushOnlineResult(Game* game);
     // The end-of-stage analytics: the play event by outcome, then the open event to the result.
     void trackEndGame();
     // The battle screen's outcome reports. Only a stage's first one acts; a revive or the
