@@ -243,8 +243,12 @@ TileType ClassicTMXMap::whatTileIs(const GameCell& cell) const {
     if (!keepsKinds_) {
         return kindAt(at, index);
     }
-    if (!kindsTaken_ || kindsChanged()) {
-        syncKinds();
+    const std::uint64_t anyVersion = engine::TileMapLayer::getAnyTilesVersion();
+    if (!kindsTaken_ || anyVersion != kindsCheckedAt_) {
+        if (!kindsTaken_ || kindsChanged()) {
+            syncKinds();
+        }
+        kindsCheckedAt_ = anyVersion;
     }
     return kinds_[index];
 }
