@@ -15,6 +15,7 @@
 #include "engine/scene/Animation.h"
 #include "engine/scene/SpriteFrameCache.h"
 #include "qv/core/Logger.h"
+#include "sprites/KeptFrame.h"
 
 namespace fortara {
 
@@ -62,8 +63,11 @@ engine::Animation* sharedAnimation(const std::vector<engine::SpriteFrame*>& fram
 
 Explosion* Explosion::create(const engine::Vec2& position, ExplosionType type, float intervalSeconds,
                              float scale) {
+    // Every bullet that meets something makes one, many a step.
+    static auto* first = new KeptFrame();
+    engine::SpriteFrame* frame = first->get(frameName(1));
     auto* explosion = new Explosion();
-    if (!explosion->initWithSpriteFrameName(frameName(1))) {
+    if (frame == nullptr || !explosion->initWithSpriteFrame(frame)) {
         qv::core::Logger::getSystemLogger().error("Explosion::create: no picture %s", frameName(1).c_str());
         delete explosion;
         return nullptr;

@@ -72,6 +72,8 @@ bool Bullet::initWithParams(Level* level, engine::Node* owner, const engine::Vec
     damage_ = damage;
     speed_ = speed;
     owner_ = owner;
+    ownerTank_ = dynamic_cast<Tank*>(owner);
+    ownerPlayer_ = dynamic_cast<Player*>(owner);
     explosion_ = nullptr;
     state_ = BulletState::Flying;
     collideWithTile_ = false;
@@ -400,8 +402,7 @@ void Bullet::hitBoss(const engine::Rect& box) {
     if (side_ != Side::Player || bosses == nullptr) {
         return;
     }
-    auto* player = dynamic_cast<Player*>(owner_.get());
-    if (bosses->checkCollisionBullet(box, true, static_cast<int>(damage_), player)) {
+    if (bosses->checkCollisionBullet(box, true, static_cast<int>(damage_), ownerPlayer_)) {
         explode();
     }
 }
@@ -738,7 +739,7 @@ bool Bullet::isLocalOwners() const {
 }
 
 Tank* Bullet::ownerTank() const {
-    return dynamic_cast<Tank*>(owner_.get());
+    return ownerTank_;
 }
 
 }  // namespace fortara
