@@ -551,17 +551,14 @@ void Bullet::meetBullets(const engine::Rect& box) {
     if (MeetableBullets* meetables = duel ? nullptr : level_->getMeetableBullets()) {
         std::vector<MeetableBullets::Entry>& entries = meetables->hostileTo(playerSide);
         const MeetableBullets::Edges own = MeetableBullets::Edges::of(box);
-        // By index: nothing here adds to the list, and a stale iterator is never held.
-        for (std::size_t i = 0; i < entries.size() && state_ == BulletState::Flying; ++i) {
-            Bullet* other = entries[i].bullet;
-            if (other == nullptr || other == this) {
-                continue;
+        // By index: nothing here adds to the list, and a stale iterator is never held. A meeting
+        // changes only the two bullets met, so the boxes after it are as the walk found them.
+        for (std::size_t i = 0; state_ == BulletState::Flying; ++i) {
+            i = MeetableBullets::firstMet(entries, i, own, this);
+            if (i >= entries.size()) {
+                return;
             }
-            const MeetableBullets::Entry& entry = MeetableBullets::fresh(entries[i]);
-            if (entry.opacity == 0 || !own.overlaps(entry.box)) {
-                continue;
-            }
-            if (meetBullet(other, online)) {
+            if (meetBullet(entries[i].bullet, online)) {
                 return;
             }
         }
