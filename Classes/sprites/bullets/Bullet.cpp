@@ -365,7 +365,7 @@ void Bullet::update(float dt) {
         } else if (explosion_->getExploded()) {
             setVisible(false);
             state_ = BulletState::Dead;
-            explosion_->removeFromParent();
+            Explosion::recycle(explosion_);
             explosion_ = nullptr;
         }
         return;
