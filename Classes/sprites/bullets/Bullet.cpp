@@ -544,7 +544,8 @@ void Bullet::meetBullets(const engine::Rect& box) {
     }
     const DataManager& store = DataManager::getInstance();
     const bool online = store.isModeOnline();
-    const bool duel = store.getGameInfo()->mode == GameMode::PvP;
+    // The duel is an online mode: offline the game info (a shared pointer's copy) is not read.
+    const bool duel = online && store.getGameInfo()->mode == GameMode::PvP;
     const bool playerSide = side_ == Side::Player;
     // In the level's walk only the other kind of side's bullets that can still be met, their
     // boxes kept beside them.
@@ -607,7 +608,6 @@ bool Bullet::meetBullet(Bullet* other, bool online) {
 void Bullet::hitPlayers(const engine::Rect& box, bool anyMode) {
     const DataManager& store = DataManager::getInstance();
     const bool online = !anyMode && store.isModeOnline();
-    const bool duel = store.getGameInfo()->mode == GameMode::PvP;
     const int damage = static_cast<int>(damage_);
     std::vector<Player*>& players = level_->getPlayers();
     for (std::size_t i = 0; i < players.size(); ++i) {
@@ -624,6 +624,7 @@ void Bullet::hitPlayers(const engine::Rect& box, bool anyMode) {
             }
             continue;
         }
+        const bool duel = store.getGameInfo()->mode == GameMode::PvP;
         const bool friendly = duel ? idOwner_ == player->getId() : side_ == Side::Player;
         bool kills = false;
         if (!player->isBulletImpact(kills, friendly, damage, player, nullptr)) {
