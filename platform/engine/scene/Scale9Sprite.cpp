@@ -109,7 +109,6 @@ bool Scale9Sprite::initWithSpriteFrameName(const std::string& name, const Rect& 
 
 bool Scale9Sprite::updateWithSprite(Sprite* sprite, const Rect& textureRect, bool rotated, const Vec2& offset,
                                     const Size& originalSize, const Rect& capInsets) {
-    shownFrame_ = nullptr;
     if (!sprite || !sprite->getTexture()) {
         return false;
     }
@@ -129,21 +128,8 @@ bool Scale9Sprite::updateWithSprite(Sprite* sprite, const Rect& textureRect, boo
 
 void Scale9Sprite::setSpriteFrame(SpriteFrame* frame) { setSpriteFrame(frame, capInsets_); }
 
-bool Scale9Sprite::showsAsSet(SpriteFrame* frame, const Rect& capInsets) const {
-    const bool premultiplied = frame->getTexture()->hasPremultipliedAlpha();
-    const BlendFunc blend = premultiplied ? BlendFunc::ALPHA_PREMULTIPLIED : BlendFunc::ALPHA_NON_PREMULTIPLIED;
-    return frame == shownFrame_.get() && ready_ && getContentSize().width > 0.f && frameSize_ == getContentSize() &&
-           capInsets.equals(capInsets_) && texture_.get() == frame->getTexture() && rect_.equals(frame->getRect()) &&
-           rectRotated_ == frame->isRotated() && unflippedOffsetFromCenter_ == frame->getOffset() &&
-           originalSize_ == frame->getOriginalSize() && blend_ == blend && opacityModifyRGB_ == premultiplied;
-}
-
 void Scale9Sprite::setSpriteFrame(SpriteFrame* frame, const Rect& capInsets) {
     if (!frame || !frame->getTexture()) {
-        return;
-    }
-    // Tanks set their frame every step, most often the one they show: nothing would change.
-    if (showsAsSet(frame, capInsets)) {
         return;
     }
     // The picture only carries the frame's texture to updateWithSprite; one is kept for the
@@ -153,10 +139,8 @@ void Scale9Sprite::setSpriteFrame(SpriteFrame* frame, const Rect& capInsets) {
     } else {
         framePicture_->setSpriteFrame(frame);
     }
-    shownFrame_ = updateWithSprite(framePicture_.get(), frame->getRect(), frame->isRotated(), frame->getOffset(),
-                                   frame->getOriginalSize(), capInsets)
-                      ? frame
-                      : nullptr;
+    updateWithSprite(framePicture_.get(), frame->getRect(), frame->isRotated(), frame->getOffset(),
+                     frame->getOriginalSize(), capInsets);
 }
 
 void Scale9Sprite::setCapInsets(const Rect& insets) {

@@ -81,10 +81,6 @@ private:
     mutable bool slicesDirty_ = true;
     bool ready_ = false;
     RefPtr<Sprite> framePicture_;
-    // The frame the last setSpriteFrame showed (held, so no other frame takes its address).
-    RefPtr<SpriteFrame> shownFrame_;
-    // Whether the sprite shows `frame` with `capInsets` exactly as setSpriteFrame would leave it.
-    bool showsAsSet(SpriteFrame* frame, const Rect& capInsets) const;
 };
 
 }  // namespace engine

@@ -113,32 +113,6 @@ TEST_F(NineSliceTest, TheQuadsFollowEachChangeMadeAfterTheyWereDrawn) {
     EXPECT_EQ(sprite->getSliceQuads().size(), 1u) << "insets over the whole picture leave the centre alone";
 }
 
-// The frame it shows, set again after another change to the picture, undoes that change.
-TEST_F(NineSliceTest, TheFrameItShowsSetAgainUndoesAChangeMadeAnotherWay) {
-    RefPtr<SpriteFrame> frame = SpriteFrame::createWithTexture(nineTexture(), Rect(0, 0, 9, 9));
-    RefPtr<Texture2D> other = solidTexture(4, 4, Color4B(0, 0, 255, 255));
-    const struct {
-        const char* name;
-        void (*change)(Scale9Sprite&, Texture2D*);
-    } cases[] = {
-        {"texture rectangle", [](Scale9Sprite& s, Texture2D*) { s.setTextureRect(Rect(3, 3, 3, 3)); }},
-        {"blending", [](Scale9Sprite& s, Texture2D*) { s.setBlendFunc(BlendFunc::ADDITIVE); }},
-        {"texture", [](Scale9Sprite& s, Texture2D* t) { s.setTexture(t); }},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        RefPtr<Scale9Sprite> sprite = Scale9Sprite::createWithSpriteFrame(frame.get());
-        sprite->setSpriteFrame(frame.get());
-        const BlendFunc blend = sprite->getBlendFunc();
-        c.change(*sprite, other.get());
-        sprite->setSpriteFrame(frame.get());
-        EXPECT_TRUE(sprite->isFrameDisplayed(frame.get()));
-        EXPECT_EQ(sprite->getTexture(), frame->getTexture());
-        EXPECT_TRUE(sprite->getTextureRect().equals(frame->getRect()));
-        EXPECT_EQ(sprite->getBlendFunc(), blend);
-    }
-}
-
 TEST_F(NineSliceTest, GreyStateDesaturatesUnlessTheSpriteKeepsItsOwnProgram) {
     RefPtr<SpriteFrame> frame = SpriteFrame::createWithTexture(solidTexture(9, 9, Color4B(255, 0, 0, 255)), Rect(0, 0, 9, 9));
     Scale9Sprite* plain = Scale9Sprite::createWithSpriteFrame(frame.get());
