@@ -17,11 +17,12 @@
 #include <thread>
 
 #include "SceneProbe.h"
+#include "dialogs/StageStartCompanionDialog.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Random.h"
 #include "engine/base/RefPtr.h"
 #include "engine/director/Director.h"
-#include "dialogs/StageStartCompanionDialog.h"
+#include "engine/scene/Label.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Widget.h"
@@ -36,9 +37,11 @@
 #include "online/UserInfo.h"
 #include "scenes/GameLayer.h"
 #include "scenes/ResultCompanionLayer.h"
+#include "scenes/ResultPvPLayer.h"
 #include "sfs2x/SmartFox.h"
 #include "sfs2x/core/EventParams.h"
 #include "sprites/Game.h"
+#include "sprites/MultilingualText.h"
 #include "sprites/bosses/BossManager.h"
 #include "sprites/level/Level.h"
 #include "sprites/level/LevelRandom.h"
@@ -317,6 +320,28 @@ fortara::Game* runningBattle() {
     return battle != nullptr ? battle->getGameWidget() : nullptr;
 }
 
+// The duel's result scene shown and set up, or null.
+fortara::ResultPvPLayer* shownDuelResult() {
+    fortara::ResultPvPLayer* result = shownNode<fortara::ResultPvPLayer>();
+    return result != nullptr && result->isSetUp() ? result : nullptr;
+}
+
+std::int32_t walletCoins() {
+    return fortara::IAPManager::getInstance().getItemBalance(std::string(fortara::GStoreAssets::CoinCurrencyItemId));
+}
+
+// What the duel's result scene shows: both outcome words' keys and both coin texts.
+json resultShown(const fortara::ResultPvPLayer& result) {
+    const auto key = [](const fortara::MultilingualText* text) {
+        return text != nullptr && text->getKey() ? json(*text->getKey()) : json();
+    };
+    const auto label = [](const engine::Label* text) { return text != nullptr ? json(text->getString()) : json(); };
+    return {{"mine", key(result.getMyResult())},
+            {"partners", key(result.getFriendResult())},
+            {"myCoins", label(result.getMyResultCoin())},
+            {"partnersCoins", label(result.getFriendResultCoin())}};
+}
+
 json join(const std::vector<std::string>& args) {
     const auto room = args.size() == 1 ? wholeNumber(args[0], 1, 2147483647L) : std::nullopt;
     if (!room) return failure("usage: join ROOM");
@@ -439,11 +464,13 @@ json match(const std::vector<std::string>& args, const std::function<bool()>& st
     std::size_t queueBefore = 0;
     engine::RefPtr<fortara::Game> held;
     std::string outcome;
-    // The restart: the ended match's record and level, the result scene's report, the room's
-    // ready and start taken, and the dollars before the result scene paid.
+    // The wallet as the level ended, and what the result scene showed once set up.
+    std::int32_t coinsAtEnd = 0;
+    json resultReport;
+    // The restart: the ended match's record and level, the room's ready and start taken, and
+    // the dollars before the result scene paid.
     std::string endedRecord;
     engine::RefPtr<fortara::Level> endedLevel;  // held, so a new level never takes its address
-    json result;
     std::int32_t dollarsAtEnd = 0;
     bool readyTaken = false;
     bool startTaken = false;
@@ -475,6 +502,8 @@ json match(const std::vector<std::string>& args, const std::function<bool()>& st
         reply["largestBacklog"] = largestBacklog;
         reply["partnerLeftFrame"] = partnerLeftFrame;
         reply["spawnAfterLeaveFrame"] = spawnAfterLeaveFrame;
+        reply["result"] = resultReport;
+        reply["walletChange"] = endedAtStep < 0 ? 0 : walletCoins() - coinsAtEnd;
         reply["leaveToast"] =
             fortara::PopupManager::getInstance().getPopupText(fortara::LevelCompanion::kLeaveToastTag) != nullptr;
         if (!endedRecord.empty()) {
@@ -482,7 +511,6 @@ json match(const std::vector<std::string>& args, const std::function<bool()>& st
         } else if (held) {
             reply["record"] = held->save().dump();
         }
-        if (!result.is_null()) reply["result"] = result;
         if (!restarted.is_null()) reply["restart"] = restarted;
         if (options->restart) {
             reply["room"] = {{"readyTaken", readyTaken}, {"startTaken", startTaken}, {"friendReady", friendReady}};
@@ -559,13 +587,16 @@ json match(const std::vector<std::string>& args, const std::function<bool()>& st
             }
             if (!outcome.empty()) {
                 // As the result screen that follows an ended stage: the battle stops, so the
-                // tanks' own timers send nothing more. Through the restart the result screen
-                // itself comes: the battle screen must notice the end to push it.
-                if (!options->restart) held->pauseGame();
+                // tanks' own timers send nothing more. A duel's battle scene does it itself: its
+                // next step reports the end and pushes the result scene, which pauses the battle
+                // under it; a pause here would keep that step from ever running. So does the
+                // co-op's through the restart.
+                if (held->getGameMode() != fortara::GameMode::PvP && !options->restart) held->pauseGame();
                 // The player lets go too: an auto-played tank steers and fires on its own timers.
                 if (held->isAutoPlay()) held->toggleAutoPlay();
                 endedAtStep = stepped;
                 endedAt = std::chrono::steady_clock::now();
+                coinsAtEnd = walletCoins();
                 endedLevel = level;
                 dollarsAtEnd = dollars();
                 keys.liftAll();
@@ -573,10 +604,17 @@ json match(const std::vector<std::string>& args, const std::function<bool()>& st
             }
             continue;
         }
+        // A duel's end goes on into its result scene: the report says what it showed and paid.
+        const bool duel = held->getGameMode() == fortara::GameMode::PvP;
+        if (duel && resultReport.is_null()) {
+            if (const fortara::ResultPvPLayer* result = shownDuelResult()) resultReport = resultShown(*result);
+        }
+        const bool resultDone =
+            !duel || !resultReport.is_null() || stepped - endedAtStep >= MatchRun::kResultWaitFrames;
         // Quiet: no in-match command for a second (keep-alives and lobby answers do not count).
         const bool quiet = stepped - *tap.lastInMatch >= MatchRun::kQuietFrames;
         if (!options->restart) {
-            if (quiet) break;
+            if (resultDone && quiet) break;
             continue;
         }
         // The result scene's continuation reopens the room; the players take its ready as they
@@ -584,13 +622,13 @@ json match(const std::vector<std::string>& args, const std::function<bool()>& st
         auto* room = shownNode<fortara::StageStartCompanionDialog>();
         if (endedRecord.empty() && (quiet || room != nullptr)) endedRecord = held->save().dump();
         if (room != nullptr) {
-            if (result.is_null()) {
+            if (resultReport.is_null()) {
                 if (auto* shown = shownNode<fortara::ResultCompanionLayer>()) {
                     const bool boss = fortara::BossManager::getBossTypeWithLevel(endedLevel->getLevelNo()) !=
                                       fortara::BossType::None;
-                    result = companionResultShown(shown, boss);
-                    result["dollarsPaid"] = dollars() - dollarsAtEnd;
-                    result["stage"] = endedLevel->getLevelNo();
+                    resultReport = companionResultShown(shown, boss);
+                    resultReport["dollarsPaid"] = dollars() - dollarsAtEnd;
+                    resultReport["stage"] = endedLevel->getLevelNo();
                 }
             }
             const bool host = fortara::DataManager::getInstance().master;
@@ -609,7 +647,7 @@ json match(const std::vector<std::string>& args, const std::function<bool()>& st
         // The server's start plays the next match in the battle screen, the result scene popped.
         const fortara::Level* now = held->getLevel();
         const engine::Scene* running = engine::Director::getInstance()->getRunningScene();
-        if (now != nullptr && now != endedLevel.get() && !result.is_null() && running != nullptr &&
+        if (now != nullptr && now != endedLevel.get() && !resultReport.is_null() && running != nullptr &&
             dynamic_cast<fortara::GameLayer*>(running->getChildByTag(fortara::GameLayer::kRootTag)) != nullptr) {
             restarted = {{"stage", held->getLevelNo()},
                          {"levelStage", now->getLevelNo()},

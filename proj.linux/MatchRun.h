@@ -4,7 +4,8 @@
 // the pre-match room does, and steps frames of 1/60 s on a clock of its own, paced at a multiple
 // of real time, its tank on auto-play or following a script, until the level has ended (or the
 // stop frame came) and one simulated second passed without an in-match command from the
-// partner. Its answer is the report. Engine thread only.
+// partner; a duel also plays on into its result scene, whose words, coin texts and payment the
+// report gives. Its answer is the report. Engine thread only.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +23,9 @@ class MatchRun {
 public:
     // A second of quiet (no in-match command in) once the level has ended.
     static constexpr long kQuietFrames = 60;
+    // A duel's result scene comes within this many frames of the level's end (its battle's gate
+    // closes and the panels slide out first); a peer waits no longer for it.
+    static constexpr long kResultWaitFrames = 300;
     // The longest match a peer plays: an hour of game.
     static constexpr long kMaxFrames = 216000;
     // Real seconds a peer waits for its match at the most.

@@ -3,8 +3,9 @@
 // pays the local player's side into the wallet, counts a win towards the win-duel achievement,
 // and offers back to the main menu (leaving the room) or a replay against the same partner.
 //
-// Read from "ResultPvPLayer.ccbi". A member the file lacks or gives with another node kind stays
-// null (one assertion line) and every use of it is skipped. Engine thread only.
+// Read from "ResultPvPLayer.ccbi". A member the file gives with another node kind stays null
+// after one assertion line, one it lacks stays null, and every use of either is skipped. Engine
+// thread only.
 //
 // Lifecycle: loading records a lost stage's high score and resets the run; the first entry
 // slides the side panel in, then opens the gate, and computes and pays the result at once; a
@@ -49,7 +50,8 @@ public:
     // Entry 4 of the achievements table is the win-duel achievement.
     static constexpr std::size_t kWinAchievement = 4;
 
-    // One outcome's row: the two words' keys, the two coin changes, the local wallet's change.
+    // One outcome's row: the two words' keys and the two sides' coin changes (the first is what
+    // the local wallet gets or gives).
     struct Outcome {
         const char* myKey;
         const char* friendKey;

@@ -15,6 +15,7 @@
 #include "engine/scene/Animation.h"
 #include "engine/scene/SpriteFrameCache.h"
 #include "qv/core/Logger.h"
+#include "sprites/KeptFrame.h"
 
 namespace fortara {
 
@@ -58,23 +59,70 @@ engine::Animation* sharedAnimation(const std::vector<engine::SpriteFrame*>& fram
     return animation;
 }
 
+// Explosions that were recycled, out of the tree and held by nothing else. Never freed, like
+// the engine's own caches.
+std::vector<engine::RefPtr<Explosion>>& keptExplosions() {
+    static auto* kept = new std::vector<engine::RefPtr<Explosion>>();
+    return *kept;
+}
+
+// A full field has a few dozen bullets; more kept would only hold memory.
+constexpr std::size_t kMostKept = 64;
+
 }  // namespace
 
 Explosion* Explosion::create(const engine::Vec2& position, ExplosionType type, float intervalSeconds,
                              float scale) {
+    // Every bullet that meets something makes one, many a step.
+    static auto* first = new KeptFrame();
+    engine::SpriteFrame* frame = first->get(frameName(1));
+    if (frame == nullptr) {
+        qv::core::Logger::getSystemLogger().error("Explosion::create: no picture %s", frameName(1).c_str());
+        return nullptr;
+    }
+    std::vector<engine::RefPtr<Explosion>>& kept = keptExplosions();
+    if (!kept.empty()) {
+        Explosion* explosion = kept.back().get();
+        explosion->retain();
+        kept.pop_back();
+        explosion->reset(frame, position, type, intervalSeconds, scale);
+        explosion->autorelease();
+        return explosion;
+    }
     auto* explosion = new Explosion();
-    if (!explosion->initWithSpriteFrameName(frameName(1))) {
+    if (!explosion->initWithSpriteFrame(frame)) {
         qv::core::Logger::getSystemLogger().error("Explosion::create: no picture %s", frameName(1).c_str());
         delete explosion;
         return nullptr;
     }
-    explosion->setPosition(position);
-    explosion->interval_ = intervalSeconds;
-    explosion->exploded_ = false;
-    explosion->type_ = type;
-    explosion->setScale(scale);
+    explosion->reset(frame, position, type, intervalSeconds, scale);
     explosion->autorelease();
     return explosion;
+}
+
+void Explosion::reset(engine::SpriteFrame* first, const engine::Vec2& position, ExplosionType type,
+                      float intervalSeconds, float scale) {
+    // Its own animation is all that changed it since it was made.
+    setSpriteFrame(first);
+    setPosition(position);
+    interval_ = intervalSeconds;
+    exploded_ = false;
+    type_ = type;
+    callback_ = nullptr;
+    setScale(scale);
+}
+
+void Explosion::recycle(Explosion* explosion) {
+    if (explosion == nullptr) {
+        return;
+    }
+    engine::RefPtr<Explosion> held(explosion);
+    explosion->removeFromParent();
+    std::vector<engine::RefPtr<Explosion>>& kept = keptExplosions();
+    // Held here and by the list only: nothing else reads it any more.
+    if (explosion->getReferenceCount() == 1 && explosion->getParent() == nullptr && kept.size() < kMostKept) {
+        kept.push_back(std::move(held));
+    }
 }
 
 namespace {
@@ -110,15 +158,26 @@ void Explosion::explode(bool removeWhenDone) {
     const std::vector<engine::SpriteFrame*>& frames = framesOf(type_, count);
     // Each frame keeps its share of the interval even when the sheet lacks some.
     const float delay = interval_ / static_cast<float>(count);
-    engine::FiniteTimeAction* play = nullptr;
     if (frames.empty()) {
         qv::core::Logger::getSystemLogger().error("Explosion::explode: no explosion frames");
-        play = engine::DelayTime::create(interval_);
-    } else {
-        play = engine::Animate::create(sharedAnimation(frames, delay));
+        playedAnimation_ = nullptr;
+        played_ = nullptr;
+        runAction(engine::Sequence::create(
+            engine::DelayTime::create(interval_),
+            engine::CallFunc::create([this, removeWhenDone] { finish(removeWhenDone); })));
+        return;
     }
-    runAction(engine::Sequence::create(
-        play, engine::CallFunc::create([this, removeWhenDone] { finish(removeWhenDone); })));
+    engine::Animation* animation = sharedAnimation(frames, delay);
+    // The last one again when it has ended (a stopped action has no target) and plays the same.
+    if (!played_ || played_->getTarget() != nullptr || playedAnimation_ != animation ||
+        playedRemoves_ != removeWhenDone) {
+        played_ = engine::Sequence::create(engine::Animate::create(animation), engine::CallFunc::create([this, removeWhenDone] {
+                                               finish(removeWhenDone);
+                                           }));
+        playedAnimation_ = animation;
+        playedRemoves_ = removeWhenDone;
+    }
+    runAction(played_.get());
 }
 
 void Explosion::finish(bool removeWhenDone) {

@@ -5,7 +5,10 @@
 #include <cstdint>
 #include <functional>
 
+#include "engine/actions/Action.h"
 #include "engine/base/Geometry.h"
+#include "engine/base/RefPtr.h"
+#include "engine/scene/Animation.h"
 #include "engine/scene/Sprite.h"
 
 namespace fortara {
@@ -32,6 +35,10 @@ public:
     void explode(bool removeWhenDone);
     // Run after a removing explosion has left its parent; may be empty.
     void setCallback(std::function<void()> callback) { callback_ = std::move(callback); }
+    // Takes the explosion out of its parent; when nothing else holds it, it is kept (a few
+    // dozen at most) and made again by a later create: every bullet that meets something
+    // explodes, many a step. Nothing for null.
+    static void recycle(Explosion* explosion);
 
     float getInterval() const { return interval_; }
     bool getExploded() const { return exploded_; }
@@ -45,7 +52,15 @@ protected:
 
 private:
     void finish(bool removeWhenDone);
+    // Made afresh as create makes one.
+    void reset(engine::SpriteFrame* first, const engine::Vec2& position, ExplosionType type, float intervalSeconds,
+               float scale);
 
+    // What the last explode ran, kept to run again when it is over and the explosion plays the
+    // same animation to the same end.
+    engine::RefPtr<engine::Action> played_;
+    const engine::Animation* playedAnimation_ = nullptr;
+    bool playedRemoves_ = false;
     float interval_ = 0.f;
     bool exploded_ = false;
     ExplosionType type_ = ExplosionType::Small;

@@ -72,6 +72,8 @@ bool Bullet::initWithParams(Level* level, engine::Node* owner, const engine::Vec
     damage_ = damage;
     speed_ = speed;
     owner_ = owner;
+    ownerTank_ = dynamic_cast<Tank*>(owner);
+    ownerPlayer_ = dynamic_cast<Player*>(owner);
     explosion_ = nullptr;
     state_ = BulletState::Flying;
     collideWithTile_ = false;
@@ -363,7 +365,7 @@ void Bullet::update(float dt) {
         } else if (explosion_->getExploded()) {
             setVisible(false);
             state_ = BulletState::Dead;
-            explosion_->removeFromParent();
+            Explosion::recycle(explosion_);
             explosion_ = nullptr;
         }
         return;
@@ -400,8 +402,7 @@ void Bullet::hitBoss(const engine::Rect& box) {
     if (side_ != Side::Player || bosses == nullptr) {
         return;
     }
-    auto* player = dynamic_cast<Player*>(owner_.get());
-    if (bosses->checkCollisionBullet(box, true, static_cast<int>(damage_), player)) {
+    if (bosses->checkCollisionBullet(box, true, static_cast<int>(damage_), ownerPlayer_)) {
         explode();
     }
 }
@@ -543,24 +544,22 @@ void Bullet::meetBullets(const engine::Rect& box) {
     }
     const DataManager& store = DataManager::getInstance();
     const bool online = store.isModeOnline();
-    const bool duel = store.getGameInfo()->mode == GameMode::PvP;
+    // The duel is an online mode: offline the game info (a shared pointer's copy) is not read.
+    const bool duel = online && store.getGameInfo()->mode == GameMode::PvP;
     const bool playerSide = side_ == Side::Player;
     // In the level's walk only the other kind of side's bullets that can still be met, their
     // boxes kept beside them.
     if (MeetableBullets* meetables = duel ? nullptr : level_->getMeetableBullets()) {
         std::vector<MeetableBullets::Entry>& entries = meetables->hostileTo(playerSide);
         const MeetableBullets::Edges own = MeetableBullets::Edges::of(box);
-        // By index: nothing here adds to the list, and a stale iterator is never held.
-        for (std::size_t i = 0; i < entries.size() && state_ == BulletState::Flying; ++i) {
-            Bullet* other = entries[i].bullet;
-            if (other == nullptr || other == this) {
-                continue;
+        // By index: nothing here adds to the list, and a stale iterator is never held. A meeting
+        // changes only the two bullets met, so the boxes after it are as the walk found them.
+        for (std::size_t i = 0; state_ == BulletState::Flying; ++i) {
+            i = MeetableBullets::firstMet(entries, i, own, this);
+            if (i >= entries.size()) {
+                return;
             }
-            const MeetableBullets::Entry& entry = MeetableBullets::fresh(entries[i]);
-            if (entry.opacity == 0 || !own.overlaps(entry.box)) {
-                continue;
-            }
-            if (meetBullet(other, online)) {
+            if (meetBullet(entries[i].bullet, online)) {
                 return;
             }
         }
@@ -609,7 +608,6 @@ bool Bullet::meetBullet(Bullet* other, bool online) {
 void Bullet::hitPlayers(const engine::Rect& box, bool anyMode) {
     const DataManager& store = DataManager::getInstance();
     const bool online = !anyMode && store.isModeOnline();
-    const bool duel = store.getGameInfo()->mode == GameMode::PvP;
     const int damage = static_cast<int>(damage_);
     std::vector<Player*>& players = level_->getPlayers();
     for (std::size_t i = 0; i < players.size(); ++i) {
@@ -626,6 +624,7 @@ void Bullet::hitPlayers(const engine::Rect& box, bool anyMode) {
             }
             continue;
         }
+        const bool duel = store.getGameInfo()->mode == GameMode::PvP;
         const bool friendly = duel ? idOwner_ == player->getId() : side_ == Side::Player;
         bool kills = false;
         if (!player->isBulletImpact(kills, friendly, damage, player, nullptr)) {
@@ -738,7 +737,7 @@ bool Bullet::isLocalOwners() const {
 }
 
 Tank* Bullet::ownerTank() const {
-    return dynamic_cast<Tank*>(owner_.get());
+    return ownerTank_;
 }
 
 }  // namespace fortara

@@ -28,6 +28,7 @@ class Enemy;
 class Explosion;
 class Level;
 class RecordCheck;
+class Player;
 class Tank;
 
 class ClassicTMXMap;
@@ -181,6 +182,10 @@ private:
     Level* level_ = nullptr;
     Direction direction_ = Direction::None;
     engine::RefPtr<engine::Node> owner_;
+    // The owner as a tank and as a player (null when it is none), taken with it: every
+    // player's bullet asks each step.
+    Tank* ownerTank_ = nullptr;
+    Player* ownerPlayer_ = nullptr;
     Side side_ = Side::Player;
     BulletType type_ = BulletType::Tank;
     BulletState state_ = BulletState::Dead;

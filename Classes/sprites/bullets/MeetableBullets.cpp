@@ -34,6 +34,25 @@ void MeetableBullets::refresh(Entry& entry) {
     }
 }
 
+std::size_t MeetableBullets::firstMet(std::vector<Entry>& entries, std::size_t from, const Edges& own,
+                                      const Bullet* self) {
+    const std::size_t count = entries.size();
+    for (std::size_t i = from; i < count; ++i) {
+        if (entries[i].stale && entries[i].bullet != nullptr) {
+            refresh(entries[i]);
+        }
+    }
+    // Every test of the list in one pass without early outs: the compiler keeps it in
+    // registers, and most bullets meet none.
+    for (std::size_t i = from; i < count; ++i) {
+        const Entry& entry = entries[i];
+        if (own.overlaps(entry.box) & (entry.opacity != 0) & (entry.bullet != nullptr) & (entry.bullet != self)) {
+            return i;
+        }
+    }
+    return count;
+}
+
 MeetableBullets::Entry* MeetableBullets::entryOf(const Bullet& bullet) {
     // A slot left from another walk, or from before a new sort, names another bullet's entry.
     std::vector<Entry>& list = bullet.meetsAsPlayer_ ? players_ : others_;

@@ -52,13 +52,11 @@ public:
     // The entries a bullet of the players' side (`playerSide`) or of another side may meet:
     // the other kind of side's.
     std::vector<Entry>& hostileTo(bool playerSide) { return playerSide ? others_ : players_; }
-    // The entry's box and opacity as its bullet has them now.
-    static const Entry& fresh(Entry& entry) {
-        if (entry.stale) {
-            refresh(entry);
-        }
-        return entry;
-    }
+    // The first of `entries` from `from` on whose bullet (not `self`, not dropped) is opaque
+    // and overlaps `own`, each box and opacity as its bullet has them now; the list's size when
+    // none is.
+    static std::size_t firstMet(std::vector<Entry>& entries, std::size_t from, const Edges& own,
+                                const Bullet* self);
     void changed(const Bullet& bullet);
     // The bullet leaves the walk (it may be freed next).
     void drop(const Bullet& bullet);

@@ -233,6 +233,18 @@ std::uint32_t ClassicTMXMap::gidAt(Terrain terrain, const LayerCell& cell, std::
 }
 
 TileType ClassicTMXMap::whatTileIs(const GameCell& cell) const {
+    const engine::Size& size = getMapSize();
+    // Most asks: a whole cell inside the map while the kept kinds are current.
+    if (keepsKinds_ && kindsTaken_ && engine::TileMapLayer::getAnyTilesVersion() == kindsCheckedAt_ &&
+        cell.column >= 0.f && cell.column < size.width && cell.row >= 0.f && cell.row < size.height) {
+        const auto column = static_cast<std::int64_t>(cell.column);
+        const auto row = static_cast<std::int64_t>(cell.row);
+        if (static_cast<float>(column) == cell.column && static_cast<float>(row) == cell.row) {
+            const LayerCell at = toLayerCell(cell, size.height);
+            return kinds_[static_cast<std::size_t>(at.row) * static_cast<std::size_t>(size.width) +
+                          static_cast<std::size_t>(column)];
+        }
+    }
     if (!isInsideMap(cell)) {
         refuseCell("whatTileIs", cell);
         return TileType::Empty;
@@ -243,8 +255,12 @@ TileType ClassicTMXMap::whatTileIs(const GameCell& cell) const {
     if (!keepsKinds_) {
         return kindAt(at, index);
     }
-    if (!kindsTaken_ || kindsChanged()) {
-        syncKinds();
+    const std::uint64_t anyVersion = engine::TileMapLayer::getAnyTilesVersion();
+    if (!kindsTaken_ || anyVersion != kindsCheckedAt_) {
+        if (!kindsTaken_ || kindsChanged()) {
+            syncKinds();
+        }
+        kindsCheckedAt_ = anyVersion;
     }
     return kinds_[index];
 }

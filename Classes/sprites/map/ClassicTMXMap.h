@@ -151,6 +151,9 @@ private:
     // only when each layer of the kinds covers the map or is missing.
     bool keepsKinds_ = false;
     mutable bool kindsTaken_ = false;
+    // Every layer's change count (TileMapLayer::getAnyTilesVersion) when the kinds were last
+    // found current: while it stands, no layer needs asking.
+    mutable std::uint64_t kindsCheckedAt_ = 0;
     mutable std::vector<TileType> kinds_;
     mutable std::array<std::uint64_t, kKindTerrains.size()> kindVersions_{};
 };

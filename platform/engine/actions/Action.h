@@ -52,11 +52,18 @@ class FiniteTimeAction : public Action {
 public:
     float getDuration() const { return duration_; }
     void setDuration(float seconds) { duration_ = seconds; }
+    // Whether it is an instant action: a sequence asks of each action it is made of, and many
+    // are made a step.
+    bool isInstant() const { return instant_; }
     FiniteTimeAction* clone() const override = 0;
     FiniteTimeAction* reverse() const override = 0;
 
 protected:
     float duration_ = 0.f;
+
+private:
+    friend class ActionInstant;
+    bool instant_ = false;
 };
 
 // An action that runs over its duration, mapping the elapsed time to progress 0..1.
@@ -79,6 +86,7 @@ protected:
 // An action that does its work at once.
 class ActionInstant : public FiniteTimeAction {
 public:
+    ActionInstant() { instant_ = true; }
     void startWithTarget(Node* target) override;
     void step(float dt) override;
     bool isDone() const override { return done_; }

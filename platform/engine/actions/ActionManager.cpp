@@ -30,6 +30,9 @@ namespace {
 // Dropped targets wait in the list until they are this many and half of it: a node leaving
 // the tree drops its entry, and erasing from the middle of a long list each time costs more.
 constexpr std::size_t kFewestGoneToCompact = 32;
+// Dropped target entries and index nodes kept for new targets: nodes come and go by the dozen a
+// frame on a busy field.
+constexpr std::size_t kMostSpare = 64;
 }  // namespace
 
 // One walk over the lists; the outermost one purges when it ends.
@@ -60,11 +63,30 @@ ActionManager::TargetActions& ActionManager::findOrAdd(Node* target) {
     if (TargetActions* found = find(target)) {
         return *found;
     }
-    auto entry = std::make_unique<TargetActions>();
+    std::unique_ptr<TargetActions> entry;
+    if (spareTargets_.empty()) {
+        entry = std::make_unique<TargetActions>();
+    } else {
+        // A compacted one, its list's capacity kept.
+        entry = std::move(spareTargets_.back());
+        spareTargets_.pop_back();
+        entry->paused = false;
+        entry->dirty = false;
+        entry->gone = false;
+        entry->actions.clear();
+    }
     entry->target = target;
     TargetActions* raw = entry.get();
     targets_.push_back(std::move(entry));
-    index_[target] = raw;
+    if (spareIndexNodes_.empty()) {
+        index_[target] = raw;
+    } else {
+        auto node = std::move(spareIndexNodes_.back());
+        spareIndexNodes_.pop_back();
+        node.key() = target;
+        node.mapped() = raw;
+        index_.insert(std::move(node));
+    }
     return *raw;
 }
 
@@ -292,15 +314,30 @@ void ActionManager::purge() {
         }
         list.erase(std::remove_if(list.begin(), list.end(), [](const Entry& e) { return e.removed; }), list.end());
         if (list.empty() && !actions->paused && !actions->gone) {
-            index_.erase(actions->target);
+            auto node = index_.extract(actions->target);
+            if (!node.empty() && spareIndexNodes_.size() < kMostSpare) {
+                spareIndexNodes_.push_back(std::move(node));
+            }
             actions->gone = true;
             ++gone_;
         }
     }
     if (gone_ >= kFewestGoneToCompact && gone_ * 2 >= targets_.size()) {
-        targets_.erase(std::remove_if(targets_.begin(), targets_.end(),
-                                      [](const std::unique_ptr<TargetActions>& a) { return a->gone; }),
-                       targets_.end());
+        // In order, the dropped ones kept for later targets.
+        std::size_t kept = 0;
+        for (std::size_t t = 0; t < targets_.size(); ++t) {
+            if (targets_[t]->gone) {
+                if (spareTargets_.size() < kMostSpare) {
+                    spareTargets_.push_back(std::move(targets_[t]));
+                }
+            } else {
+                if (kept != t) {
+                    targets_[kept] = std::move(targets_[t]);
+                }
+                ++kept;
+            }
+        }
+        targets_.resize(kept);
         gone_ = 0;
     }
     // The lists are whole again: whatever freeing these frees may come back in.

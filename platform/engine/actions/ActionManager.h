@@ -76,6 +76,8 @@ private:
     bool purging_ = false;
     std::vector<TargetActions*> spareDirty_;
     std::vector<RefPtr<Action>> spareDropped_;
+    std::vector<std::unique_ptr<TargetActions>> spareTargets_;
+    std::vector<decltype(index_)::node_type> spareIndexNodes_;
 };
 
 }  // namespace engine

@@ -1,7 +1,6 @@
 #include "engine/actions/CompositeActions.h"
 
 #include <algorithm>
-#include <vector>
 
 #include "engine/actions/IntervalActions.h"
 #include "engine/base/Log.h"
@@ -10,22 +9,21 @@
 namespace engine {
 
 namespace {
-bool isInstant(const FiniteTimeAction* action) { return dynamic_cast<const ActionInstant*>(action) != nullptr; }
 
 // Folds a list left into nested pairs made by `pair`.
 template <class T, class Pair>
-T* foldList(std::initializer_list<FiniteTimeAction*> list, Pair pair, const char* what) {
-    std::vector<FiniteTimeAction*> actions(list);
-    if (actions.empty() || std::find(actions.begin(), actions.end(), nullptr) != actions.end()) {
+T* foldList(std::initializer_list<FiniteTimeAction*> actions, Pair pair, const char* what) {
+    if (actions.size() == 0 || std::find(actions.begin(), actions.end(), nullptr) != actions.end()) {
         logError("%s::create: an empty list or a missing action", what);
         return nullptr;
     }
+    const auto* next = actions.begin();
     if (actions.size() == 1) {
-        return pair(actions[0], DelayTime::create(0.f));
+        return pair(*next, DelayTime::create(0.f));
     }
-    T* result = pair(actions[0], actions[1]);
-    for (std::size_t i = 2; i < actions.size() && result; ++i) {
-        result = pair(result, actions[i]);
+    T* result = pair(next[0], next[1]);
+    for (next += 2; next != actions.end() && result; ++next) {
+        result = pair(result, *next);
     }
     return result;
 }
@@ -51,8 +49,8 @@ bool Sequence::initWithTwoActions(FiniteTimeAction* first, FiniteTimeAction* sec
     RefPtr<FiniteTimeAction> a(first), b(second);
     actions_[0] = a;
     actions_[1] = b;
-    instant_[0] = isInstant(first);
-    instant_[1] = isInstant(second);
+    instant_[0] = first->isInstant();
+    instant_[1] = second->isInstant();
     return ActionInterval::initWithDuration(first->getDuration() + second->getDuration());
 }
 

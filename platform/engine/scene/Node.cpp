@@ -128,8 +128,11 @@ void Node::detach(std::vector<Node*>& list, Node* child, bool cleanup) {
     }
     RefPtr<Node> keep(child);
     if (running_ && child->running_) {
+        Node* const outer = leavingForGood_;
+        leavingForGood_ = cleanup ? child : nullptr;
         child->onExitTransitionDidStart();
         child->onExit();
+        leavingForGood_ = outer;
     }
     if (cleanup) {
         child->cleanup();
@@ -492,7 +495,19 @@ void Node::cleanup() {
     forEachChild([](Node* child) { child->cleanup(); });
 }
 
+bool Node::isLeavingForGood() const {
+    for (const Node* node = this; node != nullptr && leavingForGood_ != nullptr; node = node->parent_) {
+        if (node == leavingForGood_) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void Node::pause() {
+    if (isLeavingForGood()) {
+        return;
+    }
     for (auto* service : Director::getInstance()->getTargetServices()) {
         service->pauseTarget(this);
     }

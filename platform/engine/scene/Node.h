@@ -172,7 +172,8 @@ public:
     virtual void onEnterTransitionDidFinish();
     virtual void onExitTransitionDidStart();
     virtual void onExit();
-    // Drops the node's timers, actions and listeners, and its children's.
+    // Drops the node's timers, actions and listeners, and its children's. An override calls
+    // this one: a node leaving with clean-up is not paused on its way out.
     virtual void cleanup();
     bool isRunning() const { return running_; }
 
@@ -246,11 +247,17 @@ private:
     void insertChild(std::vector<Node*>& list, Node* child, int localZOrder);
     void attach(std::vector<Node*>& list, Node* child, int localZOrder);
     void detach(std::vector<Node*>& list, Node* child, bool cleanup);
+    // Whether the node lies in the subtree now leaving with clean-up.
+    bool isLeavingForGood() const;
     void applyNormalizedPosition();
     void cascadeOpacityToChildren();
     void cascadeColorToChildren();
     template <class F>
     void forEachChild(F&& f);
+
+    // The subtree whose exit is followed by its clean-up: pausing it would only make entries
+    // in every target service that the clean-up drops again at once.
+    inline static Node* leavingForGood_ = nullptr;
 
     std::vector<Node*> children_;
     std::vector<Node*> protectedChildren_;

@@ -63,6 +63,7 @@ bool TileMapLayer::initWithLayer(const TileSetInfo* tileset, const TileLayerInfo
     properties_ = layer.properties;
     gids_ = layer.gids;
     ++tilesVersion_;
+    ++anyTilesVersion_;
     journalFrom_ = tilesVersion_;
     setName(layer.name);
     setVisible(layer.visible);
@@ -99,6 +100,7 @@ bool TileMapLayer::cellIndex(const Vec2& cell, const char* caller, std::size_t& 
 
 void TileMapLayer::noteChange(std::size_t index) {
     ++tilesVersion_;
+    ++anyTilesVersion_;
     changedCells_[tilesVersion_ % kRememberedChanges] = index;
 }
 

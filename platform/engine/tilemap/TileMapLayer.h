@@ -63,6 +63,9 @@ public:
     // Counts the changes to the layer's tiles, so a reader can keep what it derived from them
     // until the next change.
     std::uint64_t getTilesVersion() const { return tilesVersion_; }
+    // Counts the changes to every layer's tiles: a reader of several layers asks once whether
+    // any of them may have changed.
+    static std::uint64_t getAnyTilesVersion() { return anyTilesVersion_; }
     // The changes the layer remembers, for readers that keep something per cell.
     static constexpr std::size_t kRememberedChanges = 64;
     // Calls `visit(index)` (the cell's place in getTileGIDs) for each change after version
@@ -120,6 +123,7 @@ private:
     // A cell's change: counted, and remembered among the last few.
     void noteChange(std::size_t index);
 
+    inline static std::uint64_t anyTilesVersion_ = 0;
     std::string layerName_;
     std::uint64_t tilesVersion_ = 0;
     // The version the layer was set up at; the changes after it are remembered.

@@ -80,6 +80,48 @@ TEST_F(NodeTreeTest, RemovalWithAndWithoutCleanup) {
     scene->onExit();
 }
 
+// A subtree leaving with clean-up is not paused on its way out; a node that an exit hook of that
+// subtree takes out without clean-up still is, wherever it was, and waits until it enters again.
+TEST_F(NodeTreeTest, ANodeTakenOutWithoutCleanupDuringAnotherSubtreesCleanupExitIsPaused) {
+    struct Leaving : Node {
+        std::vector<RefPtr<Node>> keep;
+        void onExit() override {
+            for (const RefPtr<Node>& node : keep) {
+                node->removeFromParentAndCleanup(false);
+            }
+            Node::onExit();
+        }
+    };
+    RefPtr<Scene> scene = Scene::create();
+    scene->onEnter();
+    auto* leaving = new Leaving();
+    leaving->autorelease();
+    RefPtr<Node> inside = Node::create();  // a child of the leaving node
+    RefPtr<Node> beside = Node::create();  // elsewhere in the tree
+    leaving->addChild(inside.get());
+    scene->addChild(beside.get());
+    scene->addChild(leaving);
+    leaving->keep = {inside, beside};
+    int insideTicks = 0;
+    int besideTicks = 0;
+    inside->schedule([&](float) { ++insideTicks; }, 0.f, "tick");
+    beside->schedule([&](float) { ++besideTicks; }, 0.f, "tick");
+
+    leaving->removeFromParentAndCleanup(true);
+    frames(2);
+    EXPECT_EQ(insideTicks, 0);
+    EXPECT_EQ(besideTicks, 0);
+    EXPECT_TRUE(inside->isScheduled("tick"));
+    EXPECT_TRUE(beside->isScheduled("tick"));
+
+    scene->addChild(inside.get());
+    scene->addChild(beside.get());
+    frames(1);
+    EXPECT_EQ(insideTicks, 1);
+    EXPECT_EQ(besideTicks, 1);
+    scene->onExit();
+}
+
 TEST_F(NodeTreeTest, AddingToARunningParentEntersTheSubtreeParentFirst) {
     std::vector<std::string> journal;
     struct Spy : Node {

@@ -172,6 +172,32 @@ TEST_F(MatchTwoGamesTest, DISABLED_ADuelOfTwoScriptedTanksEndsByTimeUpWithPoints
     expectOneAgreedState(a, b);
 }
 
+// Disabled with the duel above until the two-game match runs are mended (it passes here when run
+// with the disabled tests): the duel must reach its end alike on both sides before their result
+// scenes can agree.
+TEST_F(MatchTwoGamesTest, DISABLED_ADuelPlaysOnIntoMirroredResultScenesThatPayEachSideOnlyItsOwn) {
+    ASSERT_NO_FATAL_FAILURE(seat(kDuel, 1001, false));
+    const std::string down = writeFile("down.json", R"([{"frame": 0, "stick": "down", "fire": true}])");
+    const std::string up = writeFile("up.json", R"([{"frame": 0, "stick": "up", "fire": true}])");
+    const auto [a, b] = play("script=" + down, "script=" + up);
+    const json& shownA = a["result"];
+    const json& shownB = b["result"];
+    ASSERT_TRUE(shownA.is_object() && shownB.is_object()) << "A: " << shownA.dump() << " B: " << shownB.dump();
+    EXPECT_EQ(shownA["mine"], shownB["partners"]);
+    EXPECT_EQ(shownA["partners"], shownB["mine"]);
+    EXPECT_EQ(shownA["myCoins"], shownB["partnersCoins"]);
+    EXPECT_EQ(shownA["partnersCoins"], shownB["myCoins"]);
+    // Each side pays its own player only: a win and a loss, or a draw on both sides.
+    const std::pair<int, int> paid(a.value("walletChange", 0), b.value("walletChange", 0));
+    const bool mirrored = paid == std::make_pair(10, -5) || paid == std::make_pair(-5, 10) || paid == std::make_pair(5, 5);
+    EXPECT_TRUE(mirrored) << paid.first << " and " << paid.second;
+    for (const json* report : {&a, &b}) {
+        const int change = report->value("walletChange", 0);
+        EXPECT_EQ((*report)["result"].value("myCoins", ""), (change > 0 ? "+" : "") + std::to_string(change))
+            << "the wallet moved by what the screen showed";
+    }
+}
+
 // Disabled until the tanks fall quiet after a won stage: stage 1 passed once, then both games
 // went on receiving the partner's player positions and shots after the end, so no quiet second.
 INSTANTIATE_TEST_SUITE_P(DISABLED_Stages, CoopTwoGamesTest, ::testing::Values(1, 7));

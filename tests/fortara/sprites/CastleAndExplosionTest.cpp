@@ -159,6 +159,40 @@ TEST_F(SpritesTest, AStayingExplosionReportsExplodedOnlyOnceItHasPlayed) {
     EXPECT_FALSE(called);
 }
 
+// A bullet's explosion, kept once the bullet is done with it, is what the next create gives: as
+// a new one, playing from its first picture to its end again. One held elsewhere is not kept.
+TEST_F(SpritesTest, ARecycledExplosionComesBackAsANewOneAndOneHeldElsewhereIsNotKept) {
+    engine::RefPtr<engine::Node> parent(onStage(engine::Node::create()));
+    Explosion* first = Explosion::create({}, ExplosionType::Small, 0.4f, 1.f);
+    ASSERT_TRUE(first);
+    parent->addChild(first);
+    first->explode(false);
+    frames(26);
+    ASSERT_TRUE(first->getExploded());
+    Explosion::recycle(first);
+    EXPECT_EQ(parent->getChildrenCount(), 0u);
+
+    Explosion* again = Explosion::create({3, 4}, ExplosionType::Small, 0.2f, 2.f);
+    ASSERT_EQ(again, first);
+    EXPECT_TRUE(shows(*again, "explosion-1.png"));
+    EXPECT_EQ(again->getPosition(), engine::Vec2(3, 4));
+    EXPECT_FLOAT_EQ(again->getScale(), 2.f);
+    EXPECT_FLOAT_EQ(again->getInterval(), 0.2f);
+    EXPECT_FALSE(again->getExploded());
+    parent->addChild(again);
+    again->explode(false);
+    frames(4);  // 0.067 s: the third of seven shares of 0.2 s
+    EXPECT_TRUE(shows(*again, "explosion-3.png"));
+    frames(10);
+    EXPECT_TRUE(again->getExploded());
+    EXPECT_TRUE(shows(*again, "explosion-7.png"));
+
+    const engine::RefPtr<Explosion> held(again);
+    Explosion::recycle(again);
+    EXPECT_EQ(again->getParent(), nullptr);
+    EXPECT_NE(Explosion::create({}, ExplosionType::Small, 0.4f, 1.f), again);
+}
+
 // The parent holds the only reference: the callback runs after the removal, from an object
 // the removal must not have freed (the sanitizers watch it).
 TEST_F(SpritesTest, ARemovingExplosionLeavesItsParentThenRunsItsCallbackOnce) {
