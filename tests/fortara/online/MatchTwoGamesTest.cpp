@@ -243,7 +243,7 @@ TEST_P(CoopResultTwoGamesTest, BothSidesShowTheResultMirroredAndPlayOnInTheSameB
     expectOneAgreedState(a, b);
 }
 
-// Disabled until it runs green every time: two of three runs passed whole (both sides' results
+// Disabled until it runs green every time: three of four runs passed whole (both sides' results
 // mirrored and paid, stage 2 played on in the same battle screen, one agreed state, some 20 s);
 // in the third, with the same seeds, the host's reopened room took the server's start but
 // refused to hide ("an inactive dialog"), so its start never ran and the host stayed in the room.
