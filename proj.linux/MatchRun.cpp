@@ -240,6 +240,20 @@ void tapTraffic(fortara::SmartfoxLayer& lobby, const TrafficTap& tap) {
     lobby.setExtensionResponseCallback(wrapped);
 }
 
+// The battle held still at the stop frame: its step paused, and every timer and action of its
+// nodes (the tanks' AI and auto-play ticks, the bosses' volleys, the spawner), as a scene pushed
+// over it would, while the partner's messages still reach it.
+void holdStill(fortara::Game* battle) {
+    battle->pauseGame();
+    std::vector<engine::Node*> pending{battle};
+    while (!pending.empty()) {
+        engine::Node* node = pending.back();
+        pending.pop_back();
+        node->pause();
+        pending.insert(pending.end(), node->getChildren().begin(), node->getChildren().end());
+    }
+}
+
 fortara::Game* runningBattle() {
     fortara::GameLayer* battle = nullptr;
     forEachShownNode([&](engine::Node* node) {
@@ -359,6 +373,8 @@ json match(const std::vector<std::string>& args, const std::function<bool()>& st
     // after it at which an enemy came onto the field (-1: none).
     long partnerLeftFrame = -1;
     long spawnAfterLeaveFrame = -1;
+    // From the leave on, the first frame the field had room for an enemy with more queued.
+    long roomAfterLeaveFrame = -1;
     std::size_t playersBefore = 0;
     std::size_t queueBefore = 0;
     engine::RefPtr<fortara::Game> held;
@@ -386,6 +402,7 @@ json match(const std::vector<std::string>& args, const std::function<bool()>& st
         reply["largestBacklog"] = largestBacklog;
         reply["partnerLeftFrame"] = partnerLeftFrame;
         reply["spawnAfterLeaveFrame"] = spawnAfterLeaveFrame;
+        reply["roomAfterLeaveFrame"] = roomAfterLeaveFrame;
         reply["leaveToast"] =
             fortara::PopupManager::getInstance().getPopupText(fortara::LevelCompanion::kLeaveToastTag) != nullptr;
         if (held) reply["record"] = held->save().dump();
@@ -435,6 +452,10 @@ json match(const std::vector<std::string>& args, const std::function<bool()>& st
         const std::size_t players = level->getPlayers().size();
         const std::size_t queue = level->getNumberOfEnemiesLeft();
         if (partnerLeftFrame < 0 && players < playersBefore) partnerLeftFrame = frames;
+        if (partnerLeftFrame >= 0 && roomAfterLeaveFrame < 0 && queue > 0 &&
+            static_cast<long>(level->getEnemies().size()) < level->getMaxActiveEnemies()) {
+            roomAfterLeaveFrame = frames;
+        }
         if (partnerLeftFrame >= 0 && spawnAfterLeaveFrame < 0 && queue < queueBefore) spawnAfterLeaveFrame = frames;
         playersBefore = players;
         queueBefore = queue;
@@ -454,12 +475,9 @@ json match(const std::vector<std::string>& args, const std::function<bool()>& st
                 stopped = true;
                 outcome = "stopped";
             }
+            if (stopped) holdStill(held.get());
             if (!outcome.empty()) {
-                // As the result screen that follows an ended stage: the battle stops, so the
-                // tanks' own timers send nothing more.
-                held->pauseGame();
-                // The player lets go too: an auto-played tank steers and fires on its own timers.
-                if (held->isAutoPlay()) held->toggleAutoPlay();
+                // An ended match falls quiet by itself; nothing here stops its tanks.
                 endedAtStep = stepped;
                 endedAt = std::chrono::steady_clock::now();
                 keys.liftAll();

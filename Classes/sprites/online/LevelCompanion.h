@@ -262,6 +262,10 @@ protected:
     void takeOverFrom(std::int32_t leaverId);
     // The end request unanswered for the time-out ends the level as requested.
     void watchEndEcho(float dt);
+    // The level's end, and once ended its field holds still: the tanks' AI and auto-play ticks,
+    // the bosses' volleys and the spawner run on timers of their own, outside the step, and an
+    // ended match must neither move, fire nor send.
+    void endMatch(bool pass);
     // While an ask is out: the next ask when it went unanswered, or the end of the match.
     void stepResync(float dt);
     void askForState();
