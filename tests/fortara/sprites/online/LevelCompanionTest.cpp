@@ -393,5 +393,21 @@ TEST_F(LevelCompanionTest, KillTalliesAreKeptPerSideAndAnUnknownKindReadsZero) {
     }
 }
 
+// The tank that scores a kill credits its side: the local tank's kills are this client's own.
+TEST_F(LevelCompanionTest, AKillIsCountedOnTheKillersSide) {
+    OpenCompanion* level = online(GameMode::Companion, true);
+    ASSERT_NE(level, nullptr);
+    level->putState(Level::Playing);
+    deliver(level, "cmd_player_spawn", playerSpawnParams(kPartner), kPartner);
+    Player* me = playerWithId(level, kMe);
+    Player* partner = playerWithId(level, kPartner);
+    ASSERT_TRUE(me && partner);
+    enemyOn(level, engine::Vec2(100, 300), 10901)->explode(me, false);
+    enemyOn(level, engine::Vec2(200, 300), 10902)->explode(partner, false);
+    enemyOn(level, engine::Vec2(300, 300), 10903)->explode(partner, false);
+    EXPECT_EQ(level->getNumberOfDefeatedEnemies(kBasicKind, false), 1);
+    EXPECT_EQ(level->getNumberOfDefeatedEnemies(kBasicKind, true), 2);
+}
+
 }  // namespace
 }  // namespace fortara::testing
