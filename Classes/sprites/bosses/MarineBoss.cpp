@@ -316,6 +316,11 @@ void MarineBoss::shootRocket(float) {
         return;
     }
     const Player* target = players[static_cast<std::size_t>(Utils::randomIndexPlayer(static_cast<int>(players.size())))];
+    // A tank off the field (dead, or the partner's waiting for its next spawn) is no target;
+    // the draw is made all the same, so later draws do not shift.
+    if (target == nullptr || target->getStateLive() != TankState::Alive) {
+        return;
+    }
     const engine::Vec2 position = target->getPosition();
     addRocket(position);
     if (isOnlineMaster()) {
