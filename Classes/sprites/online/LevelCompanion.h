@@ -230,6 +230,9 @@ protected:
     bool fromMatchUser(const std::string& command, std::int32_t sender);
     // A point on the field with a margin of one tank, each coordinate a finite Float.
     bool readPoint(CommandFields& fields, const char* xKey, const char* yKey, engine::Vec2& out) const;
+    // The same with its own margin past the field's edges.
+    bool readPoint(CommandFields& fields, const char* xKey, const char* yKey, engine::Vec2& out,
+                   float margin) const;
     // Every key the boss's own handler reads, with its type and range, for its kind and variant.
     bool checkBossUpdate(const Params& params, const BaseBoss& boss, CommandFields& fields) const;
     bool checkBossFire(const Params& params, const BaseBoss& boss, CommandFields& fields) const;

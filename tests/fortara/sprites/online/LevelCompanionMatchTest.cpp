@@ -10,6 +10,7 @@
 #include "fortara/sprites/battlefield/WarningLines.h"
 #include "fortara/sprites/bosses/BossFixture.h"
 #include "sprites/Bonus.h"
+#include "sprites/bosses/FactoryBoss.h"
 #include "sprites/bosses/MarineBoss.h"
 #include "sprites/tanks/BoomTank.h"
 
@@ -482,6 +483,79 @@ TEST_F(LevelCompanionMatchTest, TheBossTurnsItsTurretsOnlyForListsOfEqualLengthW
     BossManager::setCreatorForTesting(nullptr);
 }
 
+// What a master's boss sends in its ordinary run passes the other client's checks: the train
+// turns back by a negative speed, the helicopter comes in from beyond an edge. Figures far past
+// any run are still refused.
+TEST_F(LevelCompanionMatchTest, TheBossesOrdinaryMovesPassTheChecksAndPointsFarOffDoNot) {
+    fortara_test::addSolidFrame(TestBoss::kTurretFrame, 16, 24);
+    static BossType kind = BossType::Tank;
+    BossManager::setCreatorForTesting([](BossType, ClassicTMXMap*, Level* level, int index) {
+        return TestBoss::create(level, kind, index);
+    });
+    copyStage(5);
+    const auto train = [](int speed, float y) {
+        return object([=](Sfs2X::ISFSObject& p) {
+            p.PutInt("b8", BaseBoss::kBossId);
+            p.PutUtfString("f3", "f4");
+            p.PutFloat("b1", 300.f);
+            p.PutFloat("b2", y);
+            p.PutFloat("f1", 299.f);
+            p.PutFloat("f2", y);
+            p.PutFloat("b3", 301.f);
+            p.PutFloat("b4", y);
+            p.PutInt("d3", speed);
+        });
+    };
+    const auto helicopter = [](float y) {
+        return object([=](Sfs2X::ISFSObject& p) {
+            p.PutInt("b8", BaseBoss::kBossId);
+            p.PutFloat("b1", 200.f);
+            p.PutFloat("b2", y);
+            p.PutFloat("e1", 200.f);
+            p.PutFloat("e2", 150.f);
+        });
+    };
+    const float height = 416.f;
+    const struct {
+        const char* name;
+        BossType kind;
+        const char* command;
+        Params params;
+        const char* refusedKey;  // null: accepted
+    } cases[] = {
+        {"the train turning back", BossType::Train, "cmd_boss_update_position", train(-40, 200.f), nullptr},
+        {"the train at no speed past the tables", BossType::Train, "cmd_boss_update_position", train(-100000, 200.f),
+         "d3"},
+        {"the helicopter coming in above the field", BossType::Helicopter, "cmd_boss_update_position",
+         helicopter(height + 100.f), nullptr},
+        {"the helicopter coming in below it", BossType::Helicopter, "cmd_boss_update_position", helicopter(-100.f),
+         nullptr},
+        {"a helicopter a field away", BossType::Helicopter, "cmd_boss_update_position", helicopter(height * 2.f),
+         "b2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        kind = c.kind;
+        DataManager::getInstance().getGameInfo()->mode = GameMode::Companion;
+        DataManager::getInstance().master = false;
+        OpenCompanion* level = OpenCompanion::make(5, GameMode::Companion, hud_.get());
+        ASSERT_NE(level, nullptr);
+        scene_->addChild(level);
+        ASSERT_EQ(level->getBossManager()->getListBoss().size(), 1u);
+        WarningLines warnings;
+        deliver(level, c.command, c.params, kPartner);
+        if (c.refusedKey == nullptr) {
+            EXPECT_TRUE(warnings.lines.empty()) << warnings.lines.front();
+        } else {
+            ASSERT_EQ(warnings.lines.size(), 1u);
+            EXPECT_NE(warnings.lines[0].find(std::string("\"") + c.refusedKey + "\""), std::string::npos)
+                << warnings.lines[0];
+        }
+        level->removeFromParent();
+    }
+    BossManager::setCreatorForTesting(nullptr);
+}
+
 TEST_F(LevelCompanionMatchTest, TheFactorysKamikazeTankAndTheMarinesRocketGoByTheirVariantKeys) {
     const char* frames[] = {"boss-factory-hit-point-1.png",  "boss-factory-hit-point-2.png",
                             "boss-factory-hit-point-bg-1.png", "boss-factory-hit-point-bg-2.png",
@@ -566,6 +640,9 @@ TEST_F(LevelCompanionMatchTest, TheFactorysKamikazeTankAndTheMarinesRocketGoByTh
          kamikaze([](Sfs2X::ISFSObject& p) { p.PutFloat("b5", 1e30f); }), Effect::Nothing, "b5"},
         {"a kamikaze tank without speed", kFactoryStage, false, kPartner,
          kamikaze([](Sfs2X::ISFSObject& p) { p.PutInt("b3", 0); }), Effect::Nothing, "b3"},
+        {"a kamikaze tank at its full power", kFactoryStage, false, kPartner,
+         kamikaze([](Sfs2X::ISFSObject& p) { p.PutInt("f1", FactoryBoss::kBoomTankPower); }), Effect::Kamikaze,
+         nullptr},
         {"a kamikaze tank of negative damage", kFactoryStage, false, kPartner,
          kamikaze([](Sfs2X::ISFSObject& p) { p.PutInt("f1", -1); }), Effect::Nothing, "f1"},
         {"a boss bullet of a kind the tables lack", kFactoryStage, false, kPartner,
