@@ -212,6 +212,8 @@ void playStep(const ScriptStep& step, KeyboardPlay& keys) {
 
 // The commands a report lists: the last ones that came in.
 constexpr std::size_t kRecentCommands = 16;
+// The warning lines a report quotes: the first ones.
+constexpr std::size_t kReportedWarnings = 8;
 
 // The lobby's extension-response slot with the in-match commands noted before they go on to
 // the battle screen's handler that held the slot.
@@ -358,6 +360,7 @@ json match(const std::vector<std::string>& args, const std::function<bool()>& st
 
     android::ScopedLogCapture log(true);
     long warnings = 0;
+    std::vector<std::string> firstWarnings;  // the first few, for the report
     long frames = 0;        // frames of the battle, from the first its level is on the field
     long stepped = 0;       // every frame of the run
     long endedAtStep = -1;
@@ -397,6 +400,7 @@ json match(const std::vector<std::string>& args, const std::function<bool()>& st
         reply["userId"] = connector->myUserId;
         reply["master"] = fortara::DataManager::getInstance().master;
         reply["warnings"] = warnings;
+        reply["firstWarnings"] = firstWarnings;
         reply["recentCommands"] = *tap.recent;
         reply["eventsIn"] = eventsIn;
         reply["largestBacklog"] = largestBacklog;
@@ -433,7 +437,9 @@ json match(const std::vector<std::string>& args, const std::function<bool()>& st
         clock.advance(1.0 / 60.0);
         ++stepped;
         for (const android::LogEntry& entry : log.entries()) {
-            if (entry.priority >= ANDROID_LOG_WARN) ++warnings;
+            if (entry.priority < ANDROID_LOG_WARN) continue;
+            ++warnings;
+            if (firstWarnings.size() < kReportedWarnings) firstWarnings.push_back(entry.text);
         }
         log.clear();
 
