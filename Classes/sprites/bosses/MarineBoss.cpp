@@ -310,15 +310,9 @@ void MarineBoss::shootRocket(float) {
         isLevelPaused() || isOnlinePartner()) {
         return;
     }
-    const std::vector<Player*>& players = level_->getPlayers();
-    // The pick needs someone to aim at.
-    if (players.empty()) {
-        return;
-    }
-    const Player* target = players[static_cast<std::size_t>(Utils::randomIndexPlayer(static_cast<int>(players.size())))];
-    // A tank off the field (dead, or the partner's waiting for its next spawn) is no target;
-    // the draw is made all the same, so later draws do not shift.
-    if (target == nullptr || target->getStateLive() != TankState::Alive) {
+    // The pick needs someone on the field to aim at.
+    const Player* target = drawTargetPlayer();
+    if (target == nullptr) {
         return;
     }
     const engine::Vec2 position = target->getPosition();
