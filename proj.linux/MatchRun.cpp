@@ -220,12 +220,16 @@ constexpr std::size_t kReportedWarnings = 8;
 struct TrafficTap {
     fortara::SmartfoxLayer::ExtensionResponseCallback inner;
     std::shared_ptr<long> lastInMatch;  // the run's frame of the last in-match command
+    std::shared_ptr<std::chrono::steady_clock::time_point> lastInMatchAt;  // and its real time
     std::shared_ptr<long> now;
     std::shared_ptr<std::vector<std::string>> recent;  // the last commands, oldest first
     void operator()(fortara::SmartfoxLayer::Event event) const {
         if (event && event->Params()->Holds("cmd", Sfs2X::Core::EventParams::Kind::Text)) {
             const std::string name = event->Params()->GetString("cmd");
-            if (fortara::LevelCompanion::isInMatchCommand(name)) *lastInMatch = *now;
+            if (fortara::LevelCompanion::isInMatchCommand(name)) {
+                *lastInMatch = *now;
+                *lastInMatchAt = std::chrono::steady_clock::now();
+            }
             if (recent->size() >= kRecentCommands) recent->erase(recent->begin());
             recent->push_back(name);
         }
@@ -365,8 +369,8 @@ json match(const std::vector<std::string>& args, const std::function<bool()>& st
     long stepped = 0;       // every frame of the run
     long endedAtStep = -1;
     std::chrono::steady_clock::time_point endedAt;
-    TrafficTap tap{{}, std::make_shared<long>(0), std::make_shared<long>(0),
-                   std::make_shared<std::vector<std::string>>()};
+    TrafficTap tap{{}, std::make_shared<long>(0), std::make_shared<std::chrono::steady_clock::time_point>(),
+                   std::make_shared<long>(0), std::make_shared<std::vector<std::string>>()};
     // Server events waiting at the start of each battle frame: their sum and the most at once.
     long eventsIn = 0;
     long largestBacklog = 0;
@@ -488,11 +492,16 @@ json match(const std::vector<std::string>& args, const std::function<bool()>& st
                 endedAt = std::chrono::steady_clock::now();
                 keys.liftAll();
                 *tap.lastInMatch = stepped;
+                *tap.lastInMatchAt = endedAt;
             }
             continue;
         }
-        // Quiet: no in-match command for a second (keep-alives and lobby answers do not count).
-        if (stepped - *tap.lastInMatch >= MatchRun::kQuietFrames) break;
+        // Quiet: no in-match command for a second (keep-alives and lobby answers do not count),
+        // of game time and of real time: the partner's frames run on its own real clock.
+        if (stepped - *tap.lastInMatch >= MatchRun::kQuietFrames &&
+            std::chrono::steady_clock::now() - *tap.lastInMatchAt >= MatchRun::kQuietRealTime) {
+            break;
+        }
     }
     json reply = success();
     reply["outcome"] = outcome;

@@ -7,6 +7,7 @@
 // partner. Its answer is the report. Engine thread only.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -22,6 +23,9 @@ class MatchRun {
 public:
     // A second of quiet (no in-match command in) once the level has ended.
     static constexpr long kQuietFrames = 60;
+    // ... and as long in real time: paced games run apart by a partner's stall or a slower pace,
+    // and a simulated second at six times real time is a sixth of one.
+    static constexpr std::chrono::milliseconds kQuietRealTime{1000};
     // The longest match a peer plays: an hour of game.
     static constexpr long kMaxFrames = 216000;
     // Real seconds a peer waits for its match at the most.
