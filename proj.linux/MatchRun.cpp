@@ -509,10 +509,51 @@ json match(const std::vector<std::string>& args, const std::function<bool()>& st
     return finish(reply);
 }
 
+// After a match has answered: frames until a second of game and of real time passed with no
+// in-match command, then the record again. Once both partners have answered their match, each
+// holds still and the last of the other's messages are on their way: this record is final.
+json settle(const std::vector<std::string>& args, const std::function<bool()>& stepOne) {
+    if (!args.empty()) return failure("usage: settle");
+    fortara::SmartfoxLayer* lobby = fortara::SmartfoxLayer::getInstance();
+    fortara::Game* battle = runningBattle();
+    const TrafficTap* tap = lobby != nullptr ? lobby->getExtensionResponseCallback().target<TrafficTap>() : nullptr;
+    if (battle == nullptr || tap == nullptr) return failure("no match has been played here");
+    engine::RefPtr<fortara::Game> held(battle);
+    android::ScopedLogCapture log(true);
+    long warnings = 0;
+    std::vector<std::string> firstWarnings;
+    const auto begin = std::chrono::steady_clock::now();
+    const auto deadline = begin + MatchRun::kSettleLimit;
+    long stepped = 0;
+    *tap->lastInMatch = 0;
+    *tap->lastInMatchAt = begin;
+    while (stepped - *tap->lastInMatch < MatchRun::kQuietFrames ||
+           std::chrono::steady_clock::now() - *tap->lastInMatchAt < MatchRun::kQuietRealTime) {
+        if (std::chrono::steady_clock::now() > deadline) return failure("the partner's messages did not stop");
+        // A frame a millisecond at the most: the field holds still, only messages come in.
+        std::this_thread::sleep_until(begin + std::chrono::milliseconds(stepped));
+        *tap->now = stepped;
+        if (!stepOne()) return failure("the frame loop stopped");
+        ++stepped;
+        for (const android::LogEntry& entry : log.entries()) {
+            if (entry.priority < ANDROID_LOG_WARN) continue;
+            ++warnings;
+            if (firstWarnings.size() < kReportedWarnings) firstWarnings.push_back(entry.text);
+        }
+        log.clear();
+    }
+    json reply = success();
+    reply["warnings"] = warnings;
+    reply["firstWarnings"] = firstWarnings;
+    reply["record"] = held->save().dump();
+    return reply;
+}
+
 }  // namespace
 
 bool MatchRun::isMatchCommand(const std::string& command) {
-    return command == "join" || command == "game" || command == "compose" || command == "ready" || command == "match";
+    return command == "join" || command == "game" || command == "compose" || command == "ready" ||
+           command == "match" || command == "settle";
 }
 
 json MatchRun::run(const std::string& command, const std::vector<std::string>& args,
@@ -522,6 +563,7 @@ json MatchRun::run(const std::string& command, const std::vector<std::string>& a
     if (command == "compose") return compose(args);
     if (command == "ready") return ready(args);
     if (command == "match") return match(args, stepOne, keys, exitStatus);
+    if (command == "settle") return settle(args, stepOne);
     return failure("unknown command: " + command);
 }
 

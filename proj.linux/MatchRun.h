@@ -4,7 +4,8 @@
 // the pre-match room does, and steps frames of 1/60 s on a clock of its own, paced at a multiple
 // of real time, its tank on auto-play or following a script, until the level has ended (or the
 // stop frame came) and one simulated second passed without an in-match command from the
-// partner. Its answer is the report. Engine thread only.
+// partner. Its answer is the report. `settle`, once both partners have answered, waits for the
+// last of the partner's messages and answers the final record. Engine thread only.
 #pragma once
 
 #include <chrono>
@@ -26,6 +27,8 @@ public:
     // ... and as long in real time: paced games run apart by a partner's stall or a slower pace,
     // and a simulated second at six times real time is a sixth of one.
     static constexpr std::chrono::milliseconds kQuietRealTime{1000};
+    // A settle gives up when the partner's messages go on this long (real time).
+    static constexpr std::chrono::seconds kSettleLimit{60};
     // The longest match a peer plays: an hour of game.
     static constexpr long kMaxFrames = 216000;
     // Real seconds a peer waits for its match at the most.

@@ -236,6 +236,7 @@ void LevelCompanion::update(float dt) {
     if (state_ != Playing) {
         return;
     }
+    takePendingHits();
     duration_ += dt;
     for (std::size_t i = 0; i < players_.size(); ++i) {
         Player* player = players_[i];

@@ -15,6 +15,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "sprites/level/Level.h"
 #include "sprites/online/RefusalLog.h"
@@ -209,6 +210,19 @@ protected:
     void handleBulletHitWall(const Params& params, std::int32_t sender);
     void handleBulletHitPlayer(const Params& params, std::int32_t sender);
     void handleBulletHitEnemy(const Params& params, std::int32_t sender);
+    // The hit of a report on the enemy it names: taken now when the enemy is alive, kept for
+    // it while it is still coming onto the field (see pendingHits_).
+    struct EnemyHit {
+        std::int32_t enemyId = 0;
+        std::int32_t shooterId = 0;
+        bool enemySide = false;
+        int damage = 0;
+        bool impact = false;  // the report's bullet was here: the hit's damage counts
+        bool dead = false;
+    };
+    void takeEnemyHit(const EnemyHit& hit);
+    // The kept hits of enemies that have become alive since.
+    void takePendingHits();
     void handleBulletHitBullet(const Params& params, std::int32_t sender);
     void handlePlayerApplyBonus(const Params& params, std::int32_t sender);
     void handleEnemySpawnBonus(const Params& params, std::int32_t sender);
@@ -287,6 +301,11 @@ protected:
     bool suspended_ = false;
     std::map<std::int32_t, std::int32_t> myDefeatedEnemies_;
     std::map<std::int32_t, std::int32_t> partnerDefeatedEnemies_;
+    // Hits reported for an enemy this client still spawns (the spawn and the partner's first
+    // shot came in one batch): an enemy becomes alive at the next action update, and a hit
+    // before that would be lost, a kill leaving it alive here for good. Bounded.
+    std::vector<EnemyHit> pendingHits_;
+    static constexpr std::size_t kMaxPendingHits = 64;
     // Asks sent in this resync (0: none out), seconds since the last, and whether it was met.
     int asksSent_ = 0;
     float askSeconds_ = 0.f;

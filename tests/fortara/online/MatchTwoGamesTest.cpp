@@ -95,6 +95,17 @@ protected:
             EXPECT_TRUE(reports[i].value("ok", false)) << players[i]->label << ": " << shown.dump() << "\n"
                                                        << players[i]->log().substr(0, 3000);
         }
+        // Both hold still now; each hears the last of the other's messages, then gives its final
+        // record.
+        for (int i = 0; i < 2; ++i) {
+            if (!reports[i].value("ok", false)) continue;
+            const json settled = players[i]->okAnswer("settle");
+            if (settled.contains("record")) reports[i]["record"] = settled["record"];
+            reports[i]["warnings"] = reports[i].value("warnings", 0) + settled.value("warnings", 0);
+            for (const json& line : settled.value("firstWarnings", json::array())) {
+                reports[i]["firstWarnings"].push_back(line);
+            }
+        }
         return {reports[0], reports[1]};
     }
 

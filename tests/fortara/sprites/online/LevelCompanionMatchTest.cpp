@@ -704,6 +704,68 @@ TEST_F(LevelCompanionMatchTest, TheFactorysKamikazeTankAndTheMarinesRocketGoByTh
     }
 }
 
+// A spawn and the partner's first shots at the new enemy can come in one batch: the enemy
+// becomes alive only at the next action update, and its hits must not be lost meanwhile (a lost
+// kill left the enemy alive here for good).
+TEST_F(LevelCompanionMatchTest, HitsOnAnEnemyStillComingOntoTheFieldTakeEffectOnceItIsAlive) {
+    DataManager::getInstance().master = false;
+    OpenCompanion* level = online(GameMode::Companion, false);
+    ASSERT_NE(level, nullptr);
+    level->putState(Level::Playing);
+    deliver(level, "cmd_player_spawn", playerSpawnParams(kPartner), kPartner);
+    Player* partner = playerWithId(level, kPartner);
+    ASSERT_NE(partner, nullptr);
+    partner->setStateLive(TankState::Alive);
+    partner->setPosition(engine::Vec2(300, 300));
+    WarningLines warnings;
+    // One enemy shot dead, another hit once by a bullet of 1 that this client holds.
+    deliver(level, "cmd_spawn_enemy", spawnEnemyParams(kBasicKind, 16, 16, 1, 10801), kPartner);
+    deliver(level, "cmd_spawn_enemy", spawnEnemyParams(kBasicKind, 400, 16, 3, 10802), kPartner);
+    deliver(level, "cmd_player_fire", fire(kPartner, 10803), kPartner);
+    deliver(level, "cmd_bullet_enemy", hitEnemy(10803, kPartner, 10802, 1.f, false), kPartner);
+    deliver(level, "cmd_bullet_enemy", hitEnemy(10804, kPartner, 10801, 1.f, true), kPartner);
+    const engine::RefPtr<Enemy> killed(enemyWithId(level, 10801));
+    const engine::RefPtr<Enemy> hit(enemyWithId(level, 10802));
+    ASSERT_TRUE(killed && hit);
+    ASSERT_NE(killed->getStateLive(), TankState::Alive) << "still coming onto the field";
+    hit->setHealth(3);
+    const int health = hit->getHealth();
+    steps(level, 3);
+    EXPECT_EQ(killed->getStateLive(), TankState::Exploding);
+    EXPECT_EQ(level->getNumberOfDefeatedEnemies(kBasicKind, true), 1);
+    EXPECT_EQ(hit->getStateLive(), TankState::Alive);
+    EXPECT_EQ(hit->getHealth(), health - 1);
+    steps(level, 60);
+    EXPECT_EQ(hit->getHealth(), health - 1) << "taken once";
+    EXPECT_TRUE(warnings.lines.empty()) << warnings.lines.front();
+}
+
+// The shooter takes its own hit when it reports it; its echo comes back while the spent bullet
+// may still be listed, and must not take the hit again.
+TEST_F(LevelCompanionMatchTest, TheShootersOwnEchoOfAHitTakesNoSecondHit) {
+    OpenCompanion* level = online(GameMode::Companion, true);
+    ASSERT_NE(level, nullptr);
+    level->putState(Level::Playing);
+    Player* me = playerWithId(level, kMe);
+    ASSERT_NE(me, nullptr);
+    me->setStateLive(TankState::Alive);
+    Enemy* enemy = enemyOn(level, engine::Vec2(200, 300), 10810);
+    enemy->setHealth(3);
+    Bullet* bullet = me->addBullet(engine::Vec2(), Direction::Up, 1.f, 0.f, 10811);
+    ASSERT_NE(bullet, nullptr);
+    // As the shooter's bullet does on its hit: the hit taken, the bullet spent.
+    enemy->bulletImpact(false, 1, enemy, me);
+    bullet->destroy();
+    deliver(level, "cmd_bullet_enemy", hitEnemy(10811, kMe, 10810, 1.f, false), kMe);
+    EXPECT_EQ(enemy->getHealth(), 2);
+    EXPECT_EQ(enemy->getStateLive(), TankState::Alive);
+    // The partner's report of its own bullet's hit is taken.
+    deliver(level, "cmd_player_spawn", playerSpawnParams(kPartner), kPartner);
+    deliver(level, "cmd_player_fire", fire(kPartner, 10812), kPartner);
+    deliver(level, "cmd_bullet_enemy", hitEnemy(10812, kPartner, 10810, 1.f, false), kPartner);
+    EXPECT_EQ(enemy->getHealth(), 1);
+}
+
 TEST_F(LevelCompanionMatchTest, AHundredThousandBadMessagesInASecondWriteTenLines) {
     Field f = field(GameMode::PvP, false);
     ASSERT_NE(f.partner, nullptr);
