@@ -215,6 +215,24 @@ constexpr std::size_t kRecentCommands = 16;
 // The warning lines a report quotes: the first ones.
 constexpr std::size_t kReportedWarnings = 8;
 
+// The warning and error lines a run wrote, and the first few of them.
+struct WarningTally {
+    long count = 0;
+    std::vector<std::string> first;
+    void take(android::ScopedLogCapture& log) {
+        for (const android::LogEntry& entry : log.entries()) {
+            if (entry.priority < ANDROID_LOG_WARN) continue;
+            ++count;
+            if (first.size() < kReportedWarnings) first.push_back(entry.text);
+        }
+        log.clear();
+    }
+    void into(json& reply) const {
+        reply["warnings"] = count;
+        reply["firstWarnings"] = first;
+    }
+};
+
 // The lobby's extension-response slot with the in-match commands noted before they go on to
 // the battle screen's handler that held the slot.
 struct TrafficTap {
@@ -363,8 +381,7 @@ json match(const std::vector<std::string>& args, const std::function<bool()>& st
     if (options->start) lobby->requestGameStart();
 
     android::ScopedLogCapture log(true);
-    long warnings = 0;
-    std::vector<std::string> firstWarnings;  // the first few, for the report
+    WarningTally warnings;
     long frames = 0;        // frames of the battle, from the first its level is on the field
     long stepped = 0;       // every frame of the run
     long endedAtStep = -1;
@@ -403,8 +420,7 @@ json match(const std::vector<std::string>& args, const std::function<bool()>& st
         reply["levelState"] = held && held->getLevel() ? held->getLevel()->getState() : -1;
         reply["userId"] = connector->myUserId;
         reply["master"] = fortara::DataManager::getInstance().master;
-        reply["warnings"] = warnings;
-        reply["firstWarnings"] = firstWarnings;
+        warnings.into(reply);
         reply["recentCommands"] = *tap.recent;
         reply["eventsIn"] = eventsIn;
         reply["largestBacklog"] = largestBacklog;
@@ -440,12 +456,7 @@ json match(const std::vector<std::string>& args, const std::function<bool()>& st
         if (!stepOne()) return finish(failure("the frame loop stopped"));
         clock.advance(1.0 / 60.0);
         ++stepped;
-        for (const android::LogEntry& entry : log.entries()) {
-            if (entry.priority < ANDROID_LOG_WARN) continue;
-            ++warnings;
-            if (firstWarnings.size() < kReportedWarnings) firstWarnings.push_back(entry.text);
-        }
-        log.clear();
+        warnings.take(log);
 
         if (started && !battleOpened) {
             if (!openBattle(startParams, error)) return finish(failure(error));
@@ -520,8 +531,7 @@ json settle(const std::vector<std::string>& args, const std::function<bool()>& s
     if (battle == nullptr || tap == nullptr) return failure("no match has been played here");
     engine::RefPtr<fortara::Game> held(battle);
     android::ScopedLogCapture log(true);
-    long warnings = 0;
-    std::vector<std::string> firstWarnings;
+    WarningTally warnings;
     const auto begin = std::chrono::steady_clock::now();
     const auto deadline = begin + MatchRun::kSettleLimit;
     long stepped = 0;
@@ -535,16 +545,10 @@ json settle(const std::vector<std::string>& args, const std::function<bool()>& s
         *tap->now = stepped;
         if (!stepOne()) return failure("the frame loop stopped");
         ++stepped;
-        for (const android::LogEntry& entry : log.entries()) {
-            if (entry.priority < ANDROID_LOG_WARN) continue;
-            ++warnings;
-            if (firstWarnings.size() < kReportedWarnings) firstWarnings.push_back(entry.text);
-        }
-        log.clear();
+        warnings.take(log);
     }
     json reply = success();
-    reply["warnings"] = warnings;
-    reply["firstWarnings"] = firstWarnings;
+    warnings.into(reply);
     reply["record"] = held->save().dump();
     return reply;
 }

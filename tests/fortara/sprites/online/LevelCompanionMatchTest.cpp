@@ -123,6 +123,16 @@ public:
             p.PutBool("dead", dead);
         });
     }
+    // One warning line naming the refused key, or none when `refusedKey` is null.
+    static void expectRefused(const WarningLines& warnings, const char* refusedKey) {
+        if (refusedKey == nullptr) {
+            EXPECT_TRUE(warnings.lines.empty()) << warnings.lines.front();
+            return;
+        }
+        ASSERT_EQ(warnings.lines.size(), 1u);
+        EXPECT_NE(warnings.lines[0].find(std::string("\"") + refusedKey + "\""), std::string::npos)
+            << warnings.lines[0];
+    }
     static Params hitBullet(int first, int second) {
         return object([=](Sfs2X::ISFSObject& p) {
             p.PutInt("bullet_id_1", first);
@@ -544,13 +554,7 @@ TEST_F(LevelCompanionMatchTest, TheBossesOrdinaryMovesPassTheChecksAndPointsFarO
         ASSERT_EQ(level->getBossManager()->getListBoss().size(), 1u);
         WarningLines warnings;
         deliver(level, c.command, c.params, kPartner);
-        if (c.refusedKey == nullptr) {
-            EXPECT_TRUE(warnings.lines.empty()) << warnings.lines.front();
-        } else {
-            ASSERT_EQ(warnings.lines.size(), 1u);
-            EXPECT_NE(warnings.lines[0].find(std::string("\"") + c.refusedKey + "\""), std::string::npos)
-                << warnings.lines[0];
-        }
+        expectRefused(warnings, c.refusedKey);
         level->removeFromParent();
     }
     BossManager::setCreatorForTesting(nullptr);
@@ -693,13 +697,7 @@ TEST_F(LevelCompanionMatchTest, TheFactorysKamikazeTankAndTheMarinesRocketGoByTh
                                   marine->getRocketMarker()->getPosition() == engine::Vec2(150, 90);
             EXPECT_EQ(launched, c.effect == Effect::Rocket);
         }
-        if (c.refusedKey == nullptr) {
-            EXPECT_TRUE(warnings.lines.empty()) << warnings.lines.front();
-        } else {
-            ASSERT_EQ(warnings.lines.size(), 1u);
-            EXPECT_NE(warnings.lines[0].find(std::string("\"") + c.refusedKey + "\""), std::string::npos)
-                << warnings.lines[0];
-        }
+        expectRefused(warnings, c.refusedKey);
         level->removeFromParent();
     }
 }
