@@ -179,17 +179,10 @@ INSTANTIATE_TEST_SUITE_P(Stages, CoopTwoGamesTest, ::testing::Values(1, 7));
 
 class BossStageTwoGamesTest : public MatchTwoGamesTest, public ::testing::WithParamInterface<int> {};
 
-// One tank shoots, the master's on every other stage and the guest's on the rest: two owners
-// resolve their own bullets' hits, so two shots on one enemy within a message's trip may credit
-// the kill to each side (the protocol's way; a resync settles it). The boss's commands run
-// between both roles all the same.
 TEST_P(BossStageTwoGamesTest, BothSidesStoppedAtTheSameFrameHoldOneAgreedState) {
-    const int stage = GetParam();
-    ASSERT_NO_FATAL_FAILURE(seat(kCompanion, stage, true));
+    ASSERT_NO_FATAL_FAILURE(seat(kCompanion, GetParam(), true));
     const std::string stop = " stop=" + std::to_string(kBossFrames);
-    const bool masterShoots = stage % 10 == 5;
-    const auto [a, b] = play((masterShoots ? "auto " : "") + std::string("seed=21") + stop,
-                             (masterShoots ? "" : "auto ") + std::string("seed=22") + stop);
+    const auto [a, b] = play("auto seed=21" + stop, "auto seed=22" + stop);
     // A stage lost (or won) before the stop ends on both sides alike; else both stop at the frame.
     EXPECT_EQ(a.value("outcome", ""), b.value("outcome", ""));
     for (const json* report : {&a, &b}) {
