@@ -424,9 +424,9 @@ TEST_F(MarineBossTest, RocketAimsAtThePlayerPickedByChance) {
     }
 }
 
-// A tank off the field (dead, or the partner's waiting for its respawn) is no target; the pick
+// A dead tank (the partner's waits off the field for its respawn) is no target; the pick
 // is drawn all the same.
-TEST_F(MarineBossTest, NoRocketAtATankThatIsNotAlive) {
+TEST_F(MarineBossTest, NoRocketAtADeadTank) {
     listedPlayer({60, 100});
     listedPlayer({300, 100})->setStateLive(TankState::Dead);
     MarineBoss* boss = makeBoss();
