@@ -5,10 +5,13 @@
 // reports must hold one agreed state (tools/matchdigest).
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 
 #include "MatchDigest.h"
@@ -36,6 +39,10 @@ constexpr int kDuelSeconds = 180;
 constexpr int kCoopLimitFrames = 20 * 60 * 60;
 // Boss stages are played this long, then both stop at the same frame.
 constexpr int kBossFrames = 3 * 60 * 60;
+// The network gap: real seconds into the match (the battle has run some 20 s of game by then at
+// the pace), and its length.
+constexpr std::chrono::seconds kSecondsBeforeGap{5};
+constexpr double kGapSeconds = 2.0;
 // The leaver goes four seconds into the battle, just after the first enemies came, with more to come.
 constexpr int kLeaveFrame = 240;
 
@@ -79,10 +86,13 @@ protected:
     }
 
     // Both play with their options (A starts the match); the two reports.
-    std::pair<json, json> play(const std::string& aOptions, const std::string& bOptions) {
+    // `during` runs in the test while both play.
+    std::pair<json, json> play(const std::string& aOptions, const std::string& bOptions,
+                               const std::function<void()>& during = {}) {
         const std::string common = " pace=" + std::to_string(kPace) + " limit=" + std::to_string(kMatchLimitSeconds);
         EXPECT_TRUE(games_.b().host->write("match " + bOptions + common + "\n"));
         EXPECT_TRUE(games_.a().host->write("match start " + aOptions + common + "\n"));
+        if (during) during();
         json reports[2];
         TwoGames::Player* players[2] = {&games_.a(), &games_.b()};
         for (int i = 0; i < 2; ++i) {
@@ -217,6 +227,29 @@ TEST_P(BossStageTwoGamesTest, BothSidesStoppedAtTheSameFrameHoldOneAgreedState) 
 }
 
 INSTANTIATE_TEST_SUITE_P(Stages, BossStageTwoGamesTest, ::testing::Values(5, 10, 15, 20, 25));
+
+// A network gap mid-match: the server loses every message to B for two seconds (the session
+// stays), then tells B to resume; B pauses, asks, A answers with its state, B rebuilds its level
+// from it, and the match plays on to its end with one agreed state.
+TEST_F(MatchTwoGamesTest, AfterAGapTheResumedGameRebuildsFromItsPartnerAndTheMatchEndsAlike) {
+    ASSERT_NO_FATAL_FAILURE(seat(kCompanion, 1, true));
+    const auto b = games_.server().userByUid(games_.b().uid);
+    ASSERT_TRUE(b.has_value());
+    const auto [ra, rb] = play("auto seed=51", "auto seed=52", [&] {
+        // Some seconds of game into the battle, with enemies on the field.
+        std::this_thread::sleep_for(kSecondsBeforeGap);
+        EXPECT_TRUE(games_.server().dropDeliveries(b->id, kGapSeconds));
+        std::this_thread::sleep_for(std::chrono::duration<double>(kGapSeconds + 0.2));
+        EXPECT_TRUE(games_.server().sendCommand(b->id, "c_s_r"));
+    });
+    EXPECT_NE(ra.value("outcome", ""), "");
+    EXPECT_EQ(ra.value("outcome", ""), rb.value("outcome", ""));
+    EXPECT_NE(games_.b().log().find("====should resume game state"), std::string::npos) << "B asked";
+    EXPECT_EQ(games_.a().log().find("====should resume game state"), std::string::npos) << "A did not";
+    EXPECT_EQ(ra.value("warnings", -1), 0) << ra.value("firstWarnings", json()).dump();
+    EXPECT_EQ(rb.value("warnings", -1), 0) << rb.value("firstWarnings", json()).dump();
+    expectOneAgreedState(ra, rb);
+}
 
 class LeaverTwoGamesTest : public MatchTwoGamesTest, public ::testing::WithParamInterface<bool> {};
 
