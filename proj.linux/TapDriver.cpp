@@ -1,6 +1,10 @@
 #include "TapDriver.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <map>
+#include <vector>
 #include <fstream>
 #include <optional>
 #include <utility>
@@ -86,6 +90,49 @@ const char* phaseName(int phase) {
                                         "the invitation's answer", "the pre-match room", "the battle",
                                         "the result scene",   "the way back"};
     return names[phase];
+}
+
+// A figure the result scenes show: a number, a tally ("7/20"), a reward ("+2000$"), a time.
+bool isFigure(const std::string& text) {
+    bool digit = false;
+    for (char c : text) {
+        if (c >= '0' && c <= '9') {
+            digit = true;
+        } else if (c != '+' && c != '/' && c != '$' && c != ':' && c != ',' && c != '.') {
+            return false;
+        }
+    }
+    return digit;
+}
+
+// The figures on show by row (their height, to whole points), each row's left and right of the
+// screen's middle listed from the middle outwards: the result scenes put the player's column on
+// the left and the partner's on the right.
+json figureRows(const json& state) {
+    const double middle = state.value("design", json::object()).value("width", 0.0) / 2.0;
+    std::map<long, std::vector<std::pair<double, std::string>>> left;
+    std::map<long, std::vector<std::pair<double, std::string>>> right;
+    for (const json& node : state.value("nodes", json::array())) {
+        const std::string text = node.value("text", "");
+        if (!isFigure(text)) continue;
+        const double x = node.value("x", 0.0);
+        const long y = std::lround(node.value("y", 0.0));
+        if (x < middle) left[y].emplace_back(middle - x, text);
+        if (x > middle) right[y].emplace_back(x - middle, text);
+        left[y];
+        right[y];
+    }
+    json rows = json::array();
+    for (auto& [y, mine] : left) {
+        auto& theirs = right[y];
+        std::sort(mine.begin(), mine.end());
+        std::sort(theirs.begin(), theirs.end());
+        json row = {{"y", y}, {"left", json::array()}, {"right", json::array()}};
+        for (const auto& figure : mine) row["left"].push_back(figure.second);
+        for (const auto& figure : theirs) row["right"].push_back(figure.second);
+        rows.push_back(row);
+    }
+    return rows;
 }
 
 }  // namespace
@@ -190,10 +237,12 @@ TapDriver::Verdict TapDriver::look(long frame, const json& state) {
                         " attempts failed)");
         }
     }
-    const bool inBattle = screen == "GameLayer";
+    // The battle screen, or the instant app's, which starts the edition in its battle.
+    const bool inBattle = screen == "GameLayer" || screen == "InstantGameLayer";
     if (phase_ < Phase::Battle && inBattle) {
         enter(Phase::Battle, frame);
         coinsAtBattle_ = state.value("balances", json::object()).value("coins", 0.0);
+        dollarsAtBattle_ = state.value("balances", json::object()).value("dollars", 0.0);
         mode_ = state.value("battle", json::object()).value("mode", -1);
     }
 
@@ -286,8 +335,16 @@ TapDriver::Verdict TapDriver::look(long frame, const json& state) {
         if (inPhase > kBattleSeconds * kFramesPerSecond) return fail("the stage did not end");
         break;
     }
-    case Phase::Result:
-        if (frame - resultSince_ < kResultSettleFrames) break;
+    case Phase::Result: {
+        // The tally counts up: the report waits until its figures have held still a second
+        // (the scene moves on by itself a few seconds after its last figure shows).
+        const std::string figures = figureRows(state).dump();
+        if (figures != figures_) {
+            figures_ = figures;
+            figuresSince_ = frame;
+        }
+        const bool still = frame - figuresSince_ >= kFramesPerSecond && frame - resultSince_ >= kSettleFrames;
+        if (!still && frame - resultSince_ < kResultSettleFrames) break;
         if (report_.is_null()) {
             report_ = resultReport(state, frame);
             if (!writeReport(report_)) return fail("cannot write the report " + options_.report);
@@ -295,9 +352,10 @@ TapDriver::Verdict TapDriver::look(long frame, const json& state) {
             enter(Phase::Returning, frame);
         }
         break;
+    }
     case Phase::Returning:
         if (screen == "MenuLayer" || screen == "MapLayer") return Verdict::Done;
-        if (screen != "GameLayer" && top.empty() && settled && (lastTap_ < phaseSince_ || retap)) {
+        if (!inBattle && top.empty() && settled && (lastTap_ < phaseSince_ || retap)) {
             if (const auto back = topNode(state, "buttonBack")) tapNode(*back, frame);
         }
         if (inPhase > kStepSeconds * kFramesPerSecond) return fail("the result scene did not lead back");
@@ -316,7 +374,9 @@ json TapDriver::resultReport(const json& state, long frame) const {
         const std::string key = node.value("member", node.value("name", std::string()));
         if (!key.empty() && !texts.contains(key)) texts[key] = node["text"];
     }
-    const double coins = state.value("balances", json::object()).value("coins", 0.0);
+    const json balances = state.value("balances", json::object());
+    const double coins = balances.value("coins", 0.0);
+    const double dollars = balances.value("dollars", 0.0);
     ServerConnector* connector = ServerConnector::GetInstance();
     json report = {
         {"ok", true},
@@ -325,8 +385,9 @@ json TapDriver::resultReport(const json& state, long frame) const {
         {"userId", connector ? connector->myUserId : 0},
         {"master", fortara::DataManager::getInstance().master},
         {"record", battle_ ? battle_->save().dump() : std::string()},
-        {"result", {{"screen", state.value("screen", "")}, {"texts", texts}, {"lines", lines}, {"coins", coins},
-                    {"paid", coins - coinsAtBattle_}}},
+        {"result", {{"screen", state.value("screen", "")}, {"texts", texts}, {"lines", lines}, {"rows", figureRows(state)},
+                    {"coins", coins}, {"dollars", dollars},
+                    {"paid", {{"coins", coins - coinsAtBattle_}, {"dollars", dollars - dollarsAtBattle_}}}}},
         {"partnerLeft", partnerLeft_},
         {"partnerLeftFrame", partnerLeftFrame_},
         {"leaveToast", leaveToast_},

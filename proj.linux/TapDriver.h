@@ -34,8 +34,9 @@ public:
     static constexpr long kSettleFrames = 30;
     // The screens are read this often, in frames: a player's reaction time, and cheap.
     static constexpr long kLookEvery = 10;
-    // The result scene counts its payment up; the report waits until it has.
-    static constexpr long kResultSettleFrames = 180;
+    // The result scenes count their tallies up; the report waits until the figures hold still,
+    // and no longer than this (the companion result moves on by itself 4 s after its last).
+    static constexpr long kResultSettleFrames = 600;
     // A failed connection is retried by the game; after this many the server counts as down.
     static constexpr std::int32_t kUnreachableAttempts = 3;
 
@@ -77,6 +78,9 @@ private:
     long battleFrames_ = 0;
     long resultSince_ = -1;
     double coinsAtBattle_ = 0;
+    double dollarsAtBattle_ = 0;
+    std::string figures_;  // the result scene's figures last read, and since when
+    long figuresSince_ = 0;
     int mode_ = -1;
     bool partnerLeft_ = false;
     bool leaveToast_ = false;
