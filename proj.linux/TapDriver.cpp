@@ -42,6 +42,7 @@ constexpr const char* kAccept = "Accept";
 constexpr const char* kClaim = "Claim";
 constexpr const char* kInvite = "Invite";
 constexpr const char* kReady = "Ready";
+constexpr const char* kRevive = "Revive";
 
 std::string topDialog(const json& state) {
     const json dialogs = state.value("dialogs", json::array());
@@ -182,7 +183,10 @@ void TapDriver::keepBattle() {
     if (game != nullptr && game->getLevel() != nullptr && battle_.get() != game) battle_ = game;
     if (!battle_ || battle_.get() != game) return;
     fortara::Level* level = battle_->getLevel();
-    if (level == nullptr || !outcome_.empty()) return;
+    if (level == nullptr) return;
+    // A revive puts an ended stage back in play: its outcome is the next end's.
+    if (!outcome_.empty() && level->getState() != fortara::Level::Ended && phase_ == Phase::Battle) outcome_.clear();
+    if (!outcome_.empty()) return;
     if (options_.autoPlay && !battle_->isAutoPlay()) battle_->toggleAutoPlay();
     ++battleFrames_;
     if (battleFrames_ % kFramesPerSecond == 0) {
@@ -327,8 +331,13 @@ TapDriver::Verdict TapDriver::look(long frame, const json& state) {
             resultSince_ = frame;
             break;
         }
-        // An offer after a lost life (a revive) is declined, as a player who lets it run out.
-        if (inBattle && top.rfind("Revive", 0) == 0 && settled) backKey(frame);
+        // An offer after a lost life is declined, as a player who lets it run out; the instant
+        // app's, which only a revive closes, is taken.
+        if (inBattle && settled && top.rfind("Revive", 0) == 0) {
+            backKey(frame);
+        } else if (inBattle && settled && top == "InfoDialog") {
+            if (const auto revive = topNode(state, kRevive)) tapNode(*revive, frame);
+        }
         if (onlineRun && fortara::PopupManager::getInstance().getPopupText(fortara::LevelCompanion::kLeaveToastTag)) {
             leaveToast_ = true;
         }
@@ -356,7 +365,12 @@ TapDriver::Verdict TapDriver::look(long frame, const json& state) {
     case Phase::Returning:
         if (screen == "MenuLayer" || screen == "MapLayer") return Verdict::Done;
         if (!inBattle && top.empty() && settled && (lastTap_ < phaseSince_ || retap)) {
-            if (const auto back = topNode(state, "buttonBack")) tapNode(*back, frame);
+            // Back to the menu; the instant app's result has no back, its continue leads to the map.
+            if (const auto back = topNode(state, "buttonBack")) {
+                tapNode(*back, frame);
+            } else if (const auto next = topNode(state, "buttonContinue")) {
+                tapNode(*next, frame);
+            }
         }
         if (inPhase > kStepSeconds * kFramesPerSecond) return fail("the result scene did not lead back");
         break;

@@ -30,6 +30,9 @@ namespace {
 constexpr int kFramesToMenu = 600;
 // Generous for a sanitized build on a busy machine; a hang still ends the test.
 constexpr auto kTimeLimit = std::chrono::seconds(240);
+// A stage played to its end by auto-play: minutes of game (the instant app's, revived until it
+// is won), a few times faster than real time in a sanitized build.
+constexpr auto kStageTimeLimit = std::chrono::seconds(720);
 
 struct HostRun {
     int exitCode = -1;
@@ -39,7 +42,7 @@ struct HostRun {
 // Runs the host with the arguments and extra environment, waiting at most the time limit;
 // its standard output and error go to `logFile` when one is named.
 HostRun runHost(const std::vector<std::string>& args, const std::map<std::string, std::string>& env = {},
-                const std::string& logFile = {}) {
+                const std::string& logFile = {}, std::chrono::seconds limit = kTimeLimit) {
     HostRun run;
     const pid_t child = fork();
     if (child == 0) {
@@ -54,7 +57,7 @@ HostRun runHost(const std::vector<std::string>& args, const std::map<std::string
         execv(program.c_str(), argv.data());
         _exit(127);
     }
-    const auto deadline = std::chrono::steady_clock::now() + kTimeLimit;
+    const auto deadline = std::chrono::steady_clock::now() + limit;
     int status = 0;
     while (waitpid(child, &status, WNOHANG) == 0) {
         if (std::chrono::steady_clock::now() > deadline) {
@@ -296,7 +299,7 @@ TEST_F(HostTest, TheDriverPlaysACampaignStageFromTheLaunchToItsResultAndBack) {
         const std::string log = path(edition + ".log");
         const HostRun run = runHost({"--headless", "--mute", "--autoplay", "--speed", "0", "--match-report", report,
                                      "--data", path(edition), "--device-profile", path(edition + ".json")},
-                                    {}, log);
+                                    {}, log, kStageTimeLimit);
         std::ifstream logIn(log);
         const std::string text(std::istreambuf_iterator<char>(logIn), {});
         ASSERT_FALSE(run.timedOut);
@@ -311,8 +314,7 @@ TEST_F(HostTest, TheDriverPlaysACampaignStageFromTheLaunchToItsResultAndBack) {
         EXPECT_EQ(result["result"].value("screen", ""), "ResultLayer");
         const nlohmann::json record = nlohmann::json::parse(result.value("record", ""), nullptr, false);
         EXPECT_TRUE(record.is_object() && record.contains("level")) << result.value("record", "");
-        EXPECT_NE(text.find(edition == "full" ? "driver: at the way back" : "driver: at the result scene"),
-                  std::string::npos);
+        EXPECT_NE(text.find("driver: at the way back"), std::string::npos);
         std::istringstream lines(text);
         for (std::string line; std::getline(lines, line);) {
             EXPECT_FALSE(line.rfind("E/", 0) == 0 || line.rfind("F/", 0) == 0) << line;
