@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <map>
-#include <vector>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "SceneProbe.h"
 #include "engine/director/Director.h"
@@ -185,7 +185,7 @@ void TapDriver::keepBattle() {
     fortara::Level* level = battle_->getLevel();
     if (level == nullptr) return;
     // A revive puts an ended stage back in play: its outcome is the next end's.
-    if (!outcome_.empty() && level->getState() != fortara::Level::Ended && phase_ == Phase::Battle) outcome_.clear();
+    if (!outcome_.empty() && level->getState() == fortara::Level::Playing && phase_ == Phase::Battle) outcome_.clear();
     if (!outcome_.empty()) return;
     if (options_.autoPlay && !battle_->isAutoPlay()) battle_->toggleAutoPlay();
     ++battleFrames_;
