@@ -184,9 +184,15 @@ void TapDriver::keepBattle() {
     if (!battle_ || battle_.get() != game) return;
     fortara::Level* level = battle_->getLevel();
     if (level == nullptr) return;
-    // A revive puts an ended stage back in play: its outcome is the next end's.
-    if (!outcome_.empty() && level->getState() == fortara::Level::Playing && phase_ == Phase::Battle) outcome_.clear();
-    if (!outcome_.empty()) return;
+    // The outcome is the last end's: a revive puts an ended stage back in play.
+    const bool ended = level->getState() == fortara::Level::Ended;
+    if (ended && !ended_) {
+        outcome_ = level->getDone() ? "won" : "lost";
+        std::fprintf(stderr, "driver: the stage ended, %s, after %ld battle frames\n", outcome_.c_str(),
+                     battleFrames_);
+    }
+    ended_ = ended;
+    if (level->getState() != fortara::Level::Playing) return;
     if (options_.autoPlay && !battle_->isAutoPlay()) battle_->toggleAutoPlay();
     ++battleFrames_;
     if (battleFrames_ % kFramesPerSecond == 0) {
@@ -200,11 +206,6 @@ void TapDriver::keepBattle() {
         std::fprintf(stderr, "driver: the partner left at battle frame %ld\n", battleFrames_);
     }
     playersBefore_ = players;
-    if (level->getState() == fortara::Level::Ended) {
-        outcome_ = level->getDone() ? "won" : "lost";
-        std::fprintf(stderr, "driver: the stage ended, %s, after %ld battle frames\n", outcome_.c_str(),
-                     battleFrames_);
-    }
 }
 
 TapDriver::Verdict TapDriver::afterFrame(long frame) {

@@ -75,6 +75,7 @@ private:
 
     engine::RefPtr<fortara::Game> battle_;
     std::string outcome_;
+    bool ended_ = false;  // the level was ended at the last frame
     long battleFrames_ = 0;
     long resultSince_ = -1;
     double coinsAtBattle_ = 0;
