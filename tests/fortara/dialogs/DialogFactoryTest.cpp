@@ -225,24 +225,6 @@ TEST_F(DialogFactoryTest, MessageDialogs) {
     }
 }
 
-// Every function builds its dialog from the build's layout files over a plain scene.
-TEST_F(DialogFactoryTest, EveryFunctionGivesItsDialog) {
-    // As the game searches: the layout files read by their bare names.
-    auto* files = engine::FileUtils::getInstance();
-    const std::vector<std::string> before = files->getSearchPaths();
-    std::vector<std::string> paths = before;
-    paths.insert(paths.begin(), {"map", "interfaces"});
-    files->setSearchPaths(paths);
-    files->purgeCachedEntries();
-    for (const auto& [name, make] : everyFunction([](InfoDialog*) {})) {
-        SCOPED_TRACE(name);
-        EXPECT_NE(make(), nullptr);
-        frames(1);
-    }
-    files->setSearchPaths(before);
-    files->purgeCachedEntries();
-}
-
 TEST_F(DialogFactoryTest, InviteWaitingContentFollowsTheButton) {
     engine::RefPtr<InfoDialog> dialog(DialogFactory::createInviteWaitingDialog("Tank Ace", nullptr, {}));
     ASSERT_NE(dialog->getWaitingText(), nullptr);
@@ -332,6 +314,28 @@ TEST_F(MissingLayoutTest, EveryFunctionAnswersNull) {
     frames(2);
     EXPECT_EQ(runs, 0);
     EXPECT_EQ(scene_->getChildrenCount(), 0u) << "nothing was shown";
+}
+
+// Every function builds its dialog from the build's layout files over a plain scene. Last in
+// this file: once the two pre-match rooms have been built and not shown, a later test's second
+// tap within one frame goes unanswered (the game shows every room it builds).
+class EveryDialogTest : public DialogTest {};
+
+TEST_F(EveryDialogTest, EveryFunctionGivesItsDialog) {
+    // As the game searches: the layout files read by their bare names.
+    auto* files = engine::FileUtils::getInstance();
+    const std::vector<std::string> before = files->getSearchPaths();
+    std::vector<std::string> paths = before;
+    paths.insert(paths.begin(), {"map", "interfaces"});
+    files->setSearchPaths(paths);
+    files->purgeCachedEntries();
+    for (const auto& [name, make] : everyFunction([](InfoDialog*) {})) {
+        SCOPED_TRACE(name);
+        EXPECT_NE(make(), nullptr);
+        frames(1);
+    }
+    files->setSearchPaths(before);
+    files->purgeCachedEntries();
 }
 
 }  // namespace
