@@ -178,7 +178,7 @@ void TapDriver::backKey(long frame) {
 
 // Every frame of the battle: the field held (its record is read after the battle scene has
 // gone under the result scene), auto-play on, the outcome and the partner's leaving noted.
-void TapDriver::keepBattle() {
+void TapDriver::keepBattle(long frame) {
     fortara::Game* game = runningBattle();
     if (game != nullptr && game->getLevel() != nullptr && battle_.get() != game) battle_ = game;
     if (!battle_ || battle_.get() != game) return;
@@ -187,12 +187,14 @@ void TapDriver::keepBattle() {
     // The outcome is the last end's: a revive puts an ended stage back in play.
     const bool ended = level->getState() == fortara::Level::Ended;
     if (ended && !ended_) {
+        endedAt_ = frame;
         outcome_ = level->getDone() ? "won" : "lost";
         std::fprintf(stderr, "driver: the stage ended, %s, after %ld battle frames\n", outcome_.c_str(),
                      battleFrames_);
     }
     ended_ = ended;
     if (level->getState() != fortara::Level::Playing) return;
+    endedAt_ = -1;
     if (options_.autoPlay && !battle_->isAutoPlay()) battle_->toggleAutoPlay();
     ++battleFrames_;
     if (battleFrames_ % kFramesPerSecond == 0) {
@@ -217,7 +219,7 @@ TapDriver::Verdict TapDriver::afterFrame(long frame) {
         }
         return Verdict::Running;
     }
-    if (phase_ == Phase::Battle || phase_ == Phase::Result) keepBattle();
+    if (phase_ == Phase::Battle || phase_ == Phase::Result) keepBattle(frame);
     if (frame % kLookEvery != 0) return Verdict::Running;
     return look(frame, describeState());
 }
@@ -341,6 +343,9 @@ TapDriver::Verdict TapDriver::look(long frame, const json& state) {
         }
         if (onlineRun && fortara::PopupManager::getInstance().getPopupText(fortara::LevelCompanion::kLeaveToastTag)) {
             leaveToast_ = true;
+        }
+        if (phase_ == Phase::Battle && endedAt_ >= 0 && frame - endedAt_ > kStepSeconds * kFramesPerSecond) {
+            return fail("no result scene followed the stage's end (" + outcome_ + ")");
         }
         if (inPhase > kBattleSeconds * kFramesPerSecond) return fail("the stage did not end");
         break;

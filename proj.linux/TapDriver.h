@@ -58,7 +58,7 @@ private:
     // A tap at the node's centre, as a finger would.
     void tapNode(const nlohmann::json& node, long frame);
     void backKey(long frame);
-    void keepBattle();
+    void keepBattle(long frame);
     void enter(Phase phase, long frame);
     bool writeReport(const nlohmann::json& report) const;
     nlohmann::json resultReport(const nlohmann::json& state, long frame) const;
@@ -76,6 +76,7 @@ private:
     engine::RefPtr<fortara::Game> battle_;
     std::string outcome_;
     bool ended_ = false;  // the level was ended at the last frame
+    long endedAt_ = -1;   // the frame of its last end, -1 while it plays
     long battleFrames_ = 0;
     long resultSince_ = -1;
     double coinsAtBattle_ = 0;
