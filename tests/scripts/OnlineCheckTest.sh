@@ -46,7 +46,7 @@ chmod +x "$fake/proj.linux/fortara" "$fake/platform/gameserver/fortara-gameserve
 
 failures=0
 while IFS='|' read -r case status words; do
-  out="$(FAKE_CASE="$case" "$source_dir/scripts/online-check" --build "$fake" --limit 30 2>&1)" && got=0 || got=$?
+  out="$(FAKE_CASE="$case" TMPDIR="$fake" "$source_dir/scripts/online-check" --build "$fake" --limit 30 2>&1)" && got=0 || got=$?
   if [ "$got" -ne "$status" ] || ! grep -qF -- "$words" <<< "$out"; then
     echo "case $case: status $got (want $status), output:" >&2
     echo "$out" >&2
