@@ -17,7 +17,7 @@
 #include <thread>
 
 #include "SceneProbe.h"
-#include "engine/base/Clock.h"
+#include "SteppedClock.h"
 #include "engine/base/Random.h"
 #include "engine/base/RefPtr.h"
 #include "engine/director/Director.h"
@@ -70,36 +70,6 @@ std::optional<std::vector<std::int32_t>> intList(const std::string& text) {
     }
     return out;
 }
-
-// The match's time: the real clock at its start, then 1/60 s a stepped frame, so fire intervals
-// and the in-match "delta_time" follow game time however fast the frames run.
-class MatchClock final : public engine::Clock {
-public:
-    MatchClock(const engine::Clock& from, std::uint32_t seed)
-        : monotonic_(from.monotonicSeconds()), wallMicros_(from.wallClockMicros()), seed_(seed) {}
-    double monotonicSeconds() const override { return monotonic_; }
-    std::int64_t wallClockMicros() const override { return wallMicros_; }
-    engine::LocalDate localDate() const override { return engine::dateFromEpochSeconds(wallMicros_ / 1000000); }
-    std::uint32_t randomDeviceSeed() override { return seed_; }
-    void advance(double seconds) {
-        monotonic_ += seconds;
-        wallMicros_ += static_cast<std::int64_t>(std::llround(seconds * 1e6));
-    }
-
-private:
-    double monotonic_;
-    std::int64_t wallMicros_;
-    std::uint32_t seed_;
-};
-
-// The clock installed for the match, the earlier one put back however the match ends.
-class ClockScope {
-public:
-    explicit ClockScope(engine::Clock* clock) { engine::Clock::install(clock); }
-    ~ClockScope() { engine::Clock::install(nullptr); }
-    ClockScope(const ClockScope&) = delete;
-    ClockScope& operator=(const ClockScope&) = delete;
-};
 
 struct MatchOptions {
     bool start = false;
@@ -283,15 +253,6 @@ void holdStill(fortara::Game* battle) {
     }
 }
 
-fortara::Game* runningBattle() {
-    fortara::GameLayer* battle = nullptr;
-    forEachShownNode([&](engine::Node* node) {
-        battle = dynamic_cast<fortara::GameLayer*>(node);
-        return battle == nullptr;
-    });
-    return battle != nullptr ? battle->getGameWidget() : nullptr;
-}
-
 // The duel's result scene shown and set up, or null.
 fortara::ResultPvPLayer* shownDuelResult() {
     fortara::ResultPvPLayer* result = nullptr;
@@ -397,8 +358,8 @@ json match(const std::vector<std::string>& args, const std::function<bool()>& st
     ServerConnector* connector = ServerConnector::GetInstance();
     if (lobby == nullptr || connector == nullptr || !connector->loggedIn) return failure("not logged in to the zone");
 
-    MatchClock clock(engine::Clock::get(), options->seed);
-    ClockScope installed(&clock);
+    SteppedClock clock(engine::Clock::get(), options->seed);
+    SteppedClock::Scope installed(clock);
     engine::seedRandom(options->seed);
     std::srand(options->seed);
     fortara::LevelRandom::reseedFromClock();
