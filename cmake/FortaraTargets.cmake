@@ -36,7 +36,7 @@ endfunction()
 
 # fortara_test(NAME SOURCES ... LIBS ... [ENV ...]): one GoogleTest binary, registered test by test.
 function(fortara_test name)
-    cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;ENV" ${ARGN})
+    cmake_parse_arguments(ARG "" "TIMEOUT;PROCESSORS" "SOURCES;LIBS;ENV;LABELS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock fortara_warnings)
     target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/tests")
@@ -48,10 +48,20 @@ function(fortara_test name)
     if(FORTARA_SANITIZE AND NOT env MATCHES "ASAN_OPTIONS=")
         list(APPEND env "ASAN_OPTIONS=intercept_tls_get_addr=0")
     endif()
-    # TIMEOUT: each test's limit in seconds, for tests that run longer than CTest's default.
+    # TIMEOUT: each test's limit in seconds, for tests that run longer than CTest's default;
+    # LABELS: CTest labels, so a slow set can be picked (ctest -L) or left out (ctest -LE);
+    # PROCESSORS: the cores each test keeps busy (tests that run programs of their own), so a
+    # parallel CTest starts fewer of them at once.
+    # (ENVIRONMENT stays one quoted argument: its entries are a list of their own.)
+    set(more "")
     if(ARG_TIMEOUT)
-        gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "${env}" TIMEOUT ${ARG_TIMEOUT})
-    else()
-        gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "${env}")
+        list(APPEND more TIMEOUT ${ARG_TIMEOUT})
     endif()
+    if(ARG_LABELS)
+        list(APPEND more LABELS ${ARG_LABELS})
+    endif()
+    if(ARG_PROCESSORS)
+        list(APPEND more PROCESSORS ${ARG_PROCESSORS})
+    endif()
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "${env}" ${more})
 endfunction()

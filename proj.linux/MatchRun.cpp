@@ -19,6 +19,7 @@
 #include "SceneProbe.h"
 #include "dialogs/StageStartCompanionDialog.h"
 #include "engine/base/Clock.h"
+#include "SteppedClock.h"
 #include "engine/base/Random.h"
 #include "engine/base/RefPtr.h"
 #include "engine/director/Director.h"
@@ -76,36 +77,6 @@ std::optional<std::vector<std::int32_t>> intList(const std::string& text) {
     }
     return out;
 }
-
-// The match's time: the real clock at its start, then 1/60 s a stepped frame, so fire intervals
-// and the in-match "delta_time" follow game time however fast the frames run.
-class MatchClock final : public engine::Clock {
-public:
-    MatchClock(const engine::Clock& from, std::uint32_t seed)
-        : monotonic_(from.monotonicSeconds()), wallMicros_(from.wallClockMicros()), seed_(seed) {}
-    double monotonicSeconds() const override { return monotonic_; }
-    std::int64_t wallClockMicros() const override { return wallMicros_; }
-    engine::LocalDate localDate() const override { return engine::dateFromEpochSeconds(wallMicros_ / 1000000); }
-    std::uint32_t randomDeviceSeed() override { return seed_; }
-    void advance(double seconds) {
-        monotonic_ += seconds;
-        wallMicros_ += static_cast<std::int64_t>(std::llround(seconds * 1e6));
-    }
-
-private:
-    double monotonic_;
-    std::int64_t wallMicros_;
-    std::uint32_t seed_;
-};
-
-// The clock installed for the match, the earlier one put back however the match ends.
-class ClockScope {
-public:
-    explicit ClockScope(engine::Clock* clock) { engine::Clock::install(clock); }
-    ~ClockScope() { engine::Clock::install(nullptr); }
-    ClockScope(const ClockScope&) = delete;
-    ClockScope& operator=(const ClockScope&) = delete;
-};
 
 struct MatchOptions {
     bool start = false;
@@ -230,18 +201,42 @@ constexpr long kReadDelayFrames = 120;
 
 // The commands a report lists: the last ones that came in.
 constexpr std::size_t kRecentCommands = 16;
+// The warning lines a report quotes: the first ones.
+constexpr std::size_t kReportedWarnings = 8;
+
+// The warning and error lines a run wrote, and the first few of them.
+struct WarningTally {
+    long count = 0;
+    std::vector<std::string> first;
+    void take(android::ScopedLogCapture& log) {
+        for (const android::LogEntry& entry : log.entries()) {
+            if (entry.priority < ANDROID_LOG_WARN) continue;
+            ++count;
+            if (first.size() < kReportedWarnings) first.push_back(entry.text);
+        }
+        log.clear();
+    }
+    void into(json& reply) const {
+        reply["warnings"] = count;
+        reply["firstWarnings"] = first;
+    }
+};
 
 // The lobby's extension-response slot with the in-match commands noted before they go on to
 // the battle screen's handler that held the slot.
 struct TrafficTap {
     fortara::SmartfoxLayer::ExtensionResponseCallback inner;
     std::shared_ptr<long> lastInMatch;  // the run's frame of the last in-match command
+    std::shared_ptr<std::chrono::steady_clock::time_point> lastInMatchAt;  // and its real time
     std::shared_ptr<long> now;
     std::shared_ptr<std::vector<std::string>> recent;  // the last commands, oldest first
     void operator()(fortara::SmartfoxLayer::Event event) const {
         if (event && event->Params()->Holds("cmd", Sfs2X::Core::EventParams::Kind::Text)) {
             const std::string name = event->Params()->GetString("cmd");
-            if (fortara::LevelCompanion::isInMatchCommand(name)) *lastInMatch = *now;
+            if (fortara::LevelCompanion::isInMatchCommand(name)) {
+                *lastInMatch = *now;
+                *lastInMatchAt = std::chrono::steady_clock::now();
+            }
             if (recent->size() >= kRecentCommands) recent->erase(recent->begin());
             recent->push_back(name);
         }
@@ -311,13 +306,18 @@ json companionResultShown(fortara::ResultCompanionLayer* layer, bool bossRow) {
     return shown;
 }
 
-fortara::Game* runningBattle() {
-    fortara::GameLayer* battle = nullptr;
-    forEachShownNode([&](engine::Node* node) {
-        battle = dynamic_cast<fortara::GameLayer*>(node);
-        return battle == nullptr;
-    });
-    return battle != nullptr ? battle->getGameWidget() : nullptr;
+// The battle held still at the stop frame: its step paused, and every timer and action of its
+// nodes (the tanks' AI and auto-play ticks, the bosses' volleys, the spawner), as a scene pushed
+// over it would, while the partner's messages still reach it.
+void holdStill(fortara::Game* battle) {
+    battle->pauseGame();
+    std::vector<engine::Node*> pending{battle};
+    while (!pending.empty()) {
+        engine::Node* node = pending.back();
+        pending.pop_back();
+        node->pause();
+        pending.insert(pending.end(), node->getChildren().begin(), node->getChildren().end());
+    }
 }
 
 // The duel's result scene shown and set up, or null.
@@ -429,8 +429,8 @@ json match(const std::vector<std::string>& args, const std::function<bool()>& st
     ServerConnector* connector = ServerConnector::GetInstance();
     if (lobby == nullptr || connector == nullptr || !connector->loggedIn) return failure("not logged in to the zone");
 
-    MatchClock clock(engine::Clock::get(), options->seed);
-    ClockScope installed(&clock);
+    SteppedClock clock(engine::Clock::get(), options->seed);
+    SteppedClock::Scope installed(clock);
     engine::seedRandom(options->seed);
     std::srand(options->seed);
     fortara::LevelRandom::reseedFromClock();
@@ -444,13 +444,13 @@ json match(const std::vector<std::string>& args, const std::function<bool()>& st
     if (options->start) lobby->requestGameStart();
 
     android::ScopedLogCapture log(true);
-    long warnings = 0;
+    WarningTally warnings;
     long frames = 0;        // frames of the battle, from the first its level is on the field
     long stepped = 0;       // every frame of the run
     long endedAtStep = -1;
     std::chrono::steady_clock::time_point endedAt;
-    TrafficTap tap{{}, std::make_shared<long>(0), std::make_shared<long>(0),
-                   std::make_shared<std::vector<std::string>>()};
+    TrafficTap tap{{}, std::make_shared<long>(0), std::make_shared<std::chrono::steady_clock::time_point>(),
+                   std::make_shared<long>(0), std::make_shared<std::vector<std::string>>()};
     // Server events waiting at the start of each battle frame: their sum and the most at once.
     long eventsIn = 0;
     long largestBacklog = 0;
@@ -460,6 +460,8 @@ json match(const std::vector<std::string>& args, const std::function<bool()>& st
     // after it at which an enemy came onto the field (-1: none).
     long partnerLeftFrame = -1;
     long spawnAfterLeaveFrame = -1;
+    // From the leave on, the first frame the field had room for an enemy with more queued.
+    long roomAfterLeaveFrame = -1;
     std::size_t playersBefore = 0;
     std::size_t queueBefore = 0;
     engine::RefPtr<fortara::Game> held;
@@ -496,12 +498,13 @@ json match(const std::vector<std::string>& args, const std::function<bool()>& st
         reply["levelState"] = held && held->getLevel() ? held->getLevel()->getState() : -1;
         reply["userId"] = connector->myUserId;
         reply["master"] = fortara::DataManager::getInstance().master;
-        reply["warnings"] = warnings;
+        warnings.into(reply);
         reply["recentCommands"] = *tap.recent;
         reply["eventsIn"] = eventsIn;
         reply["largestBacklog"] = largestBacklog;
         reply["partnerLeftFrame"] = partnerLeftFrame;
         reply["spawnAfterLeaveFrame"] = spawnAfterLeaveFrame;
+        reply["roomAfterLeaveFrame"] = roomAfterLeaveFrame;
         reply["result"] = resultReport;
         reply["walletChange"] = endedAtStep < 0 ? 0 : walletCoins() - coinsAtEnd;
         reply["leaveToast"] =
@@ -542,14 +545,14 @@ json match(const std::vector<std::string>& args, const std::function<bool()>& st
         if (!stepOne()) return finish(failure("the frame loop stopped"));
         clock.advance(1.0 / 60.0);
         ++stepped;
-        for (const android::LogEntry& entry : log.entries()) {
-            if (entry.priority >= ANDROID_LOG_WARN) ++warnings;
-            if (options->restart && !outcome.empty() && entry.priority >= ANDROID_LOG_INFO) {
+        if (options->restart && !outcome.empty()) {
+            for (const android::LogEntry& entry : log.entries()) {
+                if (entry.priority < ANDROID_LOG_INFO) continue;
                 if (afterEnd.size() >= kRecentCommands * 2) afterEnd.erase(afterEnd.begin());
                 afterEnd.push_back(entry.text.substr(0, 200));
             }
         }
-        log.clear();
+        warnings.take(log);
 
         if (started && !battleOpened) {
             if (!openBattle(startParams, error)) return finish(failure(error));
@@ -566,6 +569,10 @@ json match(const std::vector<std::string>& args, const std::function<bool()>& st
         const std::size_t players = level->getPlayers().size();
         const std::size_t queue = level->getNumberOfEnemiesLeft();
         if (partnerLeftFrame < 0 && players < playersBefore) partnerLeftFrame = frames;
+        if (partnerLeftFrame >= 0 && roomAfterLeaveFrame < 0 && queue > 0 &&
+            static_cast<long>(level->getEnemies().size()) < level->getMaxActiveEnemies()) {
+            roomAfterLeaveFrame = frames;
+        }
         if (partnerLeftFrame >= 0 && spawnAfterLeaveFrame < 0 && queue < queueBefore) spawnAfterLeaveFrame = frames;
         playersBefore = players;
         queueBefore = queue;
@@ -585,15 +592,10 @@ json match(const std::vector<std::string>& args, const std::function<bool()>& st
                 stopped = true;
                 outcome = "stopped";
             }
+            if (stopped) holdStill(held.get());
             if (!outcome.empty()) {
-                // As the result screen that follows an ended stage: the battle stops, so the
-                // tanks' own timers send nothing more. A duel's battle scene does it itself: its
-                // next step reports the end and pushes the result scene, which pauses the battle
-                // under it; a pause here would keep that step from ever running. So does the
-                // co-op's through the restart.
-                if (held->getGameMode() != fortara::GameMode::PvP && !options->restart) held->pauseGame();
-                // The player lets go too: an auto-played tank steers and fires on its own timers.
-                if (held->isAutoPlay()) held->toggleAutoPlay();
+                // An ended match falls quiet by itself; nothing here stops its tanks. The battle
+                // scene goes on into its result scene, which pauses the battle under it.
                 endedAtStep = stepped;
                 endedAt = std::chrono::steady_clock::now();
                 coinsAtEnd = walletCoins();
@@ -601,6 +603,7 @@ json match(const std::vector<std::string>& args, const std::function<bool()>& st
                 dollarsAtEnd = dollars();
                 keys.liftAll();
                 *tap.lastInMatch = stepped;
+                *tap.lastInMatchAt = endedAt;
             }
             continue;
         }
@@ -611,8 +614,10 @@ json match(const std::vector<std::string>& args, const std::function<bool()>& st
         }
         const bool resultDone =
             !duel || !resultReport.is_null() || stepped - endedAtStep >= MatchRun::kResultWaitFrames;
-        // Quiet: no in-match command for a second (keep-alives and lobby answers do not count).
-        const bool quiet = stepped - *tap.lastInMatch >= MatchRun::kQuietFrames;
+        // Quiet: no in-match command for a second (keep-alives and lobby answers do not count),
+        // of game time and of real time: the partner's frames run on its own real clock.
+        const bool quiet = stepped - *tap.lastInMatch >= MatchRun::kQuietFrames &&
+                           std::chrono::steady_clock::now() - *tap.lastInMatchAt >= MatchRun::kQuietRealTime;
         if (!options->restart) {
             if (resultDone && quiet) break;
             continue;
@@ -664,11 +669,56 @@ json match(const std::vector<std::string>& args, const std::function<bool()>& st
     return finish(reply);
 }
 
+// After a match has answered: frames until a second of game and of real time passed with no
+// in-match command, then the record again. Once both partners have answered their match, each
+// holds still and the last of the other's messages are on their way: this record is final.
+json settle(const std::vector<std::string>& args, const std::function<bool()>& stepOne) {
+    if (!args.empty()) return failure("usage: settle");
+    fortara::SmartfoxLayer* lobby = fortara::SmartfoxLayer::getInstance();
+    fortara::Game* battle = runningBattle();
+    const TrafficTap* slot = lobby != nullptr ? lobby->getExtensionResponseCallback().target<TrafficTap>() : nullptr;
+    if (battle == nullptr && (shownDuelResult() != nullptr || shownNode<fortara::ResultCompanionLayer>() != nullptr ||
+                              shownNode<fortara::StageStartCompanionDialog>() != nullptr)) {
+        // The battle left the screen for its result and stopped listening: its match's record
+        // is final, nothing more lands in it.
+        json reply = success();
+        reply["resultShown"] = true;
+        return reply;
+    }
+    if (battle == nullptr || slot == nullptr) return failure("no match has been played here");
+    // A copy: the slot's own goes when the battle leaves the screen (its result scene) meanwhile;
+    // the counters are shared with it.
+    const TrafficTap copy = *slot;
+    const TrafficTap* tap = &copy;
+    engine::RefPtr<fortara::Game> held(battle);
+    android::ScopedLogCapture log(true);
+    WarningTally warnings;
+    const auto begin = std::chrono::steady_clock::now();
+    const auto deadline = begin + MatchRun::kSettleLimit;
+    long stepped = 0;
+    *tap->lastInMatch = 0;
+    *tap->lastInMatchAt = begin;
+    while (stepped - *tap->lastInMatch < MatchRun::kQuietFrames ||
+           std::chrono::steady_clock::now() - *tap->lastInMatchAt < MatchRun::kQuietRealTime) {
+        if (std::chrono::steady_clock::now() > deadline) return failure("the partner's messages did not stop");
+        // A frame a millisecond at the most: the field holds still, only messages come in.
+        std::this_thread::sleep_until(begin + std::chrono::milliseconds(stepped));
+        *tap->now = stepped;
+        if (!stepOne()) return failure("the frame loop stopped");
+        ++stepped;
+        warnings.take(log);
+    }
+    json reply = success();
+    warnings.into(reply);
+    reply["record"] = held->save().dump();
+    return reply;
+}
+
 }  // namespace
 
 bool MatchRun::isMatchCommand(const std::string& command) {
     return command == "join" || command == "game" || command == "compose" || command == "partner" ||
-           command == "ready" || command == "match";
+           command == "ready" || command == "match" || command == "settle";
 }
 
 json MatchRun::run(const std::string& command, const std::vector<std::string>& args,
@@ -679,6 +729,7 @@ json MatchRun::run(const std::string& command, const std::vector<std::string>& a
     if (command == "partner") return partner(args);
     if (command == "ready") return ready(args);
     if (command == "match") return match(args, stepOne, keys, exitStatus);
+    if (command == "settle") return settle(args, stepOne);
     return failure("unknown command: " + command);
 }
 

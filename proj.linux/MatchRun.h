@@ -5,9 +5,11 @@
 // of real time, its tank on auto-play or following a script, until the level has ended (or the
 // stop frame came) and one simulated second passed without an in-match command from the
 // partner; a duel also plays on into its result scene, whose words, coin texts and payment the
-// report gives. Its answer is the report. Engine thread only.
+// report gives. Its answer is the report. `settle`, once both partners have answered, waits for
+// the last of the partner's messages and answers the final record. Engine thread only.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -23,6 +25,11 @@ class MatchRun {
 public:
     // A second of quiet (no in-match command in) once the level has ended.
     static constexpr long kQuietFrames = 60;
+    // ... and as long in real time: paced games run apart by a partner's stall or a slower pace,
+    // and a simulated second at six times real time is a sixth of one.
+    static constexpr std::chrono::milliseconds kQuietRealTime{1000};
+    // A settle gives up when the partner's messages go on this long (real time).
+    static constexpr std::chrono::seconds kSettleLimit{60};
     // A duel's result scene comes within this many frames of the level's end (its battle's gate
     // closes and the panels slide out first); a peer waits no longer for it.
     static constexpr long kResultWaitFrames = 300;

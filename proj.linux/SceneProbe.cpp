@@ -179,11 +179,7 @@ std::string screenOf(engine::Scene* scene) {
 }
 
 nlohmann::json describeBattle() {
-    fortara::GameLayer* battle = nullptr;
-    forEachShownNode([&](engine::Node* node) {
-        battle = dynamic_cast<fortara::GameLayer*>(node);
-        return battle == nullptr;
-    });
+    fortara::GameLayer* battle = shownBattleLayer();
     if (!battle) {
         return nullptr;
     }
@@ -341,6 +337,20 @@ std::vector<engine::Node*> findShownNodes(const std::string& name) {
         return true;
     });
     return found;
+}
+
+fortara::GameLayer* shownBattleLayer() {
+    fortara::GameLayer* battle = nullptr;
+    forEachShownNode([&](engine::Node* node) {
+        battle = dynamic_cast<fortara::GameLayer*>(node);
+        return battle == nullptr;
+    });
+    return battle;
+}
+
+fortara::Game* runningBattle() {
+    fortara::GameLayer* battle = shownBattleLayer();
+    return battle != nullptr ? battle->getGameWidget() : nullptr;
 }
 
 engine::Vec2 centreOf(const engine::Node* node) {

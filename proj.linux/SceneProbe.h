@@ -18,6 +18,11 @@ class Node;
 class Ref;
 }  // namespace engine
 
+namespace fortara {
+class Game;
+class GameLayer;
+}  // namespace fortara
+
 namespace host {
 
 // Walks the running scene depth first (a node's own parts, then its children, in order),
@@ -31,6 +36,10 @@ std::string className(const engine::Ref* object);
 
 // The nodes on show whose name, layout member or button title is NAME, in walk order.
 std::vector<engine::Node*> findShownNodes(const std::string& name);
+
+// The battle screen on show and its game (the field), null when none.
+fortara::GameLayer* shownBattleLayer();
+fortara::Game* runningBattle();
 
 // The centre of the node's content, and the content's size, in design points.
 engine::Vec2 centreOf(const engine::Node* node);

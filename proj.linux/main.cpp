@@ -5,8 +5,11 @@
 //
 //   fortara [--headless] [--frames N] [--screenshot FILE] [--unpaced] [--control] [--mute]
 //           [--test-controls] [--data DIR] [--device-profile FILE] [--frame WxH]
+//           [--autoplay] [--speed X] [--online-coop host --partner NAME | --online-coop guest]
+//           [--match-report FILE]
 //
-// Exit status: 0, 1 for bad options, 2 when the JVM, the view or the launch fails.
+// Exit status: 0, 1 for bad options, 2 when the JVM, the view or the launch fails, 3 when a
+// driven run fails or runs out of time.
 #include <unistd.h>
 
 #include <chrono>
@@ -20,6 +23,7 @@
 #include <vector>
 
 #include "ControlMode.h"
+#include "DrivenRun.h"
 #include "FrameCapture.h"
 #include "KeyboardPlay.h"
 
@@ -61,6 +65,15 @@ struct Options {
     std::string dataFolder;
     std::string deviceProfile;
     std::optional<engine::Size> deviceFrame;
+    bool autoPlay = false;
+    std::optional<double> speed;
+    std::string onlineCoop;  // "host", "guest" or "" (offline)
+    std::string partner;
+    std::string matchReport;
+
+    // Frames on the driven run's own clock: the auto-play, a pace, or the driver's taps.
+    bool driven() const { return autoPlay || speed || drives(); }
+    bool drives() const { return !onlineCoop.empty() || !matchReport.empty(); }
 };
 
 void printUsage() {
@@ -76,7 +89,14 @@ void printUsage() {
                  "  --mute                 no sound device\n"
                  "  --data DIR             the writable folder (saved data)\n"
                  "  --device-profile FILE  the Java part's device (tablet, offline, instant app)\n"
-                 "  --frame WxH            run as an Android device of that frame in pixels\n");
+                 "  --frame WxH            run as an Android device of that frame in pixels\n"
+                 "  --autoplay             the local tank on auto-play in every battle\n"
+                 "  --speed X              frames of 1/60 s paced at X times real time (1; 0: unpaced)\n"
+                 "  --online-coop host     invite --partner NAME to a co-op stage and fight it\n"
+                 "  --online-coop guest    accept the invitation that comes and play it\n"
+                 "  --partner NAME         the host's partner, as the list of idle players names it\n"
+                 "  --match-report FILE    once the first stage's result is up: its report, then exit\n"
+                 "                         (without --online-coop: a campaign stage, then back)\n");
 }
 
 bool parsePositive(const std::string& text, long& out) {
@@ -146,6 +166,27 @@ std::optional<Options> parseOptions(int argc, char** argv) {
                 return std::nullopt;
             }
             options.deviceFrame = frame;
+        } else if (arg == "--autoplay") {
+            options.autoPlay = true;
+        } else if (arg == "--speed") {
+            char* end = nullptr;
+            if (!value(text)) return std::nullopt;
+            const double speed = std::strtod(text.c_str(), &end);
+            if (text.empty() || *end != '\0' || !(speed >= 0.0 && speed <= host::DrivenRun::kMaxSpeed)) {
+                std::fprintf(stderr, "fortara: --speed takes a multiple of real time from 0 (unpaced) to 1000\n");
+                return std::nullopt;
+            }
+            options.speed = speed;
+        } else if (arg == "--online-coop") {
+            if (!value(options.onlineCoop)) return std::nullopt;
+            if (options.onlineCoop != "host" && options.onlineCoop != "guest") {
+                std::fprintf(stderr, "fortara: --online-coop takes host or guest\n");
+                return std::nullopt;
+            }
+        } else if (arg == "--partner") {
+            if (!value(options.partner) || options.partner.empty()) return std::nullopt;
+        } else if (arg == "--match-report") {
+            if (!value(options.matchReport) || options.matchReport.empty()) return std::nullopt;
         } else if (arg == "--help" || arg == "-h") {
             printUsage();
             std::exit(0);
@@ -160,6 +201,19 @@ std::optional<Options> parseOptions(int argc, char** argv) {
     }
     if (options.testControls && !options.control) {
         std::fprintf(stderr, "fortara: --test-controls needs --control\n");
+        return std::nullopt;
+    }
+    if ((options.onlineCoop == "host") != !options.partner.empty()) {
+        std::fprintf(stderr, "fortara: --online-coop host needs --partner NAME, and only it takes one\n");
+        return std::nullopt;
+    }
+    if (options.driven() && (options.control || options.unpaced || !options.screenshot.empty())) {
+        std::fprintf(stderr, "fortara: --autoplay, --speed, --online-coop and --match-report run on their own clock, "
+                             "without --control, --unpaced or --screenshot\n");
+        return std::nullopt;
+    }
+    if (options.drives() && options.frames) {
+        std::fprintf(stderr, "fortara: --online-coop and --match-report end the run themselves, not --frames\n");
         return std::nullopt;
     }
     if (options.control && options.frames) {
@@ -282,6 +336,16 @@ int run(const Options& options, int protocolFd) {
     if (options.control) {
         host::ControlMode control(STDIN_FILENO, protocolFd, keys, !options.headless, options.testControls);
         status = control.run();
+    } else if (options.driven()) {
+        host::TapDriver::Options drive;
+        drive.drive = options.drives();
+        drive.autoPlay = options.autoPlay;
+        drive.online = options.onlineCoop == "host"    ? host::TapDriver::Online::Host
+                       : options.onlineCoop == "guest" ? host::TapDriver::Online::Guest
+                                                       : host::TapDriver::Online::None;
+        drive.partner = options.partner;
+        drive.report = options.matchReport;
+        status = host::DrivenRun::run(drive, options.speed.value_or(1.0), options.frames);
     } else {
         try {
             runFrames(options);

@@ -238,9 +238,6 @@ InfoDialog* DialogFactory::createDialogNotEnoughDollar(MessageAction action) {
 }
 
 // ---- the dialogs of other screens
-//
-// Until a dialog's class lands its function answers null, the path of a builder that gives
-// nothing, which callers handle already.
 
 ReviveDialog* DialogFactory::createAskingReviveDialog(Game* game) {
     ReviveDialog* dialog = ReviveDialog::openNode(game);

@@ -3,8 +3,7 @@
 // callbacks, and returns it unshown; the caller shows it at qv::stagekit::Dialog::TopLevel (or
 // CustomDialog::TopLevel for an in-game dialog). A builder that gives nothing (a layout file
 // missing or unreadable) makes the function give null with nothing applied; callers show nothing
-// then. The functions whose dialog class does not exist yet answer null the same way. Engine
-// thread only.
+// then. Engine thread only.
 #pragma once
 
 #include <cstdint>

@@ -96,11 +96,13 @@ std::optional<json> agreedState(const json& battleRecord, std::int64_t saverId, 
     if (!finalTiles(field(level, "b2"), tiles, error)) return std::nullopt;
     agreed["tiles"] = std::move(tiles);
 
-    // Live enemies: every one not yet removed as dead (state 2).
+    // Live enemies: every one neither dead (state 2) nor exploding (4). A destroyed enemy's
+    // explosion runs on each client's own clock, and an ended match holds it where it was.
     constexpr int kDead = 2;
+    constexpr int kExploding = 4;
     json enemies = json::object();
     for (const json& enemy : field(level, "a9").is_array() ? field(level, "a9") : json::array()) {
-        if (field(enemy, "a9") == json(kDead)) continue;
+        if (field(enemy, "a9") == json(kDead) || field(enemy, "a9") == json(kExploding)) continue;
         enemies[keyOf(field(enemy, "b7"))] = {{"kind", field(enemy, "d4")}, {"health", field(enemy, "a2")}};
     }
     agreed["enemies"] = std::move(enemies);

@@ -5,10 +5,10 @@
 //
 // In it: the stage, the level state and done flag; the enemy queue (in order in the co-op;
 // sorted in the duel, where each client shuffles its own); for each layer the final gid of every
-// cell the map's edit log touched; the live enemies by id with kind ("d4") and health; the
-// collectable pickups by type and cell; the players by id with score and duel points; the kill
-// tallies by user id (the saver's "c0"/"c1" under its own id, "c2"/"c3" under the other's) when
-// the record holds them.
+// cell the map's edit log touched; the live enemies (neither dead nor exploding) by id with kind
+// ("d4") and health; the collectable pickups by type and cell; the players by id with score and
+// duel points; the kill tallies by user id (the saver's "c0"/"c1" under its own id, "c2"/"c3"
+// under the other's) when the record holds them.
 //
 // Left out by the protocol's design: positions and headings (each client drives the other's
 // tanks between messages), elapsed and freeze time, lives (each client counts its own), bullets

@@ -131,11 +131,8 @@ void BaseBoss::fire(float) {
             // The marine shells the base at the bottom centre.
             angle = aimAngle(turret->getPosition(), engine::Vec2(mapWidth() / 2.f, 0.f));
         } else if (type_ != BossType::Helicopter) {
-            const std::vector<Player*>& players = level_->getPlayers();
             // With nobody to aim at, the turret keeps its rotation as its aim.
-            if (!players.empty()) {
-                const Player* player = players[static_cast<std::size_t>(
-                    Utils::randomIndexPlayer(static_cast<int>(players.size())))];
+            if (const Player* player = drawTargetPlayer()) {
                 angle = aimAngle(turret->getPosition(), player->getPosition());
             }
         }
@@ -368,6 +365,15 @@ void BaseBoss::stopHook() {
 
 bool BaseBoss::isLevelPaused() const {
     return level_ == nullptr || level_->getState() == Level::Paused;
+}
+
+Player* BaseBoss::drawTargetPlayer() const {
+    if (level_ == nullptr || level_->getPlayers().empty()) {
+        return nullptr;
+    }
+    const std::vector<Player*>& players = level_->getPlayers();
+    Player* picked = players[static_cast<std::size_t>(Utils::randomIndexPlayer(static_cast<int>(players.size())))];
+    return picked != nullptr && picked->getStateLive() != TankState::Dead ? picked : nullptr;
 }
 
 float BaseBoss::mapWidth() const {

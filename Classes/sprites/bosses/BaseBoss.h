@@ -238,6 +238,10 @@ protected:
     void stopHook();
     // The level is paused (state 2); also true without a level.
     bool isLevelPaused() const;
+    // A player picked by chance as a target (drawn whenever the level has players); null when
+    // there is none or the one picked is off the field: dead, as the partner's tank is while it
+    // waits for its next spawn.
+    Player* drawTargetPlayer() const;
     // Online modes, and whether this client is the master.
     static bool isOnlineGame();
     static bool isOnlineMaster();

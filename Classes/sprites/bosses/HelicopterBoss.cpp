@@ -330,12 +330,8 @@ HitPointBoss* HelicopterBoss::turret() const {
 }
 
 bool HelicopterBoss::drawTarget() {
-    if (level_ == nullptr || level_->getPlayers().empty()) {
-        return false;
-    }
-    const std::vector<Player*>& players = level_->getPlayers();
-    Player* chosen =
-        players[static_cast<std::size_t>(Utils::randomIndexPlayer(static_cast<int>(players.size())))];
+    // Nobody on the field to aim at: the last target stays.
+    const Player* chosen = drawTargetPlayer();
     if (chosen == nullptr) {
         return false;
     }

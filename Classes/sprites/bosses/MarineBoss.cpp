@@ -310,12 +310,11 @@ void MarineBoss::shootRocket(float) {
         isLevelPaused() || isOnlinePartner()) {
         return;
     }
-    const std::vector<Player*>& players = level_->getPlayers();
-    // The pick needs someone to aim at.
-    if (players.empty()) {
+    // The pick needs someone on the field to aim at.
+    const Player* target = drawTargetPlayer();
+    if (target == nullptr) {
         return;
     }
-    const Player* target = players[static_cast<std::size_t>(Utils::randomIndexPlayer(static_cast<int>(players.size())))];
     const engine::Vec2 position = target->getPosition();
     addRocket(position);
     if (isOnlineMaster()) {

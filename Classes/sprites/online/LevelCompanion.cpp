@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <vector>
 
 #include "Utils.h"
 #include "engine/actions/CompositeActions.h"
@@ -235,6 +236,7 @@ void LevelCompanion::update(float dt) {
     if (state_ != Playing) {
         return;
     }
+    takePendingHits();
     duration_ += dt;
     for (std::size_t i = 0; i < players_.size(); ++i) {
         Player* player = players_[i];
@@ -247,7 +249,7 @@ void LevelCompanion::update(float dt) {
     stepBoomTanks(dt);
     const bool hasBosses = bossManager_ != nullptr && !bossManager_->getListBoss().empty();
     if (hasBosses && bossManager_->isBossesDead()) {
-        endGame(true);
+        endMatch(true);
         return;
     }
     if (enemies_.empty() && enemyQueue_.empty() && !hasBosses) {
@@ -290,7 +292,24 @@ void LevelCompanion::watchEndEcho(float dt) {
     }
     qv::core::Logger::getSystemLogger().warn("%s: no echo of the end request within %.0f s; the match ends here",
                                              __PRETTY_FUNCTION__, static_cast<double>(kEndEchoTimeoutSeconds));
-    endGame(requestedPass_);
+    endMatch(requestedPass_);
+}
+
+void LevelCompanion::endMatch(bool pass) {
+    endGame(pass);
+    if (state_ != Ended) {
+        return;
+    }
+    // Every node of the field: the timers and actions hang on the tanks, their turrets and
+    // shields, the bosses' parts and the spawner.
+    std::vector<engine::Node*> pending{this};
+    while (!pending.empty()) {
+        engine::Node* node = pending.back();
+        pending.pop_back();
+        node->pause();
+        const std::vector<engine::Node*>& children = node->getChildren();
+        pending.insert(pending.end(), children.begin(), children.end());
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -15,6 +15,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "sprites/level/Level.h"
 #include "sprites/online/RefusalLog.h"
@@ -209,6 +210,19 @@ protected:
     void handleBulletHitWall(const Params& params, std::int32_t sender);
     void handleBulletHitPlayer(const Params& params, std::int32_t sender);
     void handleBulletHitEnemy(const Params& params, std::int32_t sender);
+    // The hit of a report on the enemy it names: taken now when the enemy is alive, kept for
+    // it while it is still coming onto the field (see pendingHits_).
+    struct EnemyHit {
+        std::int32_t enemyId = 0;
+        std::int32_t shooterId = 0;
+        bool enemySide = false;
+        int damage = 0;
+        bool impact = false;  // the report's bullet was here: the hit's damage counts
+        bool dead = false;
+    };
+    void takeEnemyHit(const EnemyHit& hit);
+    // The kept hits of enemies that have become alive since.
+    void takePendingHits();
     void handleBulletHitBullet(const Params& params, std::int32_t sender);
     void handlePlayerApplyBonus(const Params& params, std::int32_t sender);
     void handleEnemySpawnBonus(const Params& params, std::int32_t sender);
@@ -230,6 +244,9 @@ protected:
     bool fromMatchUser(const std::string& command, std::int32_t sender);
     // A point on the field with a margin of one tank, each coordinate a finite Float.
     bool readPoint(CommandFields& fields, const char* xKey, const char* yKey, engine::Vec2& out) const;
+    // The same with its own margin past the field's edges.
+    bool readPoint(CommandFields& fields, const char* xKey, const char* yKey, engine::Vec2& out,
+                   float margin) const;
     // Every key the boss's own handler reads, with its type and range, for its kind and variant.
     bool checkBossUpdate(const Params& params, const BaseBoss& boss, CommandFields& fields) const;
     bool checkBossFire(const Params& params, const BaseBoss& boss, CommandFields& fields) const;
@@ -262,6 +279,10 @@ protected:
     void takeOverFrom(std::int32_t leaverId);
     // The end request unanswered for the time-out ends the level as requested.
     void watchEndEcho(float dt);
+    // The level's end, and once ended its field holds still: the tanks' AI and auto-play ticks,
+    // the bosses' volleys and the spawner run on timers of their own, outside the step, and an
+    // ended match must neither move, fire nor send.
+    void endMatch(bool pass);
     // While an ask is out: the next ask when it went unanswered, or the end of the match.
     void stepResync(float dt);
     void askForState();
@@ -280,6 +301,11 @@ protected:
     bool suspended_ = false;
     std::map<std::int32_t, std::int32_t> myDefeatedEnemies_;
     std::map<std::int32_t, std::int32_t> partnerDefeatedEnemies_;
+    // Hits reported for an enemy this client still spawns (the spawn and the partner's first
+    // shot came in one batch): an enemy becomes alive at the next action update, and a hit
+    // before that would be lost, a kill leaving it alive here for good. Bounded.
+    std::vector<EnemyHit> pendingHits_;
+    static constexpr std::size_t kMaxPendingHits = 64;
     // Asks sent in this resync (0: none out), seconds since the last, and whether it was met.
     int asksSent_ = 0;
     float askSeconds_ = 0.f;

@@ -314,7 +314,7 @@ void LevelCompanion::handleEndGame(const Params& params, std::int32_t sender) {
         refuse(command, fields);
         return;
     }
-    endGame(pass);
+    endMatch(pass);
 }
 
 }  // namespace fortara

@@ -111,24 +111,62 @@ void LevelCompanion::handleBulletHitEnemy(const Params& params, std::int32_t sen
     if (!checkSender(command, sender, ownerId)) {
         return;
     }
-    Player* shooter = playerWithId(ownerId);
-    Enemy* enemy = enemyWithId(enemyId);
     Bullet* bullet = bulletWithId(bulletId, [ownerId](const Bullet& b) {
         return b.getSide() == Side::Player && b.getIdOwner() == ownerId;
     });
-    if (bullet != nullptr) {
-        if (shooter != nullptr && enemy != nullptr && enemy->getStateLive() == TankState::Alive) {
-            enemy->bulletImpact(side == 1, static_cast<int>(damage), enemy, shooter);
-        }
-        if (bullet->getState() == BulletState::Flying) {
-            bullet->setVisible(true);
-            bullet->destroy();
-        }
+    // The shooter took its hit when it sent the report: its own echo, coming while the spent
+    // bullet is still listed, would take it a second time.
+    const bool impact = bullet != nullptr && sender != localUserId();
+    const EnemyHit hit{enemyId, ownerId, side == 1, static_cast<int>(damage), impact, dead};
+    if (bullet != nullptr && bullet->getState() == BulletState::Flying) {
+        bullet->setVisible(true);
+        bullet->destroy();
     }
-    if (dead && enemy != nullptr && enemy->getStateLive() != TankState::Dead &&
-        enemy->getStateLive() != TankState::Exploding) {
+    const Enemy* enemy = enemyWithId(enemyId);
+    const bool coming = enemy != nullptr && (enemy->getStateLive() == TankState::NotSpawned ||
+                                             enemy->getStateLive() == TankState::Spawning);
+    if (!coming) {
+        takeEnemyHit(hit);
+    } else if (pendingHits_.size() < kMaxPendingHits) {
+        pendingHits_.push_back(hit);
+    }
+}
+
+void LevelCompanion::takeEnemyHit(const EnemyHit& hit) {
+    Player* shooter = playerWithId(hit.shooterId);
+    Enemy* enemy = enemyWithId(hit.enemyId);
+    if (enemy == nullptr) {
+        return;
+    }
+    if (hit.impact && shooter != nullptr && enemy->getStateLive() == TankState::Alive) {
+        enemy->bulletImpact(hit.enemySide, hit.damage, enemy, shooter);
+    }
+    if (hit.dead && enemy->getStateLive() != TankState::Dead && enemy->getStateLive() != TankState::Exploding) {
         enemy->explode(shooter, false);
     }
+}
+
+void LevelCompanion::takePendingHits() {
+    if (pendingHits_.empty()) {
+        return;
+    }
+    // Taken from a copy: a kill runs the enemy's code, and the kept list is rebuilt meanwhile.
+    std::vector<EnemyHit> kept;
+    const std::vector<EnemyHit> pending = std::move(pendingHits_);
+    pendingHits_.clear();
+    for (const EnemyHit& hit : pending) {
+        const Enemy* enemy = enemyWithId(hit.enemyId);
+        if (enemy == nullptr || enemy->getStateLive() == TankState::Dead) {
+            continue;
+        }
+        if (enemy->getStateLive() == TankState::NotSpawned || enemy->getStateLive() == TankState::Spawning) {
+            kept.push_back(hit);
+            continue;
+        }
+        takeEnemyHit(hit);
+    }
+    kept.insert(kept.end(), pendingHits_.begin(), pendingHits_.end());
+    pendingHits_ = std::move(kept);
 }
 
 void LevelCompanion::handleBulletHitBullet(const Params& params, std::int32_t sender) {

@@ -6,6 +6,7 @@
 #include "online/DataManager.h"
 #include "sprites/bosses/BaseBoss.h"
 #include "sprites/bosses/BossManager.h"
+#include "sprites/bosses/FactoryBoss.h"
 #include "sprites/bullets/Bullet.h"
 #include "sprites/map/ClassicTMXMap.h"
 #include "sprites/online/CommandFields.h"
@@ -83,7 +84,11 @@ bool LevelCompanion::fromMatchUser(const std::string& command, std::int32_t send
 }
 
 bool LevelCompanion::readPoint(CommandFields& fields, const char* xKey, const char* yKey, engine::Vec2& out) const {
-    const float margin = Tank::kTankSize;
+    return readPoint(fields, xKey, yKey, out, Tank::kTankSize);
+}
+
+bool LevelCompanion::readPoint(CommandFields& fields, const char* xKey, const char* yKey, engine::Vec2& out,
+                               float margin) const {
     const float width = map_ != nullptr ? map_->getMapSize().width * kTileSize : kViewportSize;
     const float height = map_ != nullptr ? map_->getMapSize().height * kTileSize : kViewportSize;
     const bool x = fields.readFloat(xKey, out.x, -margin, width + margin);
@@ -253,7 +258,7 @@ bool LevelCompanion::checkBossUpdate(const Params& params, const BaseBoss& boss,
             float leg = 0.f;
             std::int32_t reference = 0;
             float rotation = 0.f;
-            readPoint(fields, "b1", "b2", point);
+            readPoint(fields, "b1", "b2", point, kBossReach);
             fields.readInt("d3", speed, -largestBossMoveSpeed(), largestBossMoveSpeed());
             fields.readBool("d4", horizontal);
             fields.readFloat("d5", elapsed, 0.f, kLongestLegSeconds);
@@ -264,8 +269,8 @@ bool LevelCompanion::checkBossUpdate(const Params& params, const BaseBoss& boss,
             break;
         }
         case BossType::Helicopter:
-            readPoint(fields, "b1", "b2", point);
-            readPoint(fields, "e1", "e2", point);
+            readPoint(fields, "b1", "b2", point, kBossReach);
+            readPoint(fields, "e1", "e2", point, kBossReach);
             break;
         case BossType::Train: {
             if (params->GetType("f3") != Sfs2X::SFSDataType::UtfString) {
@@ -273,12 +278,13 @@ bool LevelCompanion::checkBossUpdate(const Params& params, const BaseBoss& boss,
                 break;
             }
             const std::string form = params->GetUtfString("f3");
-            readPoint(fields, "b1", "b2", point);
+            readPoint(fields, "b1", "b2", point, kBossReach);
             if (form == "f4") {
                 std::int32_t speed = 0;
-                readPoint(fields, "f1", "f2", point);
-                readPoint(fields, "b3", "b4", point);
-                fields.readInt("d3", speed, 1, largestBossMoveSpeed());
+                readPoint(fields, "f1", "f2", point, kBossReach);
+                readPoint(fields, "b3", "b4", point, kBossReach);
+                // Signed: the train turns by negating its speed.
+                fields.readInt("d3", speed, -largestBossMoveSpeed(), largestBossMoveSpeed());
             }
             break;
         }
@@ -298,8 +304,8 @@ bool LevelCompanion::checkBossFire(const Params& params, const BaseBoss& boss, C
         std::int32_t speed = 0;
         fields.readInt("f2", form);
         fields.readInt("b7", id);
-        readPoint(fields, "b4", "b5", point);
-        fields.readInt("f1", damage, 0, largestBossDamage());
+        readPoint(fields, "b4", "b5", point, kBossReach);
+        fields.readInt("f1", damage, 0, std::max(largestBossDamage(), FactoryBoss::kBoomTankPower));
         fields.readInt("b3", speed, 1, largestBossMoveSpeed());
         fields.check(form != 0 || !isTankIdInUse(id), "b7", "is in use");
         return fields.ok();
@@ -319,7 +325,7 @@ bool LevelCompanion::checkBossFire(const Params& params, const BaseBoss& boss, C
     fields.readInt("c0", turret);
     fields.check(turret < static_cast<std::int32_t>(boss.getHitPoints().size()), "c0", "is past the boss's turrets");
     fields.readInt("a7", bulletId);
-    readPoint(fields, "b3", "b4", point);
+    readPoint(fields, "b3", "b4", point, kBossReach);
     fields.readInt("a1", damage, 0, largestBossDamage());
     fields.readInt("a2", speed, 1, largestBossBulletSpeed());
     fields.readFloat("a8", angle);

@@ -46,6 +46,9 @@ inline float largestTankDamage() {
 
 // A leg of a boss's back and forth, or of a kamikaze tank's run, lasts at most this long (s).
 constexpr float kLongestLegSeconds = 60.f;
+// A boss's point may lie off the field by this much, half the field: the helicopter comes in
+// from beyond an edge by half its size and a margin more.
+constexpr float kBossReach = 208.f;
 // A kamikaze tank moves at most a tank's edge per step.
 constexpr float kLongestKamikazeStep = Tank::kTankSize;
 

@@ -422,7 +422,8 @@ void Tank::addScore(Player* killer) {
     if (store.isModeOnline()) {
         const bool mine = store.isMe(killer);
         if (level_ != nullptr) {
-            level_->setNumberOfDefeatedEnemies(kind, level_->getNumberOfDefeatedEnemies(kind, mine) + 1, mine);
+            // The flag names the partner's side.
+            level_->setNumberOfDefeatedEnemies(kind, level_->getNumberOfDefeatedEnemies(kind, !mine) + 1, !mine);
         }
         if (mine) {
             giveDollars(reward);

@@ -1,12 +1,14 @@
 // The dialog factory: its message dialogs as one table of content, icon, buttons and what each
-// button does; the exit question's yes; and every function over a layout folder without
-// "InfoDialog.ccbi", where the builders give nothing.
+// button does; the exit question's yes; every function building its dialog from the build's
+// layout files, and every function over a layout folder without them, where the builders give
+// nothing.
 #include "dialogs/DialogFactory.h"
 
 #include <unistd.h>
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,6 +16,8 @@
 #include "dialogs/ConfirmExitMatchDialog.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/ui/Button.h"
+#include "online/GameInfo.h"
+#include "online/UserInfo.h"
 #include "fortara/dialogs/DialogFixture.h"
 #include "sprites/MultilingualButton.h"
 #include "sprites/MultilingualText.h"
@@ -36,6 +40,58 @@ enum class Effect {
     Action,         // the caller's action runs with the dialog; it stays unless the action hides it
     Ends,           // the application ends (its own test: the director goes with it)
 };
+
+// Every function of the factory, each called as its callers call it: its name and a call that
+// gives the dialog (untyped: each function's own return type already names the class).
+using FactoryRows = std::vector<std::pair<const char*, std::function<const void*()>>>;
+FactoryRows everyFunction(const InfoDialog::ButtonCallback& action) {
+    const auto game = std::make_shared<fortara::GameInfo>();
+    game->mode = fortara::GameMode::Companion;
+    game->level = 1;
+    const auto inviter = std::make_shared<fortara::UserInfo>("ALICE", "100000000000011");
+    const auto invited = std::make_shared<fortara::UserInfo>("BOB", "100000000000022");
+    return {
+        {"createInstantAsking4DownloadDialog", [] { return DialogFactory::createInstantAsking4DownloadDialog(); }},
+        {"createInstantAsking4ReviveDialog", [] { return DialogFactory::createInstantAsking4ReviveDialog(nullptr); }},
+        {"createExitDialog", [] { return DialogFactory::createExitDialog(); }},
+        {"createQuestionDialog (two)",
+         [=] { return DialogFactory::createQuestionDialog("k", true, "a", action, "b", action); }},
+        {"createQuestionDialog (one)", [=] { return DialogFactory::createQuestionDialog("k", true, "a", action); }},
+        {"createLoginFailedDialog", [] { return DialogFactory::createLoginFailedDialog(); }},
+        {"createInviteWaitingDialog", [] { return DialogFactory::createInviteWaitingDialog("n", nullptr, {}); }},
+        {"createInfoDialog", [] { return DialogFactory::createInfoDialog("text"); }},
+        {"createDailyGiftDialog", [=] { return DialogFactory::createDailyGiftDialog(0, action); }},
+        {"createBuyItemDialog", [=] { return DialogFactory::createBuyItemDialog(0, "i", "1", "f", action, action); }},
+        {"createWarningMapLockedDialog", [] { return DialogFactory::createWarningMapLockedDialog(); }},
+        {"createDialogWithFrameContent", [] { return DialogFactory::createDialogWithFrameContent("f", "t"); }},
+        {"createDialogFailWithKey", [] { return DialogFactory::createDialogFailWithKey("k"); }},
+        {"createDialogNotEnoughCoin", [=] { return DialogFactory::createDialogNotEnoughCoin(action); }},
+        {"createDialogNotEnoughDollar", [=] { return DialogFactory::createDialogNotEnoughDollar(action); }},
+        {"createAskingReviveDialog", [] { return DialogFactory::createAskingReviveDialog(nullptr); }},
+        {"createAskingReviveCompanionDialog", [] { return DialogFactory::createAskingReviveCompanionDialog(nullptr); }},
+        {"createStageStartDialog", [] { return DialogFactory::createStageStartDialog(fortara::GameMode::Campaign, 1); }},
+        {"createStageStartCompanionDialog", [=] { return DialogFactory::createStageStartCompanionDialog(game); }},
+        {"createStageStartPvPDialog", [=] { return DialogFactory::createStageStartPvPDialog(game); }},
+        {"createLoginConfirmDialog", [] { return DialogFactory::createLoginConfirmDialog({}); }},
+        {"createTryLevelDialog", [] { return DialogFactory::createTryLevelDialog("k"); }},
+        {"createInviteFriendDialog", [] { return DialogFactory::createInviteFriendDialog({}); }},
+        {"createSelectTankDialog", [] { return DialogFactory::createSelectTankDialog(); }},
+        {"createIncomingInviteDialog", [=] { return DialogFactory::createIncomingInviteDialog(game, inviter, invited); }},
+        {"createShopDialog", [] { return DialogFactory::createShopDialog(); }},
+        {"createTankUpgradeDialog", [] { return DialogFactory::createTankUpgradeDialog(); }},
+        {"createAchievementDialog", [] { return DialogFactory::createAchievementDialog(); }},
+        {"createUserInfoDialog", [] { return DialogFactory::createUserInfoDialog(); }},
+        {"createTankCollectionDialog",
+         [] { return DialogFactory::createTankCollectionDialog(static_cast<fortara::ModeCollection>(1)); }},
+        {"createRankUpDialog", [] { return DialogFactory::createRankUpDialog(); }},
+        {"createSelectOnlineModeDilalog", [] { return DialogFactory::createSelectOnlineModeDilalog(); }},
+        {"createConfirmExitMatchDilalog", [] { return DialogFactory::createConfirmExitMatchDilalog(); }},
+        {"createFeedbackDialog", [] { return DialogFactory::createFeedbackDialog(); }},
+        {"createRateDialog", [] { return DialogFactory::createRateDialog(); }},
+        {"createResultOpenCrateDialog",
+         [] { return DialogFactory::createResultOpenCrateDialog(static_cast<fortara::CrateType>(0)); }},
+    };
+}
 
 class DialogFactoryTest : public DialogTest {
 protected:
@@ -250,48 +306,7 @@ protected:
 
 TEST_F(MissingLayoutTest, EveryFunctionAnswersNull) {
     int runs = 0;
-    const auto action = [&runs](InfoDialog*) { ++runs; };
-    const std::vector<std::pair<const char*, std::function<const void*()>>> rows = {
-        {"createInstantAsking4DownloadDialog", [] { return DialogFactory::createInstantAsking4DownloadDialog(); }},
-        {"createInstantAsking4ReviveDialog", [] { return DialogFactory::createInstantAsking4ReviveDialog(nullptr); }},
-        {"createExitDialog", [] { return DialogFactory::createExitDialog(); }},
-        {"createQuestionDialog (two)",
-         [&] { return DialogFactory::createQuestionDialog("k", true, "a", action, "b", action); }},
-        {"createQuestionDialog (one)", [&] { return DialogFactory::createQuestionDialog("k", true, "a", action); }},
-        {"createLoginFailedDialog", [] { return DialogFactory::createLoginFailedDialog(); }},
-        {"createInviteWaitingDialog", [] { return DialogFactory::createInviteWaitingDialog("n", nullptr, {}); }},
-        {"createInfoDialog", [] { return DialogFactory::createInfoDialog("text"); }},
-        {"createDailyGiftDialog", [&] { return DialogFactory::createDailyGiftDialog(0, action); }},
-        {"createBuyItemDialog", [&] { return DialogFactory::createBuyItemDialog(0, "i", "1", "f", action, action); }},
-        {"createWarningMapLockedDialog", [] { return DialogFactory::createWarningMapLockedDialog(); }},
-        {"createDialogWithFrameContent", [] { return DialogFactory::createDialogWithFrameContent("f", "t"); }},
-        {"createDialogFailWithKey", [] { return DialogFactory::createDialogFailWithKey("k"); }},
-        {"createDialogNotEnoughCoin", [&] { return DialogFactory::createDialogNotEnoughCoin(action); }},
-        {"createDialogNotEnoughDollar", [&] { return DialogFactory::createDialogNotEnoughDollar(action); }},
-        {"createAskingReviveDialog", [] { return DialogFactory::createAskingReviveDialog(nullptr); }},
-        {"createAskingReviveCompanionDialog", [] { return DialogFactory::createAskingReviveCompanionDialog(nullptr); }},
-        {"createStageStartDialog", [] { return DialogFactory::createStageStartDialog(fortara::GameMode::Campaign, 1); }},
-        {"createStageStartCompanionDialog", [] { return DialogFactory::createStageStartCompanionDialog(nullptr); }},
-        {"createStageStartPvPDialog", [] { return DialogFactory::createStageStartPvPDialog(nullptr); }},
-        {"createLoginConfirmDialog", [] { return DialogFactory::createLoginConfirmDialog({}); }},
-        {"createTryLevelDialog", [] { return DialogFactory::createTryLevelDialog("k"); }},
-        {"createInviteFriendDialog", [] { return DialogFactory::createInviteFriendDialog({}); }},
-        {"createSelectTankDialog", [] { return DialogFactory::createSelectTankDialog(); }},
-        {"createIncomingInviteDialog", [] { return DialogFactory::createIncomingInviteDialog(nullptr, nullptr, nullptr); }},
-        {"createShopDialog", [] { return DialogFactory::createShopDialog(); }},
-        {"createTankUpgradeDialog", [] { return DialogFactory::createTankUpgradeDialog(); }},
-        {"createAchievementDialog", [] { return DialogFactory::createAchievementDialog(); }},
-        {"createUserInfoDialog", [] { return DialogFactory::createUserInfoDialog(); }},
-        {"createTankCollectionDialog",
-         [] { return DialogFactory::createTankCollectionDialog(static_cast<fortara::ModeCollection>(1)); }},
-        {"createRankUpDialog", [] { return DialogFactory::createRankUpDialog(); }},
-        {"createSelectOnlineModeDilalog", [] { return DialogFactory::createSelectOnlineModeDilalog(); }},
-        {"createConfirmExitMatchDilalog", [] { return DialogFactory::createConfirmExitMatchDilalog(); }},
-        {"createFeedbackDialog", [] { return DialogFactory::createFeedbackDialog(); }},
-        {"createRateDialog", [] { return DialogFactory::createRateDialog(); }},
-        {"createResultOpenCrateDialog",
-         [] { return DialogFactory::createResultOpenCrateDialog(static_cast<fortara::CrateType>(0)); }},
-    };
+    const FactoryRows rows = everyFunction([&runs](InfoDialog*) { ++runs; });
     for (const auto& [name, make] : rows) {
         SCOPED_TRACE(name);
         EXPECT_EQ(make(), nullptr);
@@ -299,6 +314,28 @@ TEST_F(MissingLayoutTest, EveryFunctionAnswersNull) {
     frames(2);
     EXPECT_EQ(runs, 0);
     EXPECT_EQ(scene_->getChildrenCount(), 0u) << "nothing was shown";
+}
+
+// Every function builds its dialog from the build's layout files over a plain scene. Last in
+// this file: once the two pre-match rooms have been built and not shown, a later test's second
+// tap within one frame goes unanswered (the game shows every room it builds).
+class EveryDialogTest : public DialogTest {};
+
+TEST_F(EveryDialogTest, EveryFunctionGivesItsDialog) {
+    // As the game searches: the layout files read by their bare names.
+    auto* files = engine::FileUtils::getInstance();
+    const std::vector<std::string> before = files->getSearchPaths();
+    std::vector<std::string> paths = before;
+    paths.insert(paths.begin(), {"map", "interfaces"});
+    files->setSearchPaths(paths);
+    files->purgeCachedEntries();
+    for (const auto& [name, make] : everyFunction([](InfoDialog*) {})) {
+        SCOPED_TRACE(name);
+        EXPECT_NE(make(), nullptr);
+        frames(1);
+    }
+    files->setSearchPaths(before);
+    files->purgeCachedEntries();
 }
 
 }  // namespace

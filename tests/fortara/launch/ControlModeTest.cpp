@@ -90,6 +90,7 @@ TEST_F(ControlModeTest, AFirstLaunchTapsThroughThePrivacyQuestionAndRefusedComma
         "compose [0] [1] [0]",
         "ready",
         "match",
+        "settle",
     };
     for (const std::string& command : refused) {
         SCOPED_TRACE(command.substr(0, 40));
@@ -121,7 +122,8 @@ TEST_F(ControlModeTest, TheTestControlsSetTheBalanceAndTheOnlineModeAndRefuseWha
                                 "game 3 1005", "compose [0] [1]", "compose [0] [1] x", "compose [0.5] [1] [0]",
                                 "ready now", "match pace=-1", "match seed=x", "match stop=0", "match auto script=a.json",
                                 "match script=/nonexistent.json", "match frobnicate",
-                                "match auto" /* not logged in to the zone */}) {
+                                "match auto" /* not logged in to the zone */, "settle now",
+                                "settle" /* no match played */}) {
         SCOPED_TRACE(command);
         const json answer = ask(command);
         EXPECT_EQ(answer.value("ok", true), false) << answer.dump();

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -29,18 +30,24 @@ namespace {
 constexpr int kFramesToMenu = 600;
 // Generous for a sanitized build on a busy machine; a hang still ends the test.
 constexpr auto kTimeLimit = std::chrono::seconds(240);
+// A stage played to its end by auto-play: minutes of game (the instant app's, revived until it
+// is won), a few times faster than real time in a sanitized build.
+constexpr auto kStageTimeLimit = std::chrono::seconds(720);
 
 struct HostRun {
     int exitCode = -1;
     bool timedOut = false;
 };
 
-// Runs the host with the arguments and extra environment, waiting at most the time limit.
-HostRun runHost(const std::vector<std::string>& args, const std::map<std::string, std::string>& env = {}) {
+// Runs the host with the arguments and extra environment, waiting at most the time limit;
+// its standard output and error go to `logFile` when one is named.
+HostRun runHost(const std::vector<std::string>& args, const std::map<std::string, std::string>& env = {},
+                const std::string& logFile = {}, std::chrono::seconds limit = kTimeLimit) {
     HostRun run;
     const pid_t child = fork();
     if (child == 0) {
         for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
+        if (!logFile.empty() && std::freopen(logFile.c_str(), "w", stdout) != nullptr) dup2(fileno(stdout), 2);
         std::vector<char*> argv;
         std::string program = FORTARA_HOST;
         argv.push_back(program.data());
@@ -50,7 +57,7 @@ HostRun runHost(const std::vector<std::string>& args, const std::map<std::string
         execv(program.c_str(), argv.data());
         _exit(127);
     }
-    const auto deadline = std::chrono::steady_clock::now() + kTimeLimit;
+    const auto deadline = std::chrono::steady_clock::now() + limit;
     int status = 0;
     while (waitpid(child, &status, WNOHANG) == 0) {
         if (std::chrono::steady_clock::now() > deadline) {
@@ -224,10 +231,12 @@ public:
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
     }
-    ~PlayServer() {
+    ~PlayServer() { stop(); }
+    void stop() {
         if (pid_ > 0) {
             kill(pid_, SIGTERM);
             waitpid(pid_, nullptr, 0);
+            pid_ = -1;
         }
     }
     const std::string& port() const { return port_; }
@@ -265,12 +274,73 @@ TEST_F(HostTest, RefusedOptionsAndFailuresExitNonZero) {
     const std::vector<std::vector<std::string>> bad = {
         {"--frames", "0"}, {"--frames"}, {"--frame", "800"}, {"--screenshot", "x.png"}, {"--unknown"},
         {"--control", "--frames", "5"}, {"--test-controls"},
+        {"--speed", "-1"}, {"--speed", "fast"}, {"--speed", "1001"}, {"--online-coop", "both"},
+        {"--online-coop", "host"}, {"--partner", "BOB"}, {"--online-coop", "guest", "--partner", "BOB"},
+        {"--online-coop", "guest", "--frames", "5"}, {"--autoplay", "--control"}, {"--autoplay", "--unpaced"},
+        {"--match-report"},
     };
     for (const auto& args : bad) {
-        EXPECT_EQ(runHost(args).exitCode, 1) << args[0];
+        EXPECT_EQ(runHost(args).exitCode, 1) << args[0] << " " << (args.size() > 1 ? args[1] : "");
     }
     // No display: the window cannot open.
     EXPECT_EQ(runHost({"--frames", "1", "--data", path("data")}, {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"SDL_VIDEODRIVER", "x11"}}).exitCode, 2);
+}
+
+// The game played unattended, its driver taking the player's taps: from the launch through the
+// stage map and the stage-start dialog (the full edition) or straight into the battle (the
+// instant app), a campaign stage on auto-play to its end, the result scene, and back; the log
+// holds no error line.
+TEST_F(HostTest, TheDriverPlaysACampaignStageFromTheLaunchToItsResultAndBack) {
+    std::ofstream(path("full.json")) << "{}";
+    std::ofstream(path("instant.json")) << R"({"instant_app": true})";
+    for (const std::string edition : {"full", "instant"}) {
+        SCOPED_TRACE(edition);
+        const std::string report = path(edition + "-report.json");
+        const std::string log = path(edition + ".log");
+        const HostRun run = runHost({"--headless", "--mute", "--autoplay", "--speed", "0", "--match-report", report,
+                                     "--data", path(edition), "--device-profile", path(edition + ".json")},
+                                    {}, log, kStageTimeLimit);
+        std::ifstream logIn(log);
+        const std::string text(std::istreambuf_iterator<char>(logIn), {});
+        ASSERT_FALSE(run.timedOut);
+        ASSERT_EQ(run.exitCode, 0) << text.substr(text.size() > 4000 ? text.size() - 4000 : 0);
+        std::ifstream in(report);
+        const nlohmann::json result = nlohmann::json::parse(std::string(std::istreambuf_iterator<char>(in), {}), nullptr, false);
+        ASSERT_TRUE(result.is_object());
+        EXPECT_TRUE(result.value("ok", false));
+        EXPECT_TRUE(result.value("outcome", "") == "won" || result.value("outcome", "") == "lost") << result.dump();
+        EXPECT_EQ(result.value("stage", 0), 1);
+        EXPECT_GT(result.value("frames", 0), 60);
+        EXPECT_EQ(result["result"].value("screen", ""), "ResultLayer");
+        const nlohmann::json record = nlohmann::json::parse(result.value("record", ""), nullptr, false);
+        EXPECT_TRUE(record.is_object() && record.contains("level")) << result.value("record", "");
+        EXPECT_NE(text.find("driver: at the way back"), std::string::npos);
+        std::istringstream lines(text);
+        for (std::string line; std::getline(lines, line);) {
+            EXPECT_FALSE(line.rfind("E/", 0) == 0 || line.rfind("F/", 0) == 0) << line;
+        }
+    }
+}
+
+// An online game without its server says so and fails within its limit, the reason in its report.
+TEST_F(HostTest, AnOnlineRunWithoutItsServerReportsThatItCouldNotReachIt) {
+    PlayServer server(folder_);
+    ASSERT_FALSE(server.port().empty()) << server.log();
+    const std::string port = server.port();
+    server.stop();
+    std::ofstream(path("profile.json")) << R"({"social": {"signed_in": true}})";
+    const HostRun run = runHost({"--headless", "--mute", "--autoplay", "--speed", "0", "--online-coop", "guest",
+                                 "--match-report", path("report.json"), "--data", path("data"), "--device-profile",
+                                 path("profile.json")},
+                                {{"FORTARA_GAME_SERVER", "127.0.0.1:" + port}, {"FORTARA_SOCIAL_ACCOUNTS", server.accounts()}},
+                                path("log.txt"));
+    ASSERT_FALSE(run.timedOut);
+    EXPECT_EQ(run.exitCode, 3);
+    std::ifstream in(path("report.json"));
+    const nlohmann::json report = nlohmann::json::parse(std::string(std::istreambuf_iterator<char>(in), {}), nullptr, false);
+    ASSERT_TRUE(report.is_object());
+    EXPECT_FALSE(report.value("ok", true));
+    EXPECT_NE(report.value("error", "").find("could not reach the game server"), std::string::npos) << report.dump();
 }
 
 }  // namespace

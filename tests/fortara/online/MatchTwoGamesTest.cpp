@@ -5,10 +5,13 @@
 // reports must hold one agreed state (tools/matchdigest).
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 
 #include "MatchDigest.h"
@@ -36,6 +39,10 @@ constexpr int kDuelSeconds = 180;
 constexpr int kCoopLimitFrames = 20 * 60 * 60;
 // Boss stages are played this long, then both stop at the same frame.
 constexpr int kBossFrames = 3 * 60 * 60;
+// The network gap: real seconds into the match (the battle has run some 20 s of game by then at
+// the pace), and its length.
+constexpr std::chrono::seconds kSecondsBeforeGap{5};
+constexpr double kGapSeconds = 2.0;
 // The leaver goes four seconds into the battle, just after the first enemies came, with more to come.
 constexpr int kLeaveFrame = 240;
 
@@ -87,10 +94,13 @@ protected:
     }
 
     // Both play with their options (A starts the match); the two reports.
-    std::pair<json, json> play(const std::string& aOptions, const std::string& bOptions) {
+    // `during` runs in the test while both play.
+    std::pair<json, json> play(const std::string& aOptions, const std::string& bOptions,
+                               const std::function<void()>& during = {}) {
         const std::string common = " pace=" + std::to_string(kPace) + " limit=" + std::to_string(kMatchLimitSeconds);
         EXPECT_TRUE(games_.b().host->write("match " + bOptions + common + "\n"));
         EXPECT_TRUE(games_.a().host->write("match start " + aOptions + common + "\n"));
+        if (during) during();
         json reports[2];
         TwoGames::Player* players[2] = {&games_.a(), &games_.b()};
         for (int i = 0; i < 2; ++i) {
@@ -102,6 +112,17 @@ protected:
             shown.erase("record");
             EXPECT_TRUE(reports[i].value("ok", false)) << players[i]->label << ": " << shown.dump() << "\n"
                                                        << players[i]->log().substr(0, 3000);
+        }
+        // Both hold still now; each hears the last of the other's messages, then gives its final
+        // record.
+        for (int i = 0; i < 2; ++i) {
+            if (!reports[i].value("ok", false)) continue;
+            const json settled = players[i]->okAnswer("settle");
+            if (settled.contains("record")) reports[i]["record"] = settled["record"];
+            reports[i]["warnings"] = reports[i].value("warnings", 0) + settled.value("warnings", 0);
+            for (const json& line : settled.value("firstWarnings", json::array())) {
+                reports[i]["firstWarnings"].push_back(line);
+            }
         }
         return {reports[0], reports[1]};
     }
@@ -138,22 +159,22 @@ TEST_P(CoopTwoGamesTest, AStagePlayedToItsEndOnAutoPlayEndsAlikeOnBothSides) {
         EXPECT_LT(a.value("frames", kCoopLimitFrames), kCoopLimitFrames);
         EXPECT_TRUE(a.value("master", false));
         EXPECT_FALSE(b.value("master", true));
-        EXPECT_EQ(a.value("warnings", -1), 0) << games_.a().log().substr(0, 4000);
-        EXPECT_EQ(b.value("warnings", -1), 0) << games_.b().log().substr(0, 4000);
+        EXPECT_EQ(a.value("warnings", -1), 0) << a.value("firstWarnings", json()).dump();
+        EXPECT_EQ(b.value("warnings", -1), 0) << b.value("firstWarnings", json()).dump();
         expectOneAgreedState(a, b);
         // The pace of the traffic, for the record: events in per simulated second, the largest backlog.
         for (const json* report : {&a, &b}) {
             const double seconds = report->value("frames", 0) / 60.0;
-            std::printf("stage %d, user %d: %.1f events in per simulated second, largest backlog %ld\n", stage,
-                        report->value("userId", 0), seconds > 0 ? report->value("eventsIn", 0L) / seconds : 0.0,
+            std::printf("stage %d, user %d: %s after %.1f simulated s, %.1f events in per simulated second, "
+                        "largest backlog %ld\n",
+                        stage, report->value("userId", 0), report->value("outcome", "").c_str(), seconds,
+                        seconds > 0 ? report->value("eventsIn", 0L) / seconds : 0.0,
                         report->value("largestBacklog", 0L));
         }
     }
 }
 
-// Disabled until the duel is mended: the scripted duel ends after some 44 s of battle, not at its
-// time-up, and the two sides' agreed states then differ on a live enemy.
-TEST_F(MatchTwoGamesTest, DISABLED_ADuelOfTwoScriptedTanksEndsByTimeUpWithPointsBothSidesAgreeOn) {
+TEST_F(MatchTwoGamesTest, ADuelOfTwoScriptedTanksEndsByTimeUpWithPointsBothSidesAgreeOn) {
     ASSERT_NO_FATAL_FAILURE(seat(kDuel, 1001, false));
     // A starts at the top of the map and B at the bottom: each drives at the other, firing.
     const std::string down = writeFile("down.json", R"([{"frame": 0, "stick": "down", "fire": true}])");
@@ -172,10 +193,7 @@ TEST_F(MatchTwoGamesTest, DISABLED_ADuelOfTwoScriptedTanksEndsByTimeUpWithPoints
     expectOneAgreedState(a, b);
 }
 
-// Disabled with the duel above until the two-game match runs are mended (it passes here when run
-// with the disabled tests): the duel must reach its end alike on both sides before their result
-// scenes can agree.
-TEST_F(MatchTwoGamesTest, DISABLED_ADuelPlaysOnIntoMirroredResultScenesThatPayEachSideOnlyItsOwn) {
+TEST_F(MatchTwoGamesTest, ADuelPlaysOnIntoMirroredResultScenesThatPayEachSideOnlyItsOwn) {
     ASSERT_NO_FATAL_FAILURE(seat(kDuel, 1001, false));
     const std::string down = writeFile("down.json", R"([{"frame": 0, "stick": "down", "fire": true}])");
     const std::string up = writeFile("up.json", R"([{"frame": 0, "stick": "up", "fire": true}])");
@@ -198,9 +216,7 @@ TEST_F(MatchTwoGamesTest, DISABLED_ADuelPlaysOnIntoMirroredResultScenesThatPayEa
     }
 }
 
-// Disabled until the tanks fall quiet after a won stage: stage 1 passed once, then both games
-// went on receiving the partner's player positions and shots after the end, so no quiet second.
-INSTANTIATE_TEST_SUITE_P(DISABLED_Stages, CoopTwoGamesTest, ::testing::Values(1, 7));
+INSTANTIATE_TEST_SUITE_P(Stages, CoopTwoGamesTest, ::testing::Values(1, 7));
 
 class CoopResultTwoGamesTest : public MatchTwoGamesTest, public ::testing::WithParamInterface<int> {};
 
@@ -255,15 +271,40 @@ TEST_P(BossStageTwoGamesTest, BothSidesStoppedAtTheSameFrameHoldOneAgreedState) 
     ASSERT_NO_FATAL_FAILURE(seat(kCompanion, GetParam(), true));
     const std::string stop = " stop=" + std::to_string(kBossFrames);
     const auto [a, b] = play("auto seed=21" + stop, "auto seed=22" + stop);
+    // A stage lost (or won) before the stop ends on both sides alike; else both stop at the frame.
+    EXPECT_EQ(a.value("outcome", ""), b.value("outcome", ""));
     for (const json* report : {&a, &b}) {
-        EXPECT_EQ(report->value("frames", 0), kBossFrames) << report->value("outcome", "");
+        const bool stopped = report->value("outcome", "") == "stopped";
+        EXPECT_EQ(report->value("frames", 0) == kBossFrames, stopped) << report->value("outcome", "");
+        EXPECT_EQ(report->value("warnings", -1), 0) << report->value("firstWarnings", json()).dump();
     }
     expectOneAgreedState(a, b);
 }
 
-// Disabled with the co-op runs: stage 5 passed once (both sides lost at battle frame ~666, equal
-// digests), then a run did not reach its quiet second; 10 to 25 not yet run.
-INSTANTIATE_TEST_SUITE_P(DISABLED_Stages, BossStageTwoGamesTest, ::testing::Values(5, 10, 15, 20, 25));
+INSTANTIATE_TEST_SUITE_P(Stages, BossStageTwoGamesTest, ::testing::Values(5, 10, 15, 20, 25));
+
+// A network gap mid-match: the server loses every message to B for two seconds (the session
+// stays), then tells B to resume; B pauses, asks, A answers with its state, B rebuilds its level
+// from it, and the match plays on to its end with one agreed state.
+TEST_F(MatchTwoGamesTest, AfterAGapTheResumedGameRebuildsFromItsPartnerAndTheMatchEndsAlike) {
+    ASSERT_NO_FATAL_FAILURE(seat(kCompanion, 1, true));
+    const auto b = games_.server().userByUid(games_.b().uid);
+    ASSERT_TRUE(b.has_value());
+    const auto [ra, rb] = play("auto seed=51", "auto seed=52", [&] {
+        // Some seconds of game into the battle, with enemies on the field.
+        std::this_thread::sleep_for(kSecondsBeforeGap);
+        EXPECT_TRUE(games_.server().dropDeliveries(b->id, kGapSeconds));
+        std::this_thread::sleep_for(std::chrono::duration<double>(kGapSeconds + 0.2));
+        EXPECT_TRUE(games_.server().sendCommand(b->id, "c_s_r"));
+    });
+    EXPECT_NE(ra.value("outcome", ""), "");
+    EXPECT_EQ(ra.value("outcome", ""), rb.value("outcome", ""));
+    EXPECT_NE(games_.b().log().find("====should resume game state"), std::string::npos) << "B asked";
+    EXPECT_EQ(games_.a().log().find("====should resume game state"), std::string::npos) << "A did not";
+    EXPECT_EQ(ra.value("warnings", -1), 0) << ra.value("firstWarnings", json()).dump();
+    EXPECT_EQ(rb.value("warnings", -1), 0) << rb.value("firstWarnings", json()).dump();
+    expectOneAgreedState(ra, rb);
+}
 
 class LeaverTwoGamesTest : public MatchTwoGamesTest, public ::testing::WithParamInterface<bool> {};
 
@@ -288,18 +329,21 @@ TEST_P(LeaverTwoGamesTest, TheOneLeftBecomesMasterAndPlaysTheStageToItsEndAlone)
     EXPECT_TRUE(report.value("leaveToast", false));
     const long left = report.value("partnerLeftFrame", -1L);
     EXPECT_GE(left, kLeaveFrame) << "the partner's tank leaves once the server notices";
+    // The spawner acts only while the field has room: the second counts from then.
+    const long room = report.value("roomAfterLeaveFrame", -1L);
     const long spawned = report.value("spawnAfterLeaveFrame", -1L);
-    EXPECT_GE(spawned, left);
-    EXPECT_LE(spawned, left + 60) << "the one left spawns the next enemy within a second";
+    EXPECT_GE(room, left);
+    EXPECT_GE(spawned, room);
+    EXPECT_LE(spawned, room + 60) << "the one left spawns the next enemy within a second";
+    std::printf("killed at %d: the leave seen at %ld, room on the field at %ld, the next spawn at %ld, %s at %d\n",
+                kLeaveFrame, left, room, spawned, report.value("outcome", "").c_str(), report.value("frames", 0));
     const auto state = agreed(report);
     ASSERT_TRUE(state);
     EXPECT_EQ((*state)["players"].size(), 1u) << state->dump();
-    EXPECT_EQ(report.value("warnings", -1), 0) << stayer.log().substr(0, 4000);
+    EXPECT_EQ(report.value("warnings", -1), 0) << report.value("firstWarnings", json()).dump();
 }
 
-// Disabled until mended: the one left hears of the killed partner some ten seconds late, spawns
-// its next enemy long after, and its match did not end within the limit.
-INSTANTIATE_TEST_SUITE_P(DISABLED_MasterOrNot, LeaverTwoGamesTest, ::testing::Values(true, false),
+INSTANTIATE_TEST_SUITE_P(MasterOrNot, LeaverTwoGamesTest, ::testing::Values(true, false),
                          [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Master" : "Guest"; });
 
 }  // namespace

@@ -83,6 +83,7 @@ TEST(MatchDigest, WhatBothMustAgreeOnChangesItAndWhatEachHoldsAloneDoesNot) {
         {"a live enemy's health", [](json& l) { l["a9"][0]["a2"] = 1; }, 1, true, "/enemies/10001/health"},
         {"a live enemy's kind", [](json& l) { l["a9"][0]["d4"] = 23; }, 1, true, "/enemies/10001/kind"},
         {"a dead enemy's health", [](json& l) { l["a9"][1]["a2"] = 3; }, 1, false, ""},
+        {"a live enemy destroyed, still exploding", [](json& l) { l["a9"][0]["a9"] = 4; }, 1, true, "/enemies/10001"},
         {"a player's score", [](json& l) { l["b1"][1]["e1"] = 501; }, 1, true, "/players/8/score"},
         {"a player's duel points", [](json& l) { l["b1"][0]["e3"] = 3; }, 1, true, "/players/7/point"},
         {"a pickup's cell", [](json& l) { l["a1"][0]["x"] = 25.0; }, 1, true, "/pickups/0/cell/0"},

@@ -286,6 +286,26 @@ TEST_F(HelicopterBossTest, APassEndsMoreThanAPodHeightOutsideAndTheNextFrameFlie
               vertical ? drawn->getPositionX() : drawn->getPositionY());
 }
 
+// A tank off the field (dead: the partner's waits off the field for its next spawn) is no
+// target: the pass goes over the last target again.
+TEST_F(HelicopterBossTest, ADeadTankDrawnLeavesTheLastTarget) {
+    alivePlayer({208, 24});
+    HelicopterBoss* boss = helicopter();
+    frames(1);
+    const engine::Vec2 first = boss->getTarget();
+    Player* dead = alivePlayer({-416, -416}, 1);
+    dead->setStateLive(TankState::Dead);
+    int deadDraws = 0;
+    for (int pass = 0; pass < 6; ++pass) {
+        const int drawn = nextPlayerIndex(2);
+        deadDraws += drawn == 1;
+        boss->setPosition(208, -kPodHeight - 1.f);
+        frames(1);
+        EXPECT_EQ(boss->getTarget(), first) << pass;
+    }
+    EXPECT_GT(deadDraws, 0) << "the dead tank was drawn in the passes";
+}
+
 TEST_F(HelicopterBossTest, TheMasterSendsTheNewPassAndThePartnerFliesTheVerySame) {
     alivePlayer({300, 40});
     goOnline(true);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -421,6 +422,26 @@ TEST_F(MarineBossTest, RocketAimsAtThePlayerPickedByChance) {
         boss->shootRocket(0.f);
         EXPECT_EQ(boss->getRocketMarker()->getPosition(), level_->getPlayers()[static_cast<std::size_t>(pick)]->getPosition());
     }
+}
+
+// A dead tank (the partner's waits off the field for its respawn) is no target; the pick
+// is drawn all the same.
+TEST_F(MarineBossTest, NoRocketAtADeadTank) {
+    listedPlayer({60, 100});
+    listedPlayer({300, 100})->setStateLive(TankState::Dead);
+    MarineBoss* boss = makeBoss();
+    std::set<int> picks;
+    for (int round = 0; round < 8; ++round) {
+        const std::mt19937 saved = engine::randomEngine();
+        const int pick = engine::random_int(0, 1);
+        engine::randomEngine() = saved;
+        picks.insert(pick);
+        boss->getRocketMarker()->setVisible(false);
+        boss->shootRocket(0.f);
+        EXPECT_EQ(boss->getRocketMarker()->isVisible(), pick == 0) << round;
+        EXPECT_NE(engine::randomEngine(), saved) << round;
+    }
+    EXPECT_EQ(picks.size(), 2u) << "both tanks were picked in the rounds";
 }
 
 TEST_F(MarineBossTest, NoPlayersNoRocket) {

@@ -10,6 +10,7 @@
 #include "fortara/sprites/battlefield/WarningLines.h"
 #include "fortara/sprites/bosses/BossFixture.h"
 #include "sprites/Bonus.h"
+#include "sprites/bosses/FactoryBoss.h"
 #include "sprites/bosses/MarineBoss.h"
 #include "sprites/tanks/BoomTank.h"
 
@@ -121,6 +122,16 @@ public:
             p.PutFloat("damage", damage);
             p.PutBool("dead", dead);
         });
+    }
+    // One warning line naming the refused key, or none when `refusedKey` is null.
+    static void expectRefused(const WarningLines& warnings, const char* refusedKey) {
+        if (refusedKey == nullptr) {
+            EXPECT_TRUE(warnings.lines.empty()) << warnings.lines.front();
+            return;
+        }
+        ASSERT_EQ(warnings.lines.size(), 1u);
+        EXPECT_NE(warnings.lines[0].find(std::string("\"") + refusedKey + "\""), std::string::npos)
+            << warnings.lines[0];
     }
     static Params hitBullet(int first, int second) {
         return object([=](Sfs2X::ISFSObject& p) {
@@ -482,6 +493,73 @@ TEST_F(LevelCompanionMatchTest, TheBossTurnsItsTurretsOnlyForListsOfEqualLengthW
     BossManager::setCreatorForTesting(nullptr);
 }
 
+// What a master's boss sends in its ordinary run passes the other client's checks: the train
+// turns back by a negative speed, the helicopter comes in from beyond an edge. Figures far past
+// any run are still refused.
+TEST_F(LevelCompanionMatchTest, TheBossesOrdinaryMovesPassTheChecksAndPointsFarOffDoNot) {
+    fortara_test::addSolidFrame(TestBoss::kTurretFrame, 16, 24);
+    static BossType kind = BossType::Tank;
+    BossManager::setCreatorForTesting([](BossType, ClassicTMXMap*, Level* level, int index) {
+        return TestBoss::create(level, kind, index);
+    });
+    copyStage(5);
+    const auto train = [](int speed, float y) {
+        return object([=](Sfs2X::ISFSObject& p) {
+            p.PutInt("b8", BaseBoss::kBossId);
+            p.PutUtfString("f3", "f4");
+            p.PutFloat("b1", 300.f);
+            p.PutFloat("b2", y);
+            p.PutFloat("f1", 299.f);
+            p.PutFloat("f2", y);
+            p.PutFloat("b3", 301.f);
+            p.PutFloat("b4", y);
+            p.PutInt("d3", speed);
+        });
+    };
+    const auto helicopter = [](float y) {
+        return object([=](Sfs2X::ISFSObject& p) {
+            p.PutInt("b8", BaseBoss::kBossId);
+            p.PutFloat("b1", 200.f);
+            p.PutFloat("b2", y);
+            p.PutFloat("e1", 200.f);
+            p.PutFloat("e2", 150.f);
+        });
+    };
+    const float height = 416.f;
+    const struct {
+        const char* name;
+        BossType kind;
+        const char* command;
+        Params params;
+        const char* refusedKey;  // null: accepted
+    } cases[] = {
+        {"the train turning back", BossType::Train, "cmd_boss_update_position", train(-40, 200.f), nullptr},
+        {"the train at no speed past the tables", BossType::Train, "cmd_boss_update_position", train(-100000, 200.f),
+         "d3"},
+        {"the helicopter coming in above the field", BossType::Helicopter, "cmd_boss_update_position",
+         helicopter(height + 100.f), nullptr},
+        {"the helicopter coming in below it", BossType::Helicopter, "cmd_boss_update_position", helicopter(-100.f),
+         nullptr},
+        {"a helicopter a field away", BossType::Helicopter, "cmd_boss_update_position", helicopter(height * 2.f),
+         "b2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        kind = c.kind;
+        DataManager::getInstance().getGameInfo()->mode = GameMode::Companion;
+        DataManager::getInstance().master = false;
+        OpenCompanion* level = OpenCompanion::make(5, GameMode::Companion, hud_.get());
+        ASSERT_NE(level, nullptr);
+        scene_->addChild(level);
+        ASSERT_EQ(level->getBossManager()->getListBoss().size(), 1u);
+        WarningLines warnings;
+        deliver(level, c.command, c.params, kPartner);
+        expectRefused(warnings, c.refusedKey);
+        level->removeFromParent();
+    }
+    BossManager::setCreatorForTesting(nullptr);
+}
+
 TEST_F(LevelCompanionMatchTest, TheFactorysKamikazeTankAndTheMarinesRocketGoByTheirVariantKeys) {
     const char* frames[] = {"boss-factory-hit-point-1.png",  "boss-factory-hit-point-2.png",
                             "boss-factory-hit-point-bg-1.png", "boss-factory-hit-point-bg-2.png",
@@ -566,6 +644,9 @@ TEST_F(LevelCompanionMatchTest, TheFactorysKamikazeTankAndTheMarinesRocketGoByTh
          kamikaze([](Sfs2X::ISFSObject& p) { p.PutFloat("b5", 1e30f); }), Effect::Nothing, "b5"},
         {"a kamikaze tank without speed", kFactoryStage, false, kPartner,
          kamikaze([](Sfs2X::ISFSObject& p) { p.PutInt("b3", 0); }), Effect::Nothing, "b3"},
+        {"a kamikaze tank at its full power", kFactoryStage, false, kPartner,
+         kamikaze([](Sfs2X::ISFSObject& p) { p.PutInt("f1", FactoryBoss::kBoomTankPower); }), Effect::Kamikaze,
+         nullptr},
         {"a kamikaze tank of negative damage", kFactoryStage, false, kPartner,
          kamikaze([](Sfs2X::ISFSObject& p) { p.PutInt("f1", -1); }), Effect::Nothing, "f1"},
         {"a boss bullet of a kind the tables lack", kFactoryStage, false, kPartner,
@@ -616,15 +697,71 @@ TEST_F(LevelCompanionMatchTest, TheFactorysKamikazeTankAndTheMarinesRocketGoByTh
                                   marine->getRocketMarker()->getPosition() == engine::Vec2(150, 90);
             EXPECT_EQ(launched, c.effect == Effect::Rocket);
         }
-        if (c.refusedKey == nullptr) {
-            EXPECT_TRUE(warnings.lines.empty()) << warnings.lines.front();
-        } else {
-            ASSERT_EQ(warnings.lines.size(), 1u);
-            EXPECT_NE(warnings.lines[0].find(std::string("\"") + c.refusedKey + "\""), std::string::npos)
-                << warnings.lines[0];
-        }
+        expectRefused(warnings, c.refusedKey);
         level->removeFromParent();
     }
+}
+
+// A spawn and the partner's first shots at the new enemy can come in one batch: the enemy
+// becomes alive only at the next action update, and its hits must not be lost meanwhile (a lost
+// kill left the enemy alive here for good).
+TEST_F(LevelCompanionMatchTest, HitsOnAnEnemyStillComingOntoTheFieldTakeEffectOnceItIsAlive) {
+    DataManager::getInstance().master = false;
+    OpenCompanion* level = online(GameMode::Companion, false);
+    ASSERT_NE(level, nullptr);
+    level->putState(Level::Playing);
+    deliver(level, "cmd_player_spawn", playerSpawnParams(kPartner), kPartner);
+    Player* partner = playerWithId(level, kPartner);
+    ASSERT_NE(partner, nullptr);
+    partner->setStateLive(TankState::Alive);
+    partner->setPosition(engine::Vec2(300, 300));
+    WarningLines warnings;
+    // One enemy shot dead, another hit once by a bullet of 1 that this client holds.
+    deliver(level, "cmd_spawn_enemy", spawnEnemyParams(kBasicKind, 16, 16, 1, 10801), kPartner);
+    deliver(level, "cmd_spawn_enemy", spawnEnemyParams(kBasicKind, 400, 16, 3, 10802), kPartner);
+    deliver(level, "cmd_player_fire", fire(kPartner, 10803), kPartner);
+    deliver(level, "cmd_bullet_enemy", hitEnemy(10803, kPartner, 10802, 1.f, false), kPartner);
+    deliver(level, "cmd_bullet_enemy", hitEnemy(10804, kPartner, 10801, 1.f, true), kPartner);
+    const engine::RefPtr<Enemy> killed(enemyWithId(level, 10801));
+    const engine::RefPtr<Enemy> hit(enemyWithId(level, 10802));
+    ASSERT_TRUE(killed && hit);
+    ASSERT_NE(killed->getStateLive(), TankState::Alive) << "still coming onto the field";
+    hit->setHealth(3);
+    const int health = hit->getHealth();
+    steps(level, 3);
+    EXPECT_EQ(killed->getStateLive(), TankState::Exploding);
+    EXPECT_EQ(level->getNumberOfDefeatedEnemies(kBasicKind, true), 1);
+    EXPECT_EQ(hit->getStateLive(), TankState::Alive);
+    EXPECT_EQ(hit->getHealth(), health - 1);
+    steps(level, 60);
+    EXPECT_EQ(hit->getHealth(), health - 1) << "taken once";
+    EXPECT_TRUE(warnings.lines.empty()) << warnings.lines.front();
+}
+
+// The shooter takes its own hit when it reports it; its echo comes back while the spent bullet
+// may still be listed, and must not take the hit again.
+TEST_F(LevelCompanionMatchTest, TheShootersOwnEchoOfAHitTakesNoSecondHit) {
+    OpenCompanion* level = online(GameMode::Companion, true);
+    ASSERT_NE(level, nullptr);
+    level->putState(Level::Playing);
+    Player* me = playerWithId(level, kMe);
+    ASSERT_NE(me, nullptr);
+    me->setStateLive(TankState::Alive);
+    Enemy* enemy = enemyOn(level, engine::Vec2(200, 300), 10810);
+    enemy->setHealth(3);
+    Bullet* bullet = me->addBullet(engine::Vec2(), Direction::Up, 1.f, 0.f, 10811);
+    ASSERT_NE(bullet, nullptr);
+    // As the shooter's bullet does on its hit: the hit taken, the bullet spent.
+    enemy->bulletImpact(false, 1, enemy, me);
+    bullet->destroy();
+    deliver(level, "cmd_bullet_enemy", hitEnemy(10811, kMe, 10810, 1.f, false), kMe);
+    EXPECT_EQ(enemy->getHealth(), 2);
+    EXPECT_EQ(enemy->getStateLive(), TankState::Alive);
+    // The partner's report of its own bullet's hit is taken.
+    deliver(level, "cmd_player_spawn", playerSpawnParams(kPartner), kPartner);
+    deliver(level, "cmd_player_fire", fire(kPartner, 10812), kPartner);
+    deliver(level, "cmd_bullet_enemy", hitEnemy(10812, kPartner, 10810, 1.f, false), kPartner);
+    EXPECT_EQ(enemy->getHealth(), 1);
 }
 
 TEST_F(LevelCompanionMatchTest, AHundredThousandBadMessagesInASecondWriteTenLines) {

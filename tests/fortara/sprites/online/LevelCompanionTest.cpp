@@ -1,6 +1,7 @@
 // The online level on its own: the slots and start tiles by mode and role, lives, the spawner
 // on the master only, the queue by mode, the end of a match on the server's echo (and without
 // it), deaths, respawns and revives of the local tank, and the kill tallies by side.
+#include <algorithm>
 #include <set>
 
 #include "LevelCompanionFixture.h"
@@ -227,6 +228,35 @@ TEST_F(LevelCompanionTest, AnUnansweredEndRequestEndsTheLevelAfterFiveSecondsAnd
     EXPECT_EQ(only(takeSent(), "cmd_end_game").size(), 1u);
 }
 
+// The AI ticks, auto-play and the spawner run on timers outside the step: once the match has
+// ended they must fall silent too, or the partner hears moves and shots of a finished match.
+TEST_F(LevelCompanionTest, AnEndedMatchsTanksNeitherMoveFireNorSend) {
+    OpenCompanion* level = online(GameMode::Companion, true);
+    ASSERT_NE(level, nullptr);
+    level->putState(Level::Playing);
+    Player* me = level->getPlayers().front();
+    me->setStateLive(TankState::Alive);
+    me->setPosition(engine::Vec2(200, 120));
+    me->setAutoPlay(true);
+    Enemy* enemy = enemyOn(level, engine::Vec2(200, 300), 10900);
+    takeSent();
+    steps(level, 180);
+    const auto during = names(takeSent());
+    ASSERT_NE(std::count(during.begin(), during.end(), "cmd_enemy_update_position"), 0);
+    ASSERT_NE(std::count(during.begin(), during.end(), "cmd_player_update_position"), 0);
+
+    deliver(level, "cmd_end_game", endGameParams(true), kMe);
+    ASSERT_EQ(level->getState(), Level::Ended);
+    const engine::Vec2 mine = me->getPosition();
+    const engine::Vec2 its = enemy->getPosition();
+    const std::size_t bullets = level->getBullets().size();
+    steps(level, 300);
+    EXPECT_EQ(names(takeSent()), std::vector<std::string>{});
+    EXPECT_EQ(me->getPosition(), mine);
+    EXPECT_EQ(enemy->getPosition(), its);
+    EXPECT_EQ(level->getBullets().size(), bullets);
+}
+
 TEST_F(LevelCompanionTest, ABossKillEndsTheLevelAtOnceOnEachClientWithoutAMessage) {
     fortara_test::addSolidFrame(TestBoss::kTurretFrame, 16, 24);
     BossManager::setCreatorForTesting([](BossType type, ClassicTMXMap*, Level* level, int index) {
@@ -361,6 +391,22 @@ TEST_F(LevelCompanionTest, KillTalliesAreKeptPerSideAndAnUnknownKindReadsZero) {
     for (const auto& c : cases) {
         EXPECT_EQ(level->getNumberOfDefeatedEnemies(c.kind, c.partner), c.count) << c.kind << " " << c.partner;
     }
+}
+
+// The tank that scores a kill credits its side: the local tank's kills are this client's own.
+TEST_F(LevelCompanionTest, AKillIsCountedOnTheKillersSide) {
+    OpenCompanion* level = online(GameMode::Companion, true);
+    ASSERT_NE(level, nullptr);
+    level->putState(Level::Playing);
+    deliver(level, "cmd_player_spawn", playerSpawnParams(kPartner), kPartner);
+    Player* me = playerWithId(level, kMe);
+    Player* partner = playerWithId(level, kPartner);
+    ASSERT_TRUE(me && partner);
+    enemyOn(level, engine::Vec2(100, 300), 10901)->explode(me, false);
+    enemyOn(level, engine::Vec2(200, 300), 10902)->explode(partner, false);
+    enemyOn(level, engine::Vec2(300, 300), 10903)->explode(partner, false);
+    EXPECT_EQ(level->getNumberOfDefeatedEnemies(kBasicKind, false), 1);
+    EXPECT_EQ(level->getNumberOfDefeatedEnemies(kBasicKind, true), 2);
 }
 
 }  // namespace
