@@ -17,12 +17,16 @@
 #include <thread>
 
 #include "SceneProbe.h"
+#include "dialogs/StageStartCompanionDialog.h"
+#include "engine/base/Clock.h"
 #include "SteppedClock.h"
 #include "engine/base/Random.h"
 #include "engine/base/RefPtr.h"
 #include "engine/director/Director.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Scene.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/Widget.h"
 #include "iap/GStoreAssets.h"
 #include "iap/IAPManager.h"
 #include "managers/PopupManager.h"
@@ -31,12 +35,15 @@
 #include "online/MatchingState.h"
 #include "online/ServerConnector.h"
 #include "online/SmartfoxLayer.h"
+#include "online/UserInfo.h"
 #include "scenes/GameLayer.h"
+#include "scenes/ResultCompanionLayer.h"
 #include "scenes/ResultPvPLayer.h"
 #include "sfs2x/SmartFox.h"
 #include "sfs2x/core/EventParams.h"
 #include "sprites/Game.h"
 #include "sprites/MultilingualText.h"
+#include "sprites/bosses/BossManager.h"
 #include "sprites/level/Level.h"
 #include "sprites/level/LevelRandom.h"
 #include "sprites/online/LevelCompanion.h"
@@ -74,6 +81,8 @@ std::optional<std::vector<std::int32_t>> intList(const std::string& text) {
 struct MatchOptions {
     bool start = false;
     bool autoPlay = false;
+    // After the co-op result scene: its continuation, the reopened room's ready, the next match.
+    bool restart = false;
     std::string script;
     std::string report;
     double pace = 1.0;  // multiples of real time; 0 runs unpaced
@@ -93,6 +102,8 @@ std::optional<MatchOptions> matchOptions(const std::vector<std::string>& args, s
             options.start = true;
         } else if (name == "auto" && equals == std::string::npos) {
             options.autoPlay = true;
+        } else if (name == "restart" && equals == std::string::npos) {
+            options.restart = true;
         } else if (name == "script" && !value.empty()) {
             options.script = value;
         } else if (name == "report" && !value.empty()) {
@@ -185,6 +196,9 @@ void playStep(const ScriptStep& step, KeyboardPlay& keys) {
     keys.key("space", step.fire);
 }
 
+// How long a player looks at the reopened room before taking its ready: two seconds.
+constexpr long kReadDelayFrames = 120;
+
 // The commands a report lists: the last ones that came in.
 constexpr std::size_t kRecentCommands = 16;
 // The warning lines a report quotes: the first ones.
@@ -239,6 +253,59 @@ void tapTraffic(fortara::SmartfoxLayer& lobby, const TrafficTap& tap) {
     lobby.setExtensionResponseCallback(wrapped);
 }
 
+template <class T>
+T* shownNode() {
+    T* found = nullptr;
+    forEachShownNode([&](engine::Node* node) {
+        found = dynamic_cast<T*>(node);
+        return found == nullptr;
+    });
+    return found;
+}
+
+std::int32_t dollars() {
+    return fortara::IAPManager::getInstance().getItemBalance(std::string(fortara::GStoreAssets::DollarItemId));
+}
+
+// What the co-op result scene shows, by column: the kill total, each row's count and amount,
+// the score and the stage reward ("" where the scene put nothing), and the boss reward with its
+// column.
+json companionResultShown(fortara::ResultCompanionLayer* layer, bool bossRow) {
+    engine::ui::Widget* content = layer->getContentWidget();
+    const auto textAt = [&](float x, float y) -> std::string {
+        if (content == nullptr) return "";
+        const engine::Vec2 wanted = layer->getOrigin() + engine::Vec2(x, y);
+        for (engine::Node* child : content->getChildren()) {
+            auto* text = dynamic_cast<engine::ui::Text*>(child);
+            const engine::Vec2 at = layer->convertToNodeSpace(content->convertToWorldSpace(child->getPosition()));
+            if (text != nullptr && at.distance(wanted) < 0.5f) return text->getString();
+        }
+        return "";
+    };
+    const float b = bossRow ? 1.f : 0.f;
+    const auto column = [&](float sign) {
+        json counts = json::array();
+        json amounts = json::array();
+        for (int row = 0; row < 4; ++row) {
+            const float y = 15.f - 30.f * static_cast<float>(row);
+            counts.push_back(textAt(60.f * sign, y));
+            amounts.push_back(textAt(150.f * sign, y));
+        }
+        return json{{"total", textAt(150.f * sign, 45.f)},
+                    {"counts", counts},
+                    {"amounts", amounts},
+                    {"score", textAt(150.f * sign, -30.f * (3.5f + b))},
+                    {"reward", textAt(150.f * sign, -30.f * (4.5f + b))}};
+    };
+    json shown{{"left", column(-1.f)}, {"right", column(1.f)}};
+    if (bossRow) {
+        const std::string mine = textAt(-150.f, -105.f);
+        shown["boss"] = {{"column", mine.empty() ? "right" : "left"},
+                         {"reward", mine.empty() ? textAt(150.f, -105.f) : mine}};
+    }
+    return shown;
+}
+
 // The battle held still at the stop frame: its step paused, and every timer and action of its
 // nodes (the tanks' AI and auto-play ticks, the bosses' volleys, the spawner), as a scene pushed
 // over it would, while the partner's messages still reach it.
@@ -255,11 +322,7 @@ void holdStill(fortara::Game* battle) {
 
 // The duel's result scene shown and set up, or null.
 fortara::ResultPvPLayer* shownDuelResult() {
-    fortara::ResultPvPLayer* result = nullptr;
-    forEachShownNode([&](engine::Node* node) {
-        result = dynamic_cast<fortara::ResultPvPLayer*>(node);
-        return result == nullptr;
-    });
+    fortara::ResultPvPLayer* result = shownNode<fortara::ResultPvPLayer>();
     return result != nullptr && result->isSetUp() ? result : nullptr;
 }
 
@@ -311,6 +374,14 @@ json compose(const std::vector<std::string>& args) {
     return success();
 }
 
+// The partner as the accepted invitation leaves it in the online data store: the room a result
+// screen reopens knows its partner by it.
+json partner(const std::vector<std::string>& args) {
+    if (args.size() != 2 || args[0].empty() || args[1].empty()) return failure("usage: partner NAME ID");
+    fortara::DataManager::getInstance().getFriendInfo()->clone(std::make_shared<fortara::UserInfo>(args[0], args[1]));
+    return success();
+}
+
 json ready(const std::vector<std::string>& args) {
     if (!args.empty()) return failure("usage: ready");
     fortara::SmartfoxLayer* lobby = fortara::SmartfoxLayer::getInstance();
@@ -346,7 +417,7 @@ json match(const std::vector<std::string>& args, const std::function<bool()>& st
            int& exitStatus) {
     std::string error;
     const auto options = matchOptions(args, error);
-    if (!options) return failure(error + " (usage: match [start] [auto | script=FILE] [pace=X] [seed=N] "
+    if (!options) return failure(error + " (usage: match [start] [auto | script=FILE] [restart] [pace=X] [seed=N] "
                                          "[stop=FRAME] [die=FRAME] [limit=SECONDS] [report=FILE])");
     std::map<long, ScriptStep> script;
     if (!options->script.empty()) {
@@ -395,9 +466,21 @@ json match(const std::vector<std::string>& args, const std::function<bool()>& st
     std::size_t queueBefore = 0;
     engine::RefPtr<fortara::Game> held;
     std::string outcome;
-    // The wallet as the level ended, and what the duel's result scene showed once set up.
+    // The wallet as the level ended, and what the result scene showed once set up.
     std::int32_t coinsAtEnd = 0;
     json resultReport;
+    // The restart: the ended match's record and level, the room's ready and start taken, and
+    // the dollars before the result scene paid.
+    std::string endedRecord;
+    engine::RefPtr<fortara::Level> endedLevel;  // held, so a new level never takes its address
+    std::int32_t dollarsAtEnd = 0;
+    bool readyTaken = false;
+    bool startTaken = false;
+    bool friendReady = false;
+    long roomSeenAt = -1;
+    json restarted;
+    // The last info lines after the end, for a restart that did not come.
+    std::vector<std::string> afterEnd;
     const auto begin = std::chrono::steady_clock::now();
     const auto deadline = begin + std::chrono::seconds(options->limitSeconds);
 
@@ -426,7 +509,16 @@ json match(const std::vector<std::string>& args, const std::function<bool()>& st
         reply["walletChange"] = endedAtStep < 0 ? 0 : walletCoins() - coinsAtEnd;
         reply["leaveToast"] =
             fortara::PopupManager::getInstance().getPopupText(fortara::LevelCompanion::kLeaveToastTag) != nullptr;
-        if (held) reply["record"] = held->save().dump();
+        if (!endedRecord.empty()) {
+            reply["record"] = endedRecord;
+        } else if (held) {
+            reply["record"] = held->save().dump();
+        }
+        if (!restarted.is_null()) reply["restart"] = restarted;
+        if (options->restart) {
+            reply["room"] = {{"readyTaken", readyTaken}, {"startTaken", startTaken}, {"friendReady", friendReady}};
+            if (restarted.is_null()) reply["afterEnd"] = afterEnd;
+        }
         if (!options->report.empty()) std::ofstream(options->report) << reply.dump() << "\n";
         if (!reply.value("ok", false)) exitStatus = 1;
         return reply;
@@ -453,6 +545,13 @@ json match(const std::vector<std::string>& args, const std::function<bool()>& st
         if (!stepOne()) return finish(failure("the frame loop stopped"));
         clock.advance(1.0 / 60.0);
         ++stepped;
+        if (options->restart && !outcome.empty()) {
+            for (const android::LogEntry& entry : log.entries()) {
+                if (entry.priority < ANDROID_LOG_INFO) continue;
+                if (afterEnd.size() >= kRecentCommands * 2) afterEnd.erase(afterEnd.begin());
+                afterEnd.push_back(entry.text.substr(0, 200));
+            }
+        }
         warnings.take(log);
 
         if (started && !battleOpened) {
@@ -495,11 +594,13 @@ json match(const std::vector<std::string>& args, const std::function<bool()>& st
             }
             if (stopped) holdStill(held.get());
             if (!outcome.empty()) {
-                // An ended match falls quiet by itself; nothing here stops its tanks. A duel's
-                // battle scene goes on into its result scene, which pauses the battle under it.
+                // An ended match falls quiet by itself; nothing here stops its tanks. The battle
+                // scene goes on into its result scene, which pauses the battle under it.
                 endedAtStep = stepped;
                 endedAt = std::chrono::steady_clock::now();
                 coinsAtEnd = walletCoins();
+                endedLevel = level;
+                dollarsAtEnd = dollars();
                 keys.liftAll();
                 *tap.lastInMatch = stepped;
                 *tap.lastInMatchAt = endedAt;
@@ -515,8 +616,50 @@ json match(const std::vector<std::string>& args, const std::function<bool()>& st
             !duel || !resultReport.is_null() || stepped - endedAtStep >= MatchRun::kResultWaitFrames;
         // Quiet: no in-match command for a second (keep-alives and lobby answers do not count),
         // of game time and of real time: the partner's frames run on its own real clock.
-        if (resultDone && stepped - *tap.lastInMatch >= MatchRun::kQuietFrames &&
-            std::chrono::steady_clock::now() - *tap.lastInMatchAt >= MatchRun::kQuietRealTime) {
+        const bool quiet = stepped - *tap.lastInMatch >= MatchRun::kQuietFrames &&
+                           std::chrono::steady_clock::now() - *tap.lastInMatchAt >= MatchRun::kQuietRealTime;
+        if (!options->restart) {
+            if (resultDone && quiet) break;
+            continue;
+        }
+        // The result scene's continuation reopens the room; the players take its ready as they
+        // would (the guest its ready, the host its start once the guest shows ready).
+        auto* room = shownNode<fortara::StageStartCompanionDialog>();
+        if (endedRecord.empty() && (quiet || room != nullptr)) endedRecord = held->save().dump();
+        if (room != nullptr) {
+            if (resultReport.is_null()) {
+                if (auto* shown = shownNode<fortara::ResultCompanionLayer>()) {
+                    const bool boss = fortara::BossManager::getBossTypeWithLevel(endedLevel->getLevelNo()) !=
+                                      fortara::BossType::None;
+                    resultReport = companionResultShown(shown, boss);
+                    resultReport["dollarsPaid"] = dollars() - dollarsAtEnd;
+                    resultReport["stage"] = endedLevel->getLevelNo();
+                }
+            }
+            const bool host = fortara::DataManager::getInstance().master;
+            if (roomSeenAt < 0) roomSeenAt = stepped;
+            // A player looks at the room before the tap: the partner's room is open by then.
+            if (!readyTaken && !host && stepped - roomSeenAt >= kReadDelayFrames) {
+                room->onReadyClicked();
+                readyTaken = true;
+            }
+            friendReady = room->isFriendReady();
+            if (!startTaken && host && room->isFriendReady()) {
+                room->onStartClicked();
+                startTaken = true;
+            }
+        }
+        // The server's start plays the next match in the battle screen, the result scene popped.
+        const fortara::Level* now = held->getLevel();
+        const engine::Scene* running = engine::Director::getInstance()->getRunningScene();
+        if (now != nullptr && now != endedLevel.get() && !resultReport.is_null() && running != nullptr &&
+            dynamic_cast<fortara::GameLayer*>(running->getChildByTag(fortara::GameLayer::kRootTag)) != nullptr) {
+            restarted = {{"stage", held->getLevelNo()},
+                         {"levelStage", now->getLevelNo()},
+                         {"sameScreen", runningBattle() == held.get()},
+                         {"resultShown", shownNode<fortara::ResultCompanionLayer>() != nullptr},
+                         {"levelState", now->getState()},
+                         {"secondsAfterEnd", static_cast<double>(stepped - endedAtStep) / 60.0}};
             break;
         }
     }
@@ -533,15 +676,20 @@ json settle(const std::vector<std::string>& args, const std::function<bool()>& s
     if (!args.empty()) return failure("usage: settle");
     fortara::SmartfoxLayer* lobby = fortara::SmartfoxLayer::getInstance();
     fortara::Game* battle = runningBattle();
-    const TrafficTap* tap = lobby != nullptr ? lobby->getExtensionResponseCallback().target<TrafficTap>() : nullptr;
-    if (battle == nullptr && shownDuelResult() != nullptr) {
+    const TrafficTap* slot = lobby != nullptr ? lobby->getExtensionResponseCallback().target<TrafficTap>() : nullptr;
+    if (battle == nullptr && (shownDuelResult() != nullptr || shownNode<fortara::ResultCompanionLayer>() != nullptr ||
+                              shownNode<fortara::StageStartCompanionDialog>() != nullptr)) {
         // The battle left the screen for its result and stopped listening: its match's record
         // is final, nothing more lands in it.
         json reply = success();
         reply["resultShown"] = true;
         return reply;
     }
-    if (battle == nullptr || tap == nullptr) return failure("no match has been played here");
+    if (battle == nullptr || slot == nullptr) return failure("no match has been played here");
+    // A copy: the slot's own goes when the battle leaves the screen (its result scene) meanwhile;
+    // the counters are shared with it.
+    const TrafficTap copy = *slot;
+    const TrafficTap* tap = &copy;
     engine::RefPtr<fortara::Game> held(battle);
     android::ScopedLogCapture log(true);
     WarningTally warnings;
@@ -569,8 +717,8 @@ json settle(const std::vector<std::string>& args, const std::function<bool()>& s
 }  // namespace
 
 bool MatchRun::isMatchCommand(const std::string& command) {
-    return command == "join" || command == "game" || command == "compose" || command == "ready" ||
-           command == "match" || command == "settle";
+    return command == "join" || command == "game" || command == "compose" || command == "partner" ||
+           command == "ready" || command == "match" || command == "settle";
 }
 
 json MatchRun::run(const std::string& command, const std::vector<std::string>& args,
@@ -578,6 +726,7 @@ json MatchRun::run(const std::string& command, const std::vector<std::string>& a
     if (command == "join") return join(args);
     if (command == "game") return game(args);
     if (command == "compose") return compose(args);
+    if (command == "partner") return partner(args);
     if (command == "ready") return ready(args);
     if (command == "match") return match(args, stepOne, keys, exitStatus);
     if (command == "settle") return settle(args, stepOne);

@@ -522,14 +522,19 @@ void StageStartCompanionDialog::onStartGame(Params params) {
         }
     }
     addDialogDidHideCallback(
-        [settings](Dialog*) {
+        [settings, restart = startGame_](Dialog*) {
             countMatch();
             DataManager::getInstance().getGameInfo()->clone(settings);
-            engine::Director* director = engine::Director::getInstance();
-            director->popToRootScene();
-            const auto game = DataManager::getInstance().getGameInfo();
-            if (engine::Scene* battle = GameLayer::scene(game->mode, game->level)) {
-                director->pushScene(battle);
+            if (restart) {
+                // Reopened by a result screen: the match goes on in the battle screen under it.
+                restart();
+            } else {
+                engine::Director* director = engine::Director::getInstance();
+                director->popToRootScene();
+                const auto game = DataManager::getInstance().getGameInfo();
+                if (engine::Scene* battle = GameLayer::scene(game->mode, game->level)) {
+                    director->pushScene(battle);
+                }
             }
             TrackHelper::getInstance().trackEventOpen(kTrackScreen, GameLayer::kTrackScreen);
         },

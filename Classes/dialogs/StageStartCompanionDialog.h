@@ -3,7 +3,9 @@
 // with the stage's enemy make-up to the guest ("c_m_update"), so both build the same battle;
 // the guest says it is ready; the host starts once the guest is shown ready. Both may buy
 // boosters from six slots. The server's start answer counts the match, puts the battle scene
-// over the root scene and closes the room on both sides.
+// over the root scene and closes the room on both sides; a room reopened by a result screen
+// (which hands it a start-game callback) runs that callback instead, and the match goes on in
+// the battle screen under the result screen.
 //
 // Server messages reach the room through the lobby's slots, which the room fills while it is in
 // the running scene (the map update from its loading on) and empties when it leaves it. What a

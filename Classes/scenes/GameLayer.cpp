@@ -41,6 +41,7 @@
 #include "scenes/LayoutSelector.h"
 #include "scenes/ListLayer.h"
 #include "scenes/PauseLayer.h"
+#include "scenes/ResultCompanionLayer.h"
 #include "scenes/ResultLayer.h"
 #include "scenes/ResultPvPLayer.h"
 #include "services/AudioInterface.h"
@@ -665,14 +666,14 @@ void GameLayer::showResult(Game* game) {
 }
 
 void GameLayer::pushOnlineResult(Game* game) {
-    // The companion result scene is pushed here once it exists.
-    if (game->getGameMode() != GameMode::PvP) {
+    const bool duel = game->getGameMode() == GameMode::PvP;
+    if (!duel && game->getGameMode() != GameMode::Companion) {
         return;
     }
-    engine::Scene* result = ResultPvPLayer::scene(game);
+    engine::Scene* result = duel ? ResultPvPLayer::scene(game) : ResultCompanionLayer::scene(game);
     if (!result) {
         qv::core::Logger::getSystemLogger().error("%s: \"%s\" gave no result scene", __PRETTY_FUNCTION__,
-                                                  ResultPvPLayer::kLayoutFile);
+                                                  duel ? ResultPvPLayer::kLayoutFile : ResultCompanionLayer::kLayoutFile);
         return;
     }
     engine::Director::getInstance()->pushScene(result);

@@ -44,6 +44,7 @@
 #include "scenes/LayoutMember.h"
 #include "scenes/LayoutSelector.h"
 #include "scenes/MapLayer.h"
+#include "scenes/result/TallyText.h"
 #include "services/AudioInterface.h"
 #include "services/ClickSound.h"
 #include "services/RewardedVideoAdComponent.h"
@@ -78,13 +79,9 @@ constexpr LayoutSelector<ResultLayer> kSelectors[] = {
     }
 
 // text styles of the tally
-constexpr const char* kValueFont = "Press Start.ttf";
 constexpr float kTextSize = 14.f;
 constexpr float kTitleSize = 18.f;
 const engine::Color4B kTitleColour(127, 63, 63, 255);
-const engine::Color4B kValueColour(214, 169, 120, 255);
-const engine::Color4B kShadowColour(127, 63, 63, 255);
-const engine::Size kShadowOffset(1.f, -1.f);
 // A crate that found no free slot.
 const engine::Color3B kNoSlotGrey(100, 100, 100);
 
@@ -128,26 +125,9 @@ constexpr float kTankScale = 0.75f;
 
 constexpr const char* kDollarIcon = "shop-icon-dollar-0.png";
 
-engine::ui::Text* valueText(const std::string& text, bool coloured) {
-    engine::ui::Text* label = engine::ui::Text::create(text, kValueFont, kTextSize);
-    if (label) {
-        if (coloured) {
-            label->setTextColor(kValueColour);
-        }
-        label->enableShadow(kShadowColour, kShadowOffset, 0);
-    }
-    return label;
-}
+engine::ui::Text* valueText(const std::string& text, bool coloured) { return TallyText::number(text, kTextSize, coloured); }
 
-MultilingualText* caption(const std::string& key) {
-    MultilingualText* text = MultilingualText::create();
-    if (text) {
-        text->setFontSize(kTextSize);
-        text->enableShadow(kShadowColour, kShadowOffset, 0);
-        text->setKey(key);
-    }
-    return text;
-}
+MultilingualText* caption(const std::string& key) { return TallyText::caption(key, kTextSize); }
 
 engine::Sprite* framePicture(const std::string& frame) {
     engine::Sprite* sprite = engine::Sprite::createWithSpriteFrameName(frame);
@@ -378,12 +358,7 @@ void ResultLayer::resume() {
 // ---- the tally
 
 void ResultLayer::place(engine::Node* node, const engine::Vec2& layerPoint, const engine::Vec2& anchor) {
-    if (!node || !widgetContent_) {
-        return;
-    }
-    node->setAnchorPoint(anchor);
-    node->setPosition(widgetContent_->convertToNodeSpace(convertToWorldSpace(layerPoint)));
-    widgetContent_->addChild(node);
+    TallyText::place(this, widgetContent_, node, layerPoint, anchor);
 }
 
 float ResultLayer::panelTop() const {

@@ -134,6 +134,11 @@ Game::Game() = default;
 Game::~Game() {
     // First of all: a start function still held by the lobby must see the screen gone.
     liveness_.reset();
+    // A pre-match room opened after this screen has gone starts a battle of its own. The lobby
+    // lives as long as the process.
+    if (smartfox_) {
+        smartfox_->setStartGameCallback({});
+    }
 }
 
 bool Game::initWithParams(HUDLayer* hud, GameMode mode, std::int32_t stage) {

@@ -207,6 +207,8 @@ void Level::drawComposition() {
             }
         }
         enemyQueue_.assign(storedLeft.begin(), storedLeft.end());
+        // The stage sends the stored queue, not the draw it replaced.
+        totalEnemies_ = enemyQueue_.size();
         return;
     }
     store.clearData();

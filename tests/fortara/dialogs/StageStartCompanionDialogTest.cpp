@@ -364,6 +364,30 @@ TEST_F(CompanionRoomTest, AStartAnswerForNoPlayableStageLeavesTheRoomForTheRoot)
     EXPECT_EQ(toast->getKey().value_or(""), "server_response_error_key");
 }
 
+TEST_F(CompanionRoomTest, AStartAnswerInARoomReopenedByAResultScreenRunsItsCallbackInPlaceOfANewBattle) {
+    StageStartCompanionDialog* room = open(false);
+    ASSERT_NE(room, nullptr);
+    int restarted = 0;
+    engine::Scene* shown = director_->getRunningScene();
+    room->setStartGameCallback([&] {
+        ++restarted;
+        EXPECT_EQ(fortara::DataManager::getInstance().getGameInfo()->level, 12) << "the started game's settings first";
+    });
+    const std::uint64_t matches = qv::get<saved::CoopMatches>();
+    auto params = Sfs2X::SFSObject::NewInstance();
+    params->PutBool("key_is_success", true);
+    GameInfo game;
+    game.update(room_, GameMode::Companion, 12, Difficulty::Easy);
+    params->PutSFSObject("k_g_info", game.toSFSObject());
+    room->onStartGame(params);
+    room->onStartGame(params);
+    frames(kShowFrames);
+    EXPECT_EQ(top(), nullptr) << "the room went";
+    EXPECT_EQ(restarted, 1);
+    EXPECT_EQ(qv::get<saved::CoopMatches>(), matches + 1);
+    EXPECT_EQ(director_->getRunningScene(), shown) << "no battle scene of its own";
+}
+
 // ---------------------------------------------------------------------------------------------
 // counting and the boosters
 

@@ -607,6 +607,7 @@ TEST_F(GameOnlineTest, AStartAfterTheScreenIsGoneDoesNothing) {
     game->removeFromParent();
     director_->stepFrame(kFrame);
     ASSERT_TRUE(*gone);
+    EXPECT_FALSE(lobby_->getStartGameCallback()) << "a room opened now starts a battle of its own";
     IAPManager::getInstance().giveItemBalance(std::string(GStoreAssets::CoinCurrencyItemId), 100000);
     const std::int32_t tickets = IAPManager::getInstance().getItemBalance(Game::kDuelTicket);
     start();

@@ -102,6 +102,7 @@ TEST_F(LevelSetupTest, StoredListsFromTheServerGiveOnlyFourSlotsAndNoNegativeCou
     EXPECT_EQ(level->getEnemyCount(4), 0);
     EXPECT_EQ(level->getEnemyIndex(4), 0);
     EXPECT_EQ(listed(level->queue()), (std::vector<std::int32_t>{21, 3, 21}));
+    EXPECT_EQ(level->getTotalEnemies(), 3u) << "the stored queue is what the stage sends";
     EXPECT_EQ(store.getEnemiesCount(), (std::vector<std::int32_t>{5, -2, 7, 1, 9})) << "the store is left as sent";
 
     // One empty list and the level stores its own over all three.
