@@ -16,6 +16,7 @@
 #include <optional>
 #include <thread>
 
+#include "MatchActions.h"
 #include "SceneProbe.h"
 #include "SteppedClock.h"
 #include "engine/base/Random.h"
@@ -81,6 +82,7 @@ struct MatchOptions {
     long stopFrame = 0;  // 0: play to the end
     long dieFrame = 0;   // 0: never; else the game kills itself at that battle frame (a crash)
     long limitSeconds = 600;
+    MatchActions::Plan actions;
 };
 
 std::optional<MatchOptions> matchOptions(const std::vector<std::string>& args, std::string& error) {
@@ -133,6 +135,8 @@ std::optional<MatchOptions> matchOptions(const std::vector<std::string>& args, s
                 return std::nullopt;
             }
             options.limitSeconds = *limit;
+        } else if (MatchActions::takeOption(name, value, options.actions, error)) {
+            if (!error.empty()) return std::nullopt;
         } else {
             error = "unknown match option: " + arg;
             return std::nullopt;
@@ -216,9 +220,11 @@ struct TrafficTap {
     std::shared_ptr<std::chrono::steady_clock::time_point> lastInMatchAt;  // and its real time
     std::shared_ptr<long> now;
     std::shared_ptr<std::vector<std::string>> recent;  // the last commands, oldest first
+    std::shared_ptr<MatchActions> actions;
     void operator()(fortara::SmartfoxLayer::Event event) const {
+        std::string name;
         if (event && event->Params()->Holds("cmd", Sfs2X::Core::EventParams::Kind::Text)) {
-            const std::string name = event->Params()->GetString("cmd");
+            name = event->Params()->GetString("cmd");
             if (fortara::LevelCompanion::isInMatchCommand(name)) {
                 *lastInMatch = *now;
                 *lastInMatchAt = std::chrono::steady_clock::now();
@@ -226,7 +232,10 @@ struct TrafficTap {
             if (recent->size() >= kRecentCommands) recent->erase(recent->begin());
             recent->push_back(name);
         }
+        const auto fields = name.empty() ? fortara::SmartfoxLayer::Params() : event->Params()->GetSFSObject("params");
+        if (actions) actions->beforeCommand(name, fields, runningBattle());
         if (inner) inner(event);
+        if (actions) actions->afterCommand(name, fields, runningBattle());
     }
 };
 
@@ -347,7 +356,8 @@ json match(const std::vector<std::string>& args, const std::function<bool()>& st
     std::string error;
     const auto options = matchOptions(args, error);
     if (!options) return failure(error + " (usage: match [start] [auto | script=FILE] [pace=X] [seed=N] "
-                                         "[stop=FRAME] [die=FRAME] [limit=SECONDS] [report=FILE])");
+                                         "[stop=FRAME] [die=FRAME] [booster=FRAME:INDEX] [lastlife=FRAME:pay|wait] "
+                                         "[limit=SECONDS] [report=FILE])");
     std::map<long, ScriptStep> script;
     if (!options->script.empty()) {
         auto read = readScript(options->script, error);
@@ -379,7 +389,8 @@ json match(const std::vector<std::string>& args, const std::function<bool()>& st
     long endedAtStep = -1;
     std::chrono::steady_clock::time_point endedAt;
     TrafficTap tap{{}, std::make_shared<long>(0), std::make_shared<std::chrono::steady_clock::time_point>(),
-                   std::make_shared<long>(0), std::make_shared<std::vector<std::string>>()};
+                   std::make_shared<long>(0), std::make_shared<std::vector<std::string>>(),
+                   std::make_shared<MatchActions>(options->actions)};
     // Server events waiting at the start of each battle frame: their sum and the most at once.
     long eventsIn = 0;
     long largestBacklog = 0;
@@ -423,6 +434,7 @@ json match(const std::vector<std::string>& args, const std::function<bool()>& st
         reply["spawnAfterLeaveFrame"] = spawnAfterLeaveFrame;
         reply["roomAfterLeaveFrame"] = roomAfterLeaveFrame;
         reply["result"] = resultReport;
+        reply["actions"] = tap.actions->report();
         reply["walletChange"] = endedAtStep < 0 ? 0 : walletCoins() - coinsAtEnd;
         reply["leaveToast"] =
             fortara::PopupManager::getInstance().getPopupText(fortara::LevelCompanion::kLeaveToastTag) != nullptr;
@@ -485,6 +497,8 @@ json match(const std::vector<std::string>& args, const std::function<bool()>& st
             if (options->autoPlay && !held->isAutoPlay()) held->toggleAutoPlay();
             const auto step = script.find(frames);
             if (step != script.end()) playStep(step->second, keys);
+            const std::string failed = tap.actions->afterFrame(frames, *held, connector->myUserId);
+            if (!failed.empty()) return finish(failure(failed));
             ++frames;
             if (level->getState() == fortara::Level::Ended) {
                 outcome = level->getDone() ? "won" : "lost";
