@@ -82,6 +82,7 @@ struct MatchOptions {
     long stopFrame = 0;  // 0: play to the end
     long dieFrame = 0;   // 0: never; else the game kills itself at that battle frame (a crash)
     long limitSeconds = 600;
+    long lateFrames = 0;  // the battle opens this many frames after the server's start
     MatchActions::Plan actions;
 };
 
@@ -128,6 +129,13 @@ std::optional<MatchOptions> matchOptions(const std::vector<std::string>& args, s
                 return std::nullopt;
             }
             options.dieFrame = *die;
+        } else if (name == "late") {
+            const auto late = wholeNumber(value, 1, MatchRun::kMaxLateFrames);
+            if (!late) {
+                error = "late takes frames from 1 to " + std::to_string(MatchRun::kMaxLateFrames);
+                return std::nullopt;
+            }
+            options.lateFrames = *late;
         } else if (name == "limit") {
             const auto limit = wholeNumber(value, 1, MatchRun::kMaxLimitSeconds);
             if (!limit) {
@@ -356,7 +364,7 @@ json match(const std::vector<std::string>& args, const std::function<bool()>& st
     std::string error;
     const auto options = matchOptions(args, error);
     if (!options) return failure(error + " (usage: match [start] [auto | script=FILE] [pace=X] [seed=N] "
-                                         "[stop=FRAME] [die=FRAME] [booster=FRAME:INDEX] [lastlife=FRAME:pay|wait] "
+                                         "[stop=FRAME] [die=FRAME] [late=FRAMES] [booster=FRAME:INDEX] [lastlife=FRAME:pay|wait] "
                                          "[limit=SECONDS] [report=FILE])");
     std::map<long, ScriptStep> script;
     if (!options->script.empty()) {
@@ -376,16 +384,18 @@ json match(const std::vector<std::string>& args, const std::function<bool()>& st
 
     fortara::SmartfoxLayer::Params startParams;
     bool started = false;
+    long startedAtStep = 0;
+    long stepped = 0;  // every frame of the run
     lobby->setStartGameSmartfoxCallback([&](fortara::SmartfoxLayer::Params params) {
         startParams = params;
         started = true;
+        startedAtStep = stepped;
     });
     if (options->start) lobby->requestGameStart();
 
     android::ScopedLogCapture log(true);
     WarningTally warnings;
     long frames = 0;        // frames of the battle, from the first its level is on the field
-    long stepped = 0;       // every frame of the run
     long endedAtStep = -1;
     std::chrono::steady_clock::time_point endedAt;
     TrafficTap tap{{}, std::make_shared<long>(0), std::make_shared<std::chrono::steady_clock::time_point>(),
@@ -467,7 +477,7 @@ json match(const std::vector<std::string>& args, const std::function<bool()>& st
         ++stepped;
         warnings.take(log);
 
-        if (started && !battleOpened) {
+        if (started && !battleOpened && stepped - startedAtStep >= options->lateFrames) {
             if (!openBattle(startParams, error)) return finish(failure(error));
             battleOpened = true;
         }

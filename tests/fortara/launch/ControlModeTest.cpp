@@ -123,7 +123,7 @@ TEST_F(ControlModeTest, TheTestControlsSetTheBalanceAndTheOnlineModeAndRefuseWha
                                 "ready now", "match pace=-1", "match seed=x", "match stop=0", "match auto script=a.json",
                                 "match script=/nonexistent.json", "match frobnicate", "match booster=0:0",
                                 "match booster=600:7", "match booster=600", "match lastlife=600:maybe",
-                                "match lastlife=x:pay",
+                                "match lastlife=x:pay", "match late=0", "match late=3601",
                                 "match auto" /* not logged in to the zone */, "settle now",
                                 "settle" /* no match played */}) {
         SCOPED_TRACE(command);

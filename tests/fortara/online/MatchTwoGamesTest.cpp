@@ -9,6 +9,9 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -16,6 +19,7 @@
 
 #include "MatchDigest.h"
 #include "fixtures/online/TwoGames.h"
+#include "gameserver/ZoneListener.h"
 
 namespace fortara_test {
 namespace {
@@ -318,6 +322,64 @@ TEST_P(ReviveTwoGamesTest, TheLastLifeLostThenTheOfferPaidOrLetRunOutIsSeenAlike
 
 INSTANTIATE_TEST_SUITE_P(PaidOrNot, ReviveTwoGamesTest, ::testing::Values(true, false),
                          [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Paid" : "RunOut"; });
+
+// The first "cmd_player_spawn" each user had relayed, by the real time it passed the server.
+class FirstSpawns : public gameserver::ZoneListener {
+public:
+    using Time = std::chrono::steady_clock::time_point;
+    void onRelayed(gameserver::ServerContext&, std::int32_t sender, std::int32_t, const gameserver::RecordedRequest& request) override {
+        if (request.command != "cmd_player_spawn") return;
+        std::lock_guard<std::mutex> lock(mutex_);
+        seen_.emplace(sender, std::chrono::steady_clock::now());
+    }
+    std::optional<Time> of(std::int32_t user) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        const auto found = seen_.find(user);
+        return found == seen_.end() ? std::nullopt : std::optional<Time>(found->second);
+    }
+
+private:
+    std::mutex mutex_;
+    std::map<std::int32_t, Time> seen_;
+};
+
+// B's battle opens late (a slow device), so its first spawn falls inside a gap in A's deliveries
+// that starts with A's own first spawn: A never sees B's tank. B is told to resume: A's state
+// lacks B's tank, B adds its own back and spawns it again, and the match ends alike.
+TEST_F(MatchTwoGamesTest, AFirstSpawnLostInAGapComesBackWithTheResumeAndTheMatchEndsAlike) {
+    ASSERT_NO_FATAL_FAILURE(seat(kCompanion, 1, true));
+    const auto a = games_.server().userByUid(games_.a().uid);
+    const auto b = games_.server().userByUid(games_.b().uid);
+    ASSERT_TRUE(a && b);
+    const auto spawns = std::make_shared<FirstSpawns>();
+    games_.server().addListener(spawns);
+    std::optional<FirstSpawns::Time> gapStart;
+    // B opens its battle a real second after the start (six of game at the pace).
+    const auto [ra, rb] = play("auto seed=81", "auto seed=82 late=" + std::to_string(kPace * 60), [&] {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!spawns->of(a->id) && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        gapStart = std::chrono::steady_clock::now();
+        EXPECT_TRUE(games_.server().dropDeliveries(a->id, kGapSeconds));
+        std::this_thread::sleep_for(std::chrono::duration<double>(kGapSeconds + 0.2));
+        EXPECT_TRUE(games_.server().sendCommand(b->id, "c_s_r"));
+    });
+    const auto bSpawn = spawns->of(b->id);
+    ASSERT_TRUE(gapStart && bSpawn);
+    const double intoGap = std::chrono::duration<double>(*bSpawn - *gapStart).count();
+    ASSERT_GT(intoGap, 0.0) << "B's first spawn came before the gap";
+    ASSERT_LT(intoGap, kGapSeconds) << "B's first spawn came after the gap";
+    EXPECT_NE(games_.b().log().find("====should resume game state"), std::string::npos) << "B asked";
+    EXPECT_NE(ra.value("outcome", ""), "");
+    EXPECT_EQ(ra.value("outcome", ""), rb.value("outcome", ""));
+    EXPECT_EQ(ra.value("warnings", -1), 0) << ra.value("firstWarnings", json()).dump();
+    EXPECT_EQ(rb.value("warnings", -1), 0) << rb.value("firstWarnings", json()).dump();
+    const auto sa = agreed(ra);
+    ASSERT_TRUE(sa);
+    EXPECT_EQ((*sa)["players"].size(), 2u) << "A has B's tank again: " << (*sa)["players"].dump();
+    expectOneAgreedState(ra, rb);
+}
 
 class LeaverTwoGamesTest : public MatchTwoGamesTest, public ::testing::WithParamInterface<bool> {};
 
