@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include "MatchRun.h"
 #include "SceneProbe.h"
 #include "constants/Boosters.h"
 #include "constants/Side.h"
@@ -29,7 +30,7 @@ std::optional<long> frameNumber(const std::string& text) {
     char* end = nullptr;
     errno = 0;
     const long value = std::strtol(text.c_str(), &end, 10);
-    if (errno != 0 || *end != '\0' || value < 1 || value > 216000) return std::nullopt;
+    if (errno != 0 || *end != '\0' || value < 1 || value > MatchRun::kMaxFrames) return std::nullopt;
     return value;
 }
 
@@ -71,7 +72,8 @@ bool MatchActions::takeOption(const std::string& name, const std::string& value,
         const auto frame = frameNumber(at);
         const bool index = what.size() == 1 && what[0] >= '0' && what[0] < '0' + static_cast<int>(fortara::BoosterCount);
         if (!frame || !index) {
-            error = "booster takes FRAME:INDEX (a frame from 1 to 216000, a booster from 0 to " +
+            error = "booster takes FRAME:INDEX (a frame from 1 to " + std::to_string(MatchRun::kMaxFrames) +
+                    ", a booster from 0 to " +
                     std::to_string(fortara::BoosterCount - 1) + ")";
         } else {
             plan.boosterFrame = *frame;
@@ -82,7 +84,8 @@ bool MatchActions::takeOption(const std::string& name, const std::string& value,
     if (name == "lastlife") {
         const auto frame = frameNumber(at);
         if (!frame || (what != "pay" && what != "wait")) {
-            error = "lastlife takes FRAME:pay or FRAME:wait (a frame from 1 to 216000)";
+            error = "lastlife takes FRAME:pay or FRAME:wait (a frame from 1 to " +
+                    std::to_string(MatchRun::kMaxFrames) + ")";
         } else {
             plan.lastLifeFrame = *frame;
             plan.payRevive = what == "pay";
