@@ -514,6 +514,25 @@ void StageStartCompanionDialog::onStartGame(Params params) {
         return;
     }
     starting_ = true;
+    if (!isActive() && isLocked()) {
+        // The answer came while the room was still popping out (the partner was ready before
+        // it opened): a hide is refused until the show ends, so the room closes then.
+        const std::weak_ptr<Self*> alive = self_;
+        addDialogDidShowCallback(
+            [alive, settings](Dialog*) {
+                const std::shared_ptr<Self*> room = alive.lock();
+                if (room && (*room)->starting_ && !(*room)->closedForStart_) {
+                    (*room)->closeForStart(settings);
+                }
+            },
+            0);
+        return;
+    }
+    closeForStart(settings);
+}
+
+void StageStartCompanionDialog::closeForStart(const std::shared_ptr<GameInfo>& settings) {
+    closedForStart_ = true;
     if (const auto manager = qv::stagekit::LegacyDialogManager::getInstance()) {
         Dialog* top = manager->getTopDialog();
         if (top != nullptr && top != this && top->isActive()) {

@@ -189,6 +189,8 @@ private:
     void releaseServerCallbacks();
     // The start answer's game is no match this build can play: out of the room to the root.
     void refuseStart();
+    // Hides the room for a checked start answer; the start runs once it is hidden.
+    void closeForStart(const std::shared_ptr<GameInfo>& settings);
 
     std::shared_ptr<GameInfo> game_;
     std::int32_t stage_ = kFirstStage;
@@ -198,6 +200,7 @@ private:
     bool answerPending_ = false;
     bool stageArmed_ = true;
     bool starting_ = false;
+    bool closedForStart_ = false;
     // What a callback left in a lobby slot holds of the room: cleared when the room goes.
     std::shared_ptr<StageStartCompanionDialog*> self_;
 

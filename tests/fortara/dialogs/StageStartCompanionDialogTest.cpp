@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <boost/make_shared.hpp>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -105,7 +106,9 @@ protected:
 
     // The lobby opens the room with the store's game at the stage and difficulty, this side
     // the host or the guest.
-    StageStartCompanionDialog* open(bool host, int stage = 1, Difficulty difficulty = Difficulty::Easy) {
+    // Unless `settled` is false, the room's show has ended when it is handed back.
+    StageStartCompanionDialog* open(bool host, int stage = 1, Difficulty difficulty = Difficulty::Easy,
+                                    bool settled = true) {
         auto& store = fortara::DataManager::getInstance();
         store.clearData();
         store.getGameInfo()->update(room_, GameMode::Companion, stage, difficulty);
@@ -116,7 +119,9 @@ protected:
         } else {
             lobby_->showStageStartDialog(true, partner, me, store.getGameInfo(), false);
         }
-        frames(kShowFrames);
+        if (settled) {
+            frames(kShowFrames);
+        }
         auto* room = dynamic_cast<StageStartCompanionDialog*>(top());
         EXPECT_NE(room, nullptr);
         return room;
@@ -386,6 +391,34 @@ TEST_F(CompanionRoomTest, AStartAnswerInARoomReopenedByAResultScreenRunsItsCallb
     EXPECT_EQ(restarted, 1);
     EXPECT_EQ(qv::get<saved::CoopMatches>(), matches + 1);
     EXPECT_EQ(director_->getRunningScene(), shown) << "no battle scene of its own";
+}
+
+TEST_F(CompanionRoomTest, AStartAnswerWhileTheRoomIsStillOpeningClosesItOnceShownAndRunsTheStartOnce) {
+    // The host's room reopened with the guest ready already: the start comes back before the
+    // room's pop-out has ended.
+    StageStartCompanionDialog* room = open(true, 1, Difficulty::Easy, false);
+    ASSERT_NE(room, nullptr);
+    ASSERT_FALSE(room->isActive()) << "the show is still running";
+    // Shared: a room left open would start again in the tear-down.
+    const auto restarted = std::make_shared<int>(0);
+    room->setStartGameCallback([restarted] { ++*restarted; });
+    const std::uint64_t matches = qv::get<saved::CoopMatches>();
+    auto params = Sfs2X::SFSObject::NewInstance();
+    params->PutBool("key_is_success", true);
+    GameInfo game;
+    game.update(room_, GameMode::Companion, 3, Difficulty::Easy);
+    params->PutSFSObject("k_g_info", game.toSFSObject());
+    android::ScopedLogCapture log;
+    room->onStartGame(params);
+    room->onStartGame(params);
+    frames(kShowFrames);
+    EXPECT_EQ(top(), nullptr) << "the room went";
+    EXPECT_EQ(*restarted, 1);
+    EXPECT_EQ(qv::get<saved::CoopMatches>(), matches + 1);
+    EXPECT_EQ(fortara::DataManager::getInstance().getGameInfo()->level, 3);
+    for (const android::LogEntry& entry : log.entries()) {
+        EXPECT_EQ(entry.text.find("attempted to hide"), std::string::npos) << entry.text;
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

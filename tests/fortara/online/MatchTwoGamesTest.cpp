@@ -105,9 +105,10 @@ protected:
     }
 
     // Both play with their options (A starts the match); the two reports.
-    // `during` runs in the test while both play.
+    // `during` runs in the test while both play. Without `settle` the records are the ones the
+    // match answers gave.
     std::pair<json, json> play(const std::string& aOptions, const std::string& bOptions,
-                               const std::function<void()>& during = {}) {
+                               const std::function<void()>& during = {}, bool settle = true) {
         const std::string common = " pace=" + std::to_string(kPace) + " limit=" + std::to_string(kMatchLimitSeconds);
         EXPECT_TRUE(games_.b().host->write("match " + bOptions + common + "\n"));
         EXPECT_TRUE(games_.a().host->write("match start " + aOptions + common + "\n"));
@@ -126,7 +127,7 @@ protected:
         }
         // Both hold still now; each hears the last of the other's messages, then gives its final
         // record.
-        for (int i = 0; i < 2; ++i) {
+        for (int i = 0; settle && i < 2; ++i) {
             if (!reports[i].value("ok", false)) continue;
             const json settled = players[i]->okAnswer("settle");
             if (settled.contains("record")) reports[i]["record"] = settled["record"];
@@ -237,7 +238,9 @@ class CoopResultTwoGamesTest : public MatchTwoGamesTest, public ::testing::WithP
 TEST_P(CoopResultTwoGamesTest, BothSidesShowTheResultMirroredAndPlayOnInTheSameBattleScreen) {
     const int stage = GetParam();
     ASSERT_NO_FATAL_FAILURE(seat(kCompanion, stage, true, true));
-    const auto [a, b] = play("auto restart seed=41", "auto restart seed=42");
+    // The next match is under way when a restart answers, so there is nothing to settle: the
+    // ended match's record, taken at its end, is the one compared.
+    const auto [a, b] = play("auto restart seed=41", "auto restart seed=42", {}, false);
     const std::string outcome = a.value("outcome", "");
     ASSERT_NE(outcome, "");
     EXPECT_EQ(b.value("outcome", ""), outcome);
@@ -270,11 +273,7 @@ TEST_P(CoopResultTwoGamesTest, BothSidesShowTheResultMirroredAndPlayOnInTheSameB
     expectOneAgreedState(a, b);
 }
 
-// Disabled until it runs green every time: three of four runs passed whole (both sides' results
-// mirrored and paid, stage 2 played on in the same battle screen, one agreed state, some 20 s);
-// in the third, with the same seeds, the host's reopened room took the server's start but
-// refused to hide ("an inactive dialog"), so its start never ran and the host stayed in the room.
-INSTANTIATE_TEST_SUITE_P(DISABLED_Stages, CoopResultTwoGamesTest, ::testing::Values(1));
+INSTANTIATE_TEST_SUITE_P(Stages, CoopResultTwoGamesTest, ::testing::Values(1));
 
 class BossStageTwoGamesTest : public MatchTwoGamesTest, public ::testing::WithParamInterface<int> {};
 
