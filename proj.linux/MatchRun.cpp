@@ -16,6 +16,7 @@
 #include <optional>
 #include <thread>
 
+#include "MatchActions.h"
 #include "SceneProbe.h"
 #include "dialogs/StageStartCompanionDialog.h"
 #include "engine/base/Clock.h"
@@ -90,6 +91,8 @@ struct MatchOptions {
     long stopFrame = 0;  // 0: play to the end
     long dieFrame = 0;   // 0: never; else the game kills itself at that battle frame (a crash)
     long limitSeconds = 600;
+    long lateFrames = 0;  // the battle opens this many frames after the server's start
+    MatchActions::Plan actions;
 };
 
 std::optional<MatchOptions> matchOptions(const std::vector<std::string>& args, std::string& error) {
@@ -137,6 +140,13 @@ std::optional<MatchOptions> matchOptions(const std::vector<std::string>& args, s
                 return std::nullopt;
             }
             options.dieFrame = *die;
+        } else if (name == "late") {
+            const auto late = wholeNumber(value, 1, MatchRun::kMaxLateFrames);
+            if (!late) {
+                error = "late takes frames from 1 to " + std::to_string(MatchRun::kMaxLateFrames);
+                return std::nullopt;
+            }
+            options.lateFrames = *late;
         } else if (name == "limit") {
             const auto limit = wholeNumber(value, 1, MatchRun::kMaxLimitSeconds);
             if (!limit) {
@@ -144,6 +154,8 @@ std::optional<MatchOptions> matchOptions(const std::vector<std::string>& args, s
                 return std::nullopt;
             }
             options.limitSeconds = *limit;
+        } else if (MatchActions::takeOption(name, value, options.actions, error)) {
+            if (!error.empty()) return std::nullopt;
         } else {
             error = "unknown match option: " + arg;
             return std::nullopt;
@@ -230,9 +242,11 @@ struct TrafficTap {
     std::shared_ptr<std::chrono::steady_clock::time_point> lastInMatchAt;  // and its real time
     std::shared_ptr<long> now;
     std::shared_ptr<std::vector<std::string>> recent;  // the last commands, oldest first
+    std::shared_ptr<MatchActions> actions;
     void operator()(fortara::SmartfoxLayer::Event event) const {
+        std::string name;
         if (event && event->Params()->Holds("cmd", Sfs2X::Core::EventParams::Kind::Text)) {
-            const std::string name = event->Params()->GetString("cmd");
+            name = event->Params()->GetString("cmd");
             if (fortara::LevelCompanion::isInMatchCommand(name)) {
                 *lastInMatch = *now;
                 *lastInMatchAt = std::chrono::steady_clock::now();
@@ -240,7 +254,10 @@ struct TrafficTap {
             if (recent->size() >= kRecentCommands) recent->erase(recent->begin());
             recent->push_back(name);
         }
+        const auto fields = name.empty() ? fortara::SmartfoxLayer::Params() : event->Params()->GetSFSObject("params");
+        if (actions) actions->beforeCommand(name, fields, runningBattle());
         if (inner) inner(event);
+        if (actions) actions->afterCommand(name, fields, runningBattle());
     }
 };
 
@@ -418,7 +435,8 @@ json match(const std::vector<std::string>& args, const std::function<bool()>& st
     std::string error;
     const auto options = matchOptions(args, error);
     if (!options) return failure(error + " (usage: match [start] [auto | script=FILE] [restart] [pace=X] [seed=N] "
-                                         "[stop=FRAME] [die=FRAME] [limit=SECONDS] [report=FILE])");
+                                         "[stop=FRAME] [die=FRAME] [late=FRAMES] [booster=FRAME:INDEX] "
+                                         "[lastlife=FRAME:pay|wait] [limit=SECONDS] [report=FILE])");
     std::map<long, ScriptStep> script;
     if (!options->script.empty()) {
         auto read = readScript(options->script, error);
@@ -437,20 +455,23 @@ json match(const std::vector<std::string>& args, const std::function<bool()>& st
 
     fortara::SmartfoxLayer::Params startParams;
     bool started = false;
+    long startedAtStep = 0;
+    long stepped = 0;  // every frame of the run
     lobby->setStartGameSmartfoxCallback([&](fortara::SmartfoxLayer::Params params) {
         startParams = params;
         started = true;
+        startedAtStep = stepped;
     });
     if (options->start) lobby->requestGameStart();
 
     android::ScopedLogCapture log(true);
     WarningTally warnings;
     long frames = 0;        // frames of the battle, from the first its level is on the field
-    long stepped = 0;       // every frame of the run
     long endedAtStep = -1;
     std::chrono::steady_clock::time_point endedAt;
     TrafficTap tap{{}, std::make_shared<long>(0), std::make_shared<std::chrono::steady_clock::time_point>(),
-                   std::make_shared<long>(0), std::make_shared<std::vector<std::string>>()};
+                   std::make_shared<long>(0), std::make_shared<std::vector<std::string>>(),
+                   std::make_shared<MatchActions>(options->actions)};
     // Server events waiting at the start of each battle frame: their sum and the most at once.
     long eventsIn = 0;
     long largestBacklog = 0;
@@ -506,6 +527,7 @@ json match(const std::vector<std::string>& args, const std::function<bool()>& st
         reply["spawnAfterLeaveFrame"] = spawnAfterLeaveFrame;
         reply["roomAfterLeaveFrame"] = roomAfterLeaveFrame;
         reply["result"] = resultReport;
+        reply["actions"] = tap.actions->report();
         reply["walletChange"] = endedAtStep < 0 ? 0 : walletCoins() - coinsAtEnd;
         reply["leaveToast"] =
             fortara::PopupManager::getInstance().getPopupText(fortara::LevelCompanion::kLeaveToastTag) != nullptr;
@@ -554,7 +576,7 @@ json match(const std::vector<std::string>& args, const std::function<bool()>& st
         }
         warnings.take(log);
 
-        if (started && !battleOpened) {
+        if (started && !battleOpened && stepped - startedAtStep >= options->lateFrames) {
             if (!openBattle(startParams, error)) return finish(failure(error));
             battleOpened = true;
         }
@@ -584,6 +606,8 @@ json match(const std::vector<std::string>& args, const std::function<bool()>& st
             if (options->autoPlay && !held->isAutoPlay()) held->toggleAutoPlay();
             const auto step = script.find(frames);
             if (step != script.end()) playStep(step->second, keys);
+            const std::string failed = tap.actions->afterFrame(frames, *held, connector->myUserId);
+            if (!failed.empty()) return finish(failure(failed));
             ++frames;
             if (level->getState() == fortara::Level::Ended) {
                 outcome = level->getDone() ? "won" : "lost";

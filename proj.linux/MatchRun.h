@@ -35,6 +35,8 @@ public:
     static constexpr long kResultWaitFrames = 300;
     // The longest match a peer plays: an hour of game.
     static constexpr long kMaxFrames = 216000;
+    // A late battle opens a minute after the start at the latest.
+    static constexpr long kMaxLateFrames = 3600;
     // Real seconds a peer waits for its match at the most.
     static constexpr long kMaxLimitSeconds = 3600;
 

@@ -121,7 +121,9 @@ TEST_F(ControlModeTest, TheTestControlsSetTheBalanceAndTheOnlineModeAndRefuseWha
                                 "invite now", "drop", "drop all", "join", "join 0", "join x", "game 2 1", "game 3",
                                 "game 3 1005", "compose [0] [1]", "compose [0] [1] x", "compose [0.5] [1] [0]",
                                 "ready now", "match pace=-1", "match seed=x", "match stop=0", "match auto script=a.json",
-                                "match script=/nonexistent.json", "match frobnicate",
+                                "match script=/nonexistent.json", "match frobnicate", "match booster=0:0",
+                                "match booster=600:7", "match booster=600", "match lastlife=600:maybe",
+                                "match lastlife=x:pay", "match late=0", "match late=3601",
                                 "match auto" /* not logged in to the zone */, "settle now",
                                 "settle" /* no match played */}) {
         SCOPED_TRACE(command);

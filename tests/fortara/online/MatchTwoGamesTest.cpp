@@ -9,6 +9,9 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -16,6 +19,7 @@
 
 #include "MatchDigest.h"
 #include "fixtures/online/TwoGames.h"
+#include "gameserver/ZoneListener.h"
 
 namespace fortara_test {
 namespace {
@@ -43,6 +47,13 @@ constexpr int kBossFrames = 3 * 60 * 60;
 // the pace), and its length.
 constexpr std::chrono::seconds kSecondsBeforeGap{5};
 constexpr double kGapSeconds = 2.0;
+// The in-match actions: ten seconds into the battle (the spawn shields long gone), and a stop
+// frame that leaves the revive offer's five and a half seconds (and the match's quiet) room.
+constexpr int kActionFrame = 600;
+constexpr int kActionStopFrame = 1260;
+// The helmet: the first booster, its shield's bonus kind.
+constexpr int kHelmetBooster = 0;
+constexpr int kHelmetType = 1;
 // The leaver goes four seconds into the battle, just after the first enemies came, with more to come.
 constexpr int kLeaveFrame = 240;
 
@@ -303,6 +314,125 @@ TEST_F(MatchTwoGamesTest, AfterAGapTheResumedGameRebuildsFromItsPartnerAndTheMat
     EXPECT_EQ(games_.a().log().find("====should resume game state"), std::string::npos) << "A did not";
     EXPECT_EQ(ra.value("warnings", -1), 0) << ra.value("firstWarnings", json()).dump();
     EXPECT_EQ(rb.value("warnings", -1), 0) << rb.value("firstWarnings", json()).dump();
+    expectOneAgreedState(ra, rb);
+}
+
+// A booster from the in-match picker (A's saved list holds a helmet; the battle's booster button,
+// then the picker's booster tapped): A's tank is shielded on both sides, B hears a booster that
+// never lay on the field, no pickup comes or goes on B's field for it, and the match stays agreed.
+TEST_F(MatchTwoGamesTest, ABoosterFromThePickerShieldsTheTankOnBothSidesAndLeavesTheFieldAlone) {
+    ASSERT_NO_FATAL_FAILURE(seat(kCompanion, 1, true));
+    const std::string stop = " stop=" + std::to_string(kActionStopFrame);
+    const auto [a, b] = play("auto seed=61 booster=" + std::to_string(kActionFrame) + ":" +
+                                 std::to_string(kHelmetBooster) + stop,
+                             "auto seed=62" + stop);
+    EXPECT_EQ(a.value("outcome", ""), b.value("outcome", ""));
+    const json& mine = a["actions"];
+    EXPECT_GE(mine.value("boosterTappedFrame", -1L), kActionFrame) << mine.dump();
+    EXPECT_TRUE(mine.value("shieldAfterBooster", false));
+    EXPECT_EQ(mine.value("boostersListedAfter", -1), 0) << "the tapped booster left the saved list";
+    json fromPicker = json::array();
+    for (const json& heard : b["actions"].value("partnerBoosters", json::array())) {
+        if (!heard.value("onField", true)) fromPicker.push_back(heard);
+    }
+    ASSERT_EQ(fromPicker.size(), 1u) << b["actions"].dump();
+    const json& heard = fromPicker[0];
+    EXPECT_EQ(heard.value("type", -1), kHelmetType);
+    EXPECT_EQ(heard.value("userId", 0), a.value("userId", -1));
+    EXPECT_FALSE(heard.value("shieldBefore", true));
+    EXPECT_TRUE(heard.value("shield", false)) << "A's tank has its shield on B";
+    EXPECT_EQ(heard["pickupsBefore"], heard["pickupsAfter"]);
+    EXPECT_EQ(a.value("warnings", -1), 0) << a.value("firstWarnings", json()).dump();
+    EXPECT_EQ(b.value("warnings", -1), 0) << b.value("firstWarnings", json()).dump();
+    expectOneAgreedState(a, b);
+}
+
+// A's tank on its last life takes a deadly hit; B plays on. Paid: A's tank comes back on B too.
+// Let run out: B hears "cmd_not_revive", ignores it without a warning, and A's tank stays down.
+class ReviveTwoGamesTest : public MatchTwoGamesTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ReviveTwoGamesTest, TheLastLifeLostThenTheOfferPaidOrLetRunOutIsSeenAlikeOnBothSides) {
+    const bool pay = GetParam();
+    ASSERT_NO_FATAL_FAILURE(seat(kCompanion, 1, true));
+    games_.a().okAnswer("coins 20");
+    const std::string stop = " stop=" + std::to_string(kActionStopFrame);
+    const auto [a, b] = play("auto seed=71 lastlife=" + std::to_string(kActionFrame) + (pay ? ":pay" : ":wait") + stop,
+                             "auto seed=72" + stop);
+    EXPECT_EQ(a.value("outcome", ""), "stopped") << "B's match went on";
+    EXPECT_EQ(b.value("outcome", ""), "stopped");
+    const json& mine = a["actions"];
+    const long died = mine.value("diedFrame", -1L);
+    EXPECT_GE(died, kActionFrame) << mine.dump();
+    EXPECT_GT(mine.value("offerSeenFrame", -1L), died);
+    EXPECT_EQ(mine.value("paidFrame", -1L) >= 0, pay);
+    EXPECT_EQ(mine.value("alive", !pay), pay) << mine.dump();
+    const json downs = b["actions"].value("partnerDowns", json::array());
+    ASSERT_FALSE(downs.empty()) << "B saw A's tank go down: " << b["actions"].dump();
+    EXPECT_EQ(downs.back()[1] != -1, pay) << "A's tank came back on B only when paid: " << downs.dump();
+    EXPECT_EQ(b["actions"].value("notRevivesIn", -1), pay ? 0 : 1);
+    EXPECT_EQ(a.value("warnings", -1), 0) << a.value("firstWarnings", json()).dump();
+    EXPECT_EQ(b.value("warnings", -1), 0) << b.value("firstWarnings", json()).dump();
+    expectOneAgreedState(a, b);
+}
+
+INSTANTIATE_TEST_SUITE_P(PaidOrNot, ReviveTwoGamesTest, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Paid" : "RunOut"; });
+
+// The first "cmd_player_spawn" each user had relayed, by the real time it passed the server.
+class FirstSpawns : public gameserver::ZoneListener {
+public:
+    using Time = std::chrono::steady_clock::time_point;
+    void onRelayed(gameserver::ServerContext&, std::int32_t sender, std::int32_t, const gameserver::RecordedRequest& request) override {
+        if (request.command != "cmd_player_spawn") return;
+        std::lock_guard<std::mutex> lock(mutex_);
+        seen_.emplace(sender, std::chrono::steady_clock::now());
+    }
+    std::optional<Time> of(std::int32_t user) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        const auto found = seen_.find(user);
+        return found == seen_.end() ? std::nullopt : std::optional<Time>(found->second);
+    }
+
+private:
+    std::mutex mutex_;
+    std::map<std::int32_t, Time> seen_;
+};
+
+// B's battle opens late (a slow device), so its first spawn falls inside a gap in A's deliveries
+// that starts with A's own first spawn: A never sees B's tank. B is told to resume: A's state
+// lacks B's tank, B adds its own back and spawns it again, and the match ends alike.
+TEST_F(MatchTwoGamesTest, AFirstSpawnLostInAGapComesBackWithTheResumeAndTheMatchEndsAlike) {
+    ASSERT_NO_FATAL_FAILURE(seat(kCompanion, 1, true));
+    const auto a = games_.server().userByUid(games_.a().uid);
+    const auto b = games_.server().userByUid(games_.b().uid);
+    ASSERT_TRUE(a && b);
+    const auto spawns = std::make_shared<FirstSpawns>();
+    games_.server().addListener(spawns);
+    std::optional<FirstSpawns::Time> gapStart;
+    // B opens its battle a real second after the start (six of game at the pace).
+    const auto [ra, rb] = play("auto seed=81", "auto seed=82 late=" + std::to_string(kPace * 60), [&] {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!spawns->of(a->id) && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        gapStart = std::chrono::steady_clock::now();
+        EXPECT_TRUE(games_.server().dropDeliveries(a->id, kGapSeconds));
+        std::this_thread::sleep_for(std::chrono::duration<double>(kGapSeconds + 0.2));
+        EXPECT_TRUE(games_.server().sendCommand(b->id, "c_s_r"));
+    });
+    const auto bSpawn = spawns->of(b->id);
+    ASSERT_TRUE(gapStart && bSpawn);
+    const double intoGap = std::chrono::duration<double>(*bSpawn - *gapStart).count();
+    ASSERT_GT(intoGap, 0.0) << "B's first spawn came before the gap";
+    ASSERT_LT(intoGap, kGapSeconds) << "B's first spawn came after the gap";
+    EXPECT_NE(games_.b().log().find("====should resume game state"), std::string::npos) << "B asked";
+    EXPECT_NE(ra.value("outcome", ""), "");
+    EXPECT_EQ(ra.value("outcome", ""), rb.value("outcome", ""));
+    EXPECT_EQ(ra.value("warnings", -1), 0) << ra.value("firstWarnings", json()).dump();
+    EXPECT_EQ(rb.value("warnings", -1), 0) << rb.value("firstWarnings", json()).dump();
+    const auto sa = agreed(ra);
+    ASSERT_TRUE(sa);
+    EXPECT_EQ((*sa)["players"].size(), 2u) << "A has B's tank again: " << (*sa)["players"].dump();
     expectOneAgreedState(ra, rb);
 }
 
