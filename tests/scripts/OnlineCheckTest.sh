@@ -45,8 +45,12 @@ DIGEST
 chmod +x "$fake/proj.linux/fortara" "$fake/platform/gameserver/fortara-gameserver" "$fake/tools/matchdigest/fortara-matchdigest"
 
 failures=0
+cases=0
 while IFS='|' read -r case status words; do
-  out="$(FAKE_CASE="$case" TMPDIR="$fake" "$source_dir/scripts/online-check" --build "$fake" --limit 30 2>&1)" && got=0 || got=$?
+  cases=$((cases + 1))
+  # (Its input is not the table's: a check that read it would skip the cases after it.)
+  out="$(FAKE_CASE="$case" TMPDIR="$fake" "$source_dir/scripts/online-check" --build "$fake" --limit 30 2>&1 < /dev/null)" &&
+    got=0 || got=$?
   if [ "$got" -ne "$status" ] || ! grep -qF -- "$words" <<< "$out"; then
     echo "case $case: status $got (want $status), output:" >&2
     echo "$out" >&2
@@ -59,4 +63,5 @@ outcome|1|the outcomes differ: host won, guest lost
 digest|1|first difference: /tiles/3
 mirror|1|not each other's mirror image in the rows at y 80
 CASES
+[ "$cases" -eq 5 ] || { echo "ran $cases of the 5 cases" >&2; failures=$((failures + 1)); }
 [ "$failures" -eq 0 ]
