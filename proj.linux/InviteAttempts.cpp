@@ -28,17 +28,19 @@ InviteAttempts::Step InviteAttempts::next(const ShownState& shown, long frame, b
         onTop_ = seen;
         onTopSince_ = frame;
     }
+    if (top == kMessageDialog) lastMessage_ = shown.topDialogTexts();
+    const std::string givenUp = "the partner " + partner_ + " accepted none of " + std::to_string(invitations_) +
+                                " invitations (the last dialog said " + lastMessage_ + ")";
     if (top == kListDialog) {
         if (!mayTap) return {};
+        // Refused ones too: a partner who refuses at once is not invited for ever.
+        if (invitations_ >= kInvitations) return {std::nullopt, givenUp};
         if (auto invite = shown.inviteButtonOf(partner_)) return {std::move(invite), ""};
         // Not listed (not logged in when the list was asked for): the list as it is now.
         return {shown.topNode(kRefresh), ""};
     }
     if (top != kMessageDialog || (waiting && frame - onTopSince_ < kPatienceFrames) || !mayTap) return {};
-    if (waiting && invitations_ >= kInvitations) {
-        return {std::nullopt, "the partner " + partner_ + " answered none of " + std::to_string(invitations_) +
-                                  " invitations (the last dialog said " + shown.topDialogTexts() + ")"};
-    }
+    if (waiting && invitations_ >= kInvitations) return {std::nullopt, givenUp};
     // A player closes the message, or gives up waiting, and invites again from the list.
     return {shown.topDialogLastButton(), ""};
 }

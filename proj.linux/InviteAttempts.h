@@ -1,8 +1,8 @@
 // The host's invitation as a player makes it, from the invite-friend dialog on: the partner's
 // invite button once the partner is listed (the list refreshed until then); an invitation left
-// unanswered is cancelled after a while, and a message that comes up instead is closed, and
-// the partner invited again, a few times; after that the run fails, naming what the last
-// dialog said.
+// unanswered is cancelled after a while, a message that comes up instead is closed, and the
+// partner is invited again, a few times in all (refused invitations count); after that the
+// run fails, naming what the last information dialog said.
 #pragma once
 
 #include <optional>
@@ -43,6 +43,7 @@ private:
     // The message dialog on top and since when (its texts tell one from the next).
     std::string onTop_;
     long onTopSince_ = 0;
+    std::string lastMessage_;  // what the last information dialog on top said
 };
 
 }  // namespace host

@@ -130,6 +130,20 @@ TEST(InviteAttemptsTest, AnUnansweredInvitationIsCancelledAndSentAgainAFewTimesT
     }
 }
 
+// Invitations refused at once (the waiting dialog gone before its while) count too.
+TEST(InviteAttemptsTest, RefusedInvitationsRunOutToo) {
+    InviteAttempts attempts("BOB", kWaitingTag);
+    long frame = 0;
+    for (int sent = 1; sent <= InviteAttempts::kInvitations; ++sent, frame += 60) {
+        ASSERT_TRUE(attempts.next(ShownState(listOfPlayers(true)), frame, true).tap) << "invitation " << sent;
+        attempts.next(ShownState(waitingOverList()), frame + 30, true);
+    }
+    const auto step = attempts.next(ShownState(listOfPlayers(true)), frame, true);
+    EXPECT_FALSE(step.tap);
+    EXPECT_NE(step.failure.find("none of 3 invitations"), std::string::npos) << step.failure;
+    EXPECT_NE(step.failure.find("\"Cancel\""), std::string::npos) << step.failure;
+}
+
 // A message over the waiting dialog is closed at once; the waiting dialog back on top is not a
 // new invitation.
 TEST(InviteAttemptsTest, AMessageIsClosedAndDoesNotCountAsAnInvitation) {
