@@ -4,8 +4,9 @@
 // campaign road (menu, stage map, stage-start dialog, the battle, its result, back); online the
 // host opens the menu's multiplayer entry, invites the partner from the list of idle players
 // (again, a few times, when an invitation goes unanswered) and fights once the partner is
-// ready, and the guest accepts the invitation whatever it came over and declares itself ready. The battle is left to the tank's auto-play. The report is written once the first
-// stage's result scene has been up a moment. Engine thread only.
+// ready, and the guest accepts the invitation whatever it came over and declares itself ready.
+// The battle is left to the tank's auto-play. The report is written once the first stage's
+// result scene has been up a moment. Engine thread only.
 #pragma once
 
 #include <cstdint>
