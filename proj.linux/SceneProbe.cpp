@@ -50,6 +50,7 @@ namespace {
 // Bounds the report: a screen has a few hundred nodes at most; a runaway one stops here.
 constexpr std::size_t kMaxReportedNodes = 2000;
 constexpr const char* kGameNamespace = "fortara::";
+constexpr std::size_t kMaxDialogTexts = 16;
 // Deeper trees than any screen has are not walked further.
 constexpr int kMaxDepth = 64;
 
@@ -154,6 +155,19 @@ nlohmann::json describeClasses() {
     return classes;
 }
 
+// What the dialog says: its texts and button titles on show, in walk order (a few: enough to
+// tell one message dialog from another).
+nlohmann::json dialogTexts(engine::Node* dialog) {
+    nlohmann::json texts = nlohmann::json::array();
+    walk(dialog, 0, [&](engine::Node* node) {
+        for (const std::string& text : {textOf(node), titleOf(node)}) {
+            if (!text.empty()) texts.push_back(text);
+        }
+        return texts.size() < kMaxDialogTexts;
+    });
+    return texts;
+}
+
 nlohmann::json describeDialogs(engine::Scene* scene) {
     nlohmann::json dialogs = nlohmann::json::array();
     // Only a scene that has a manager already: asking for one would make it.
@@ -164,7 +178,7 @@ nlohmann::json describeDialogs(engine::Scene* scene) {
     }
     for (std::size_t level = manager->getLevel(); level >= 1; --level) {
         if (qv::stagekit::Dialog* dialog = manager->getDialog(level)) {
-            dialogs.push_back({{"class", className(dialog)}, {"tag", dialog->getTag()}});
+            dialogs.push_back({{"class", className(dialog)}, {"tag", dialog->getTag()}, {"texts", dialogTexts(dialog)}});
         }
     }
     return dialogs;

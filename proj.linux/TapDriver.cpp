@@ -10,12 +10,14 @@
 #include <vector>
 
 #include "SceneProbe.h"
+#include "ShownState.h"
 #include "engine/director/Director.h"
 #include "engine/director/Event.h"
 #include "engine/director/GLView.h"
 #include "managers/PopupManager.h"
 #include "online/DataManager.h"
 #include "online/ServerConnector.h"
+#include "online/SmartfoxLayer.h"
 #include "sfs2x/SmartFox.h"
 #include "sprites/level/Level.h"
 #include "sprites/online/LevelCompanion.h"
@@ -40,51 +42,8 @@ constexpr long kRetapFrames = 5 * kFramesPerSecond;
 // The dialogs' English titles and the screens' layout members and selectors the taps find.
 constexpr const char* kAccept = "Accept";
 constexpr const char* kClaim = "Claim";
-constexpr const char* kInvite = "Invite";
 constexpr const char* kReady = "Ready";
 constexpr const char* kRevive = "Revive";
-
-std::string topDialog(const json& state) {
-    const json dialogs = state.value("dialogs", json::array());
-    return dialogs.empty() ? std::string() : dialogs.front().value("class", std::string());
-}
-
-bool matches(const json& node, const std::string& name) {
-    return node.value("name", "") == name || node.value("member", "") == name || node.value("title", "") == name;
-}
-
-// The top node of that name, member or title: the last one on show (a dialog's buttons come
-// after the screen's under it, which may bear the same names).
-std::optional<json> topNode(const json& state, const std::string& name) {
-    std::optional<json> found;
-    for (const json& node : state.value("nodes", json::array())) {
-        if (matches(node, name)) found = node;
-    }
-    return found;
-}
-
-// The n-th node (from 1) of that name, member or title, in walk order.
-std::optional<json> nthNode(const json& state, const std::string& name, long n) {
-    for (const json& node : state.value("nodes", json::array())) {
-        if (matches(node, name) && --n == 0) return node;
-    }
-    return std::nullopt;
-}
-
-std::string textOf(const json& state, const std::string& member) {
-    const auto node = topNode(state, member);
-    return node ? node->value("text", std::string()) : std::string();
-}
-
-// The invite button of the partner's row: the first one after the partner's name.
-std::optional<json> inviteButtonOf(const json& state, const std::string& partner) {
-    bool inRow = false;
-    for (const json& node : state.value("nodes", json::array())) {
-        if (node.value("text", "") == partner) inRow = true;
-        if (inRow && node.value("title", "") == kInvite) return node;
-    }
-    return std::nullopt;
-}
 
 const char* phaseName(int phase) {
     static const char* const names[] = {"the launch",         "the menu",   "the invite-friend dialog",
@@ -138,7 +97,8 @@ json figureRows(const json& state) {
 
 }  // namespace
 
-TapDriver::TapDriver(Options options) : options_(std::move(options)) {}
+TapDriver::TapDriver(Options options)
+    : options_(std::move(options)), invite_(options_.partner, fortara::SmartfoxLayer::kWaitingTag) {}
 
 void TapDriver::beforeFrame() {
     if (!battle_) return;
@@ -225,13 +185,21 @@ TapDriver::Verdict TapDriver::afterFrame(long frame) {
 }
 
 TapDriver::Verdict TapDriver::look(long frame, const json& state) {
-    const std::string screen = state.value("screen", "");
-    const std::string top = topDialog(state);
+    const ShownState shown(state);
+    const std::string screen = shown.screen();
+    const std::string top = shown.topDialog();
+    const std::string said = shown.topDialogTexts();
     if (seen_ != screen + "/" + top) {
         seen_ = screen + "/" + top;
         seenSince_ = frame;
+        if (!top.empty()) {
+            // Which message came up, for the log of a run that stalls on it.
+            std::fprintf(stderr, "driver: %s on top (%.1f s): %s\n", top.c_str(),
+                         static_cast<double>(frame) / kFramesPerSecond, said.c_str());
+        }
     }
-    where_ = "on " + (screen.empty() ? std::string("no screen") : screen) + (top.empty() ? "" : ", " + top + " on top");
+    where_ = "on " + (screen.empty() ? std::string("no screen") : screen) +
+             (top.empty() ? "" : ", " + top + " on top" + (said.empty() ? "" : " saying " + said));
     const bool settled = frame - seenSince_ >= kSettleFrames && frame - lastTap_ >= kSettleFrames;
     const bool retap = frame - lastTap_ >= kRetapFrames;
     const long inPhase = frame - phaseSince_;
@@ -253,14 +221,22 @@ TapDriver::Verdict TapDriver::look(long frame, const json& state) {
         mode_ = state.value("battle", json::object()).value("mode", -1);
     }
 
-    // What comes up on its own before the road: the first launch's question, the daily gift.
+    // What comes up on its own before the road: the first launch's question, the daily gift,
+    // the guest's invitation (which may come over either). Only the top dialog takes a tap.
     if (phase_ < Phase::Battle && settled) {
         if (top == "PrivacyDialog") {
-            if (const auto accept = topNode(state, kAccept)) tapNode(*accept, frame);
+            if (const auto accept = shown.topDialogButton(kAccept)) tapNode(*accept, frame);
             return Verdict::Running;
         }
-        if (const auto claim = topNode(state, kClaim)) {
+        if (const auto claim = shown.topDialogButton(kClaim)) {
             tapNode(*claim, frame);
+            return Verdict::Running;
+        }
+        if (options_.online == Online::Guest && phase_ < Phase::InRoom && top == "IncomingInviteDialog") {
+            if (const auto accept = shown.topDialogButton(kAccept)) {
+                tapNode(*accept, frame);
+                enter(Phase::Invited, frame);
+            }
             return Verdict::Running;
         }
     }
@@ -276,23 +252,16 @@ TapDriver::Verdict TapDriver::look(long frame, const json& state) {
                 enter(Phase::Inviting, frame);
             } else if (screen == "MenuLayer" && top.empty() && online.value("loggedIn", false) && settled &&
                        (lastTap_ < phaseSince_ || retap)) {
-                if (const auto button = topNode(state, "onMultiplayerClicked")) tapNode(*button, frame);
+                if (const auto button = shown.topNode("onMultiplayerClicked")) tapNode(*button, frame);
             }
-        } else if (options_.online == Online::Guest) {
-            if (top == "IncomingInviteDialog" && settled) {
-                if (const auto accept = topNode(state, kAccept)) {
-                    tapNode(*accept, frame);
-                    enter(Phase::Invited, frame);
-                }
-            }
-        } else if (settled && (lastTap_ < phaseSince_ || retap)) {
+        } else if (options_.online == Online::None && settled && (lastTap_ < phaseSince_ || retap)) {
             if (screen == "MenuLayer" && top.empty()) {
-                if (const auto map = topNode(state, "onStageClicked")) tapNode(*map, frame);
+                if (const auto map = shown.topNode("onStageClicked")) tapNode(*map, frame);
             } else if (screen == "MapLayer" && top.empty()) {
                 // The current stage's thumbnail: the map lists them in stage order.
-                if (const auto stage = nthNode(state, "widgetMap", state.value("stage", 1))) tapNode(*stage, frame);
+                if (const auto stage = shown.nthNode("widgetMap", state.value("stage", 1))) tapNode(*stage, frame);
             } else if (top == "StageStartDialog") {
-                if (const auto fight = topNode(state, "onFightClicked")) tapNode(*fight, frame);
+                if (const auto fight = shown.topNode("onFightClicked")) tapNode(*fight, frame);
             }
         }
         if (onlineRun && !online.value("loggedIn", false) && inPhase > kStepSeconds * kFramesPerSecond) {
@@ -305,24 +274,35 @@ TapDriver::Verdict TapDriver::look(long frame, const json& state) {
     case Phase::Inviting:
         if (top == "StageStartCompanionDialog") {
             enter(Phase::InRoom, frame);
-        } else if (top == "InviteFriendDialog" && settled && (lastTap_ < phaseSince_ || retap)) {
-            if (const auto invite = inviteButtonOf(state, options_.partner)) tapNode(*invite, frame);
+        } else {
+            const InviteAttempts::Step step = invite_.next(shown, frame, settled && (lastTap_ < phaseSince_ || retap));
+            if (!step.failure.empty()) return fail(step.failure);
+            if (step.tap) tapNode(*step.tap, frame);
         }
         if (inPhase > kStepSeconds * kFramesPerSecond) {
             return fail("the partner " + options_.partner + " was not listed or did not accept");
         }
         break;
     case Phase::Invited:
-        if (top == "StageStartCompanionDialog") enter(Phase::InRoom, frame);
+        if (top == "StageStartCompanionDialog") {
+            enter(Phase::InRoom, frame);
+        } else if (top == "InfoDialog" && settled) {
+            // The room was gone when the invitation was taken (its host gave up waiting): the
+            // message is closed and the next invitation awaited.
+            if (const auto close = shown.topDialogLastButton()) {
+                tapNode(*close, frame);
+                enter(Phase::Menu, frame);
+            }
+        }
         if (inPhase > kStepSeconds * kFramesPerSecond) return fail("the pre-match room did not open");
         break;
     case Phase::InRoom:
         if (top == "StageStartCompanionDialog" && settled && (lastTap_ < phaseSince_ || retap)) {
-            if (options_.online == Online::Host && textOf(state, "friendStatus") == kReady) {
-                if (const auto start = topNode(state, "onStartClicked")) tapNode(*start, frame);
-            } else if (options_.online == Online::Guest && !textOf(state, "friendName").empty() &&
-                       textOf(state, "myStatus") != kReady) {
-                if (const auto ready = topNode(state, "onReadyClicked")) tapNode(*ready, frame);
+            if (options_.online == Online::Host && shown.textOf("friendStatus") == kReady) {
+                if (const auto start = shown.topNode("onStartClicked")) tapNode(*start, frame);
+            } else if (options_.online == Online::Guest && !shown.textOf("friendName").empty() &&
+                       shown.textOf("myStatus") != kReady) {
+                if (const auto ready = shown.topNode("onReadyClicked")) tapNode(*ready, frame);
             }
         }
         if (inPhase > kStepSeconds * kFramesPerSecond) return fail("the battle did not start from the room");
@@ -339,7 +319,7 @@ TapDriver::Verdict TapDriver::look(long frame, const json& state) {
         if (inBattle && settled && top.rfind("Revive", 0) == 0) {
             backKey(frame);
         } else if (inBattle && settled && top == "InfoDialog") {
-            if (const auto revive = topNode(state, kRevive)) tapNode(*revive, frame);
+            if (const auto revive = shown.topNode(kRevive)) tapNode(*revive, frame);
         }
         if (onlineRun && fortara::PopupManager::getInstance().getPopupText(fortara::LevelCompanion::kLeaveToastTag)) {
             leaveToast_ = true;
@@ -372,9 +352,9 @@ TapDriver::Verdict TapDriver::look(long frame, const json& state) {
         if (screen == "MenuLayer" || screen == "MapLayer") return Verdict::Done;
         if (!inBattle && top.empty() && settled && (lastTap_ < phaseSince_ || retap)) {
             // Back to the menu; the instant app's result has no back, its continue leads to the map.
-            if (const auto back = topNode(state, "buttonBack")) {
+            if (const auto back = shown.topNode("buttonBack")) {
                 tapNode(*back, frame);
-            } else if (const auto next = topNode(state, "buttonContinue")) {
+            } else if (const auto next = shown.topNode("buttonContinue")) {
                 tapNode(*next, frame);
             }
         }

@@ -2,10 +2,11 @@
 // taps a player makes on the real screens, each only once its screen or dialog has been up long
 // enough for a tap to count, and nothing that a player could not do. Offline it takes the
 // campaign road (menu, stage map, stage-start dialog, the battle, its result, back); online the
-// host opens the menu's multiplayer entry, invites the partner from the list of idle players and
-// fights once the partner is ready, and the guest accepts the invitation and declares itself
-// ready. The battle is left to the tank's auto-play. The report is written once the first
-// stage's result scene has been up a moment. Engine thread only.
+// host opens the menu's multiplayer entry, invites the partner from the list of idle players
+// (again, a few times, when an invitation goes unanswered) and fights once the partner is
+// ready, and the guest accepts the invitation whatever it came over and declares itself ready.
+// The battle is left to the tank's auto-play. The report is written once the first stage's
+// result scene has been up a moment. Engine thread only.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "InviteAttempts.h"
 #include "engine/base/RefPtr.h"
 #include "sprites/Game.h"
 
@@ -64,6 +66,7 @@ private:
     nlohmann::json resultReport(const nlohmann::json& state, long frame) const;
 
     Options options_;
+    InviteAttempts invite_;  // the host's invitations (after options_, whose partner it takes)
     Phase phase_ = Phase::Launch;
     long phaseSince_ = 0;
     // The screen and top dialog last seen, and since when: taps wait for them to settle.
