@@ -72,6 +72,24 @@ public:
         return f;
     }
 
+    // A companion level in play, this client master or not, and the partner's tank alive on it;
+    // nothing else.
+    Field coop(bool master) {
+        Field f;
+        f.level = online(GameMode::Companion, master);
+        if (f.level == nullptr) {
+            return f;
+        }
+        f.level->putState(Level::Playing);
+        deliver(f.level, "cmd_player_spawn", playerSpawnParams(kPartner), kPartner);
+        f.partner = playerWithId(f.level, kPartner);
+        EXPECT_NE(f.partner, nullptr);
+        if (f.partner != nullptr) {
+            f.partner->setStateLive(TankState::Alive);
+        }
+        return f;
+    }
+
     static Params object(const std::function<void(Sfs2X::ISFSObject&)>& fill, bool stamped = true) {
         auto params = Sfs2X::SFSObject::NewInstance();
         if (stamped) {
@@ -706,14 +724,10 @@ TEST_F(LevelCompanionMatchTest, TheFactorysKamikazeTankAndTheMarinesRocketGoByTh
 // becomes alive only at the next action update, and its hits must not be lost meanwhile (a lost
 // kill left the enemy alive here for good).
 TEST_F(LevelCompanionMatchTest, HitsOnAnEnemyStillComingOntoTheFieldTakeEffectOnceItIsAlive) {
-    DataManager::getInstance().master = false;
-    OpenCompanion* level = online(GameMode::Companion, false);
-    ASSERT_NE(level, nullptr);
-    level->putState(Level::Playing);
-    deliver(level, "cmd_player_spawn", playerSpawnParams(kPartner), kPartner);
-    Player* partner = playerWithId(level, kPartner);
+    const Field f = coop(false);
+    OpenCompanion* level = f.level;
+    Player* partner = f.partner;
     ASSERT_NE(partner, nullptr);
-    partner->setStateLive(TankState::Alive);
     partner->setPosition(engine::Vec2(300, 300));
     WarningLines warnings;
     // One enemy shot dead, another hit once by a bullet of 1 that this client holds.
@@ -771,13 +785,10 @@ TEST_F(LevelCompanionMatchTest, TheShootersOwnEchoOfAHitTakesNoSecondHit) {
 TEST_F(LevelCompanionMatchTest, APartnersReportedHitCountsOnceWhetherOrNotItsBulletIsStillHere) {
     for (const bool master : {false, true}) {
         SCOPED_TRACE(master ? "on the master" : "on the other client");
-        OpenCompanion* level = online(GameMode::Companion, master);
-        ASSERT_NE(level, nullptr);
-        level->putState(Level::Playing);
-        deliver(level, "cmd_player_spawn", playerSpawnParams(kPartner), kPartner);
-        Player* partner = playerWithId(level, kPartner);
+        const Field f = coop(master);
+        OpenCompanion* level = f.level;
+        Player* partner = f.partner;
         ASSERT_NE(partner, nullptr);
-        partner->setStateLive(TankState::Alive);
         partner->setPosition(engine::Vec2(200, 100));
         partner->setDirection(Direction::Up);
         const engine::RefPtr<Enemy> enemy(enemyOn(level, engine::Vec2(200, 180), 10820));
@@ -827,14 +838,9 @@ TEST_F(LevelCompanionMatchTest, APartnersReportedHitCountsOnceWhetherOrNotItsBul
 // shoots: an ended field steps no more, so an enemy still coming onto it must take the hits
 // reported for it, kept ones and later ones alike, or the two fields end apart.
 TEST_F(LevelCompanionMatchTest, HitsOnAnEnemyStillComingAreTakenWhenTheMatchEnds) {
-    DataManager::getInstance().master = false;
-    OpenCompanion* level = online(GameMode::Companion, false);
-    ASSERT_NE(level, nullptr);
-    level->putState(Level::Playing);
-    deliver(level, "cmd_player_spawn", playerSpawnParams(kPartner), kPartner);
-    Player* partner = playerWithId(level, kPartner);
-    ASSERT_NE(partner, nullptr);
-    partner->setStateLive(TankState::Alive);
+    const Field f = coop(false);
+    ASSERT_NE(f.partner, nullptr);
+    OpenCompanion* level = f.level;
     deliver(level, "cmd_spawn_enemy", spawnEnemyParams(kBasicKind, 16, 16, 1, 10831), kPartner);
     const engine::RefPtr<Enemy> kept(enemyWithId(level, 10831));
     ASSERT_TRUE(kept);
