@@ -154,6 +154,9 @@ bool LevelCompanion::isFirstHitReport(std::int32_t ownerId, std::int32_t bulletI
 void LevelCompanion::takeOnEndedField(const EnemyHit& hit, Enemy& enemy) {
     // The ended field steps no more: the enemy would never come on and take the hit its shooter
     // counted. It comes on now; its picture is as its spawn would have left it.
+    if (!hit.impact && !hit.dead) {
+        return;
+    }
     enemy.setStateLive(TankState::Alive);
     enemy.setupSprite();
     takeEnemyHit(hit);
