@@ -310,6 +310,7 @@ void LevelCompanion::endMatch(bool pass) {
         const std::vector<engine::Node*>& children = node->getChildren();
         pending.insert(pending.end(), children.begin(), children.end());
     }
+    takeKeptHitsAtEnd();
 }
 
 // ---------------------------------------------------------------------------------------------

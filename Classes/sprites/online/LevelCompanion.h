@@ -12,9 +12,11 @@
 #include <boost/shared_ptr.hpp>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "sprites/level/Level.h"
@@ -223,6 +225,14 @@ protected:
     void takeEnemyHit(const EnemyHit& hit);
     // The kept hits of enemies that have become alive since.
     void takePendingHits();
+    // Whether the enemy is still coming onto the field (not yet alive).
+    static bool isComing(const Enemy& enemy);
+    // False for a report of a bullet whose hit was taken already (see hitReports_).
+    bool isFirstHitReport(std::int32_t ownerId, std::int32_t bulletId);
+    // A hit on an enemy still coming when the field has ended, taken at once.
+    void takeOnEndedField(const EnemyHit& hit, Enemy& enemy);
+    // The kept hits when the field ends: none may be left untaken.
+    void takeKeptHitsAtEnd();
     void handleBulletHitBullet(const Params& params, std::int32_t sender);
     void handlePlayerApplyBonus(const Params& params, std::int32_t sender);
     void handleEnemySpawnBonus(const Params& params, std::int32_t sender);
@@ -306,6 +316,10 @@ protected:
     // before that would be lost, a kill leaving it alive here for good. Bounded.
     std::vector<EnemyHit> pendingHits_;
     static constexpr std::size_t kMaxPendingHits = 64;
+    // The latest reported hits by (shooter, bullet id): each bullet is reported once, and far
+    // fewer than these are ever in flight at once.
+    std::deque<std::pair<std::int32_t, std::int32_t>> hitReports_;
+    static constexpr std::size_t kHitReportsKept = 64;
     // Asks sent in this resync (0: none out), seconds since the last, and whether it was met.
     int asksSent_ = 0;
     float askSeconds_ = 0.f;

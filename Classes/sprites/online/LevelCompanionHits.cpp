@@ -114,21 +114,65 @@ void LevelCompanion::handleBulletHitEnemy(const Params& params, std::int32_t sen
     Bullet* bullet = bulletWithId(bulletId, [ownerId](const Bullet& b) {
         return b.getSide() == Side::Player && b.getIdOwner() == ownerId;
     });
-    // The shooter took its hit when it sent the report: its own echo, coming while the spent
-    // bullet is still listed, would take it a second time.
-    const bool impact = bullet != nullptr && sender != localUserId();
+    // The shooter's report decides. The shooter took its hit when it sent the report, so its own
+    // echo takes none. Here the hit is taken whether or not this client's copy of the bullet is
+    // still listed: the copy never harms an enemy itself, and on this side it may have met a
+    // tile or a bullet first and be gone. A bullet hits one enemy, so a repeated report takes
+    // nothing.
+    const bool impact = sender != localUserId() && isFirstHitReport(ownerId, bulletId);
     const EnemyHit hit{enemyId, ownerId, side == 1, static_cast<int>(damage), impact, dead};
     if (bullet != nullptr && bullet->getState() == BulletState::Flying) {
         bullet->setVisible(true);
         bullet->destroy();
     }
-    const Enemy* enemy = enemyWithId(enemyId);
-    const bool coming = enemy != nullptr && (enemy->getStateLive() == TankState::NotSpawned ||
-                                             enemy->getStateLive() == TankState::Spawning);
-    if (!coming) {
+    Enemy* enemy = enemyWithId(enemyId);
+    if (enemy == nullptr || !isComing(*enemy)) {
         takeEnemyHit(hit);
+    } else if (state_ == Ended) {
+        takeOnEndedField(hit, *enemy);
     } else if (pendingHits_.size() < kMaxPendingHits) {
         pendingHits_.push_back(hit);
+    }
+}
+
+bool LevelCompanion::isComing(const Enemy& enemy) {
+    return enemy.getStateLive() == TankState::NotSpawned || enemy.getStateLive() == TankState::Spawning;
+}
+
+bool LevelCompanion::isFirstHitReport(std::int32_t ownerId, std::int32_t bulletId) {
+    const std::pair<std::int32_t, std::int32_t> report(ownerId, bulletId);
+    if (std::find(hitReports_.begin(), hitReports_.end(), report) != hitReports_.end()) {
+        return false;
+    }
+    if (hitReports_.size() >= kHitReportsKept) {
+        hitReports_.pop_front();
+    }
+    hitReports_.push_back(report);
+    return true;
+}
+
+void LevelCompanion::takeOnEndedField(const EnemyHit& hit, Enemy& enemy) {
+    // The ended field steps no more: the enemy would never come on and take the hit its shooter
+    // counted. It comes on now; its picture is as its spawn would have left it.
+    if (!hit.impact && !hit.dead) {
+        return;
+    }
+    enemy.setStateLive(TankState::Alive);
+    enemy.setupSprite();
+    takeEnemyHit(hit);
+}
+
+void LevelCompanion::takeKeptHitsAtEnd() {
+    const std::vector<EnemyHit> pending = std::move(pendingHits_);
+    pendingHits_.clear();
+    for (const EnemyHit& hit : pending) {
+        if (Enemy* enemy = enemyWithId(hit.enemyId)) {
+            if (isComing(*enemy)) {
+                takeOnEndedField(hit, *enemy);
+            } else {
+                takeEnemyHit(hit);
+            }
+        }
     }
 }
 
@@ -159,7 +203,7 @@ void LevelCompanion::takePendingHits() {
         if (enemy == nullptr || enemy->getStateLive() == TankState::Dead) {
             continue;
         }
-        if (enemy->getStateLive() == TankState::NotSpawned || enemy->getStateLive() == TankState::Spawning) {
+        if (isComing(*enemy)) {
             kept.push_back(hit);
             continue;
         }

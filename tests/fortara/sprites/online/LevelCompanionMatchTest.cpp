@@ -72,6 +72,24 @@ public:
         return f;
     }
 
+    // A companion level in play, this client master or not, and the partner's tank alive on it;
+    // nothing else.
+    Field coop(bool master) {
+        Field f;
+        f.level = online(GameMode::Companion, master);
+        if (f.level == nullptr) {
+            return f;
+        }
+        f.level->putState(Level::Playing);
+        deliver(f.level, "cmd_player_spawn", playerSpawnParams(kPartner), kPartner);
+        f.partner = playerWithId(f.level, kPartner);
+        EXPECT_NE(f.partner, nullptr);
+        if (f.partner != nullptr) {
+            f.partner->setStateLive(TankState::Alive);
+        }
+        return f;
+    }
+
     static Params object(const std::function<void(Sfs2X::ISFSObject&)>& fill, bool stamped = true) {
         auto params = Sfs2X::SFSObject::NewInstance();
         if (stamped) {
@@ -706,14 +724,10 @@ TEST_F(LevelCompanionMatchTest, TheFactorysKamikazeTankAndTheMarinesRocketGoByTh
 // becomes alive only at the next action update, and its hits must not be lost meanwhile (a lost
 // kill left the enemy alive here for good).
 TEST_F(LevelCompanionMatchTest, HitsOnAnEnemyStillComingOntoTheFieldTakeEffectOnceItIsAlive) {
-    DataManager::getInstance().master = false;
-    OpenCompanion* level = online(GameMode::Companion, false);
-    ASSERT_NE(level, nullptr);
-    level->putState(Level::Playing);
-    deliver(level, "cmd_player_spawn", playerSpawnParams(kPartner), kPartner);
-    Player* partner = playerWithId(level, kPartner);
+    const Field f = coop(false);
+    OpenCompanion* level = f.level;
+    Player* partner = f.partner;
     ASSERT_NE(partner, nullptr);
-    partner->setStateLive(TankState::Alive);
     partner->setPosition(engine::Vec2(300, 300));
     WarningLines warnings;
     // One enemy shot dead, another hit once by a bullet of 1 that this client holds.
@@ -762,6 +776,91 @@ TEST_F(LevelCompanionMatchTest, TheShootersOwnEchoOfAHitTakesNoSecondHit) {
     deliver(level, "cmd_player_fire", fire(kPartner, 10812), kPartner);
     deliver(level, "cmd_bullet_enemy", hitEnemy(10812, kPartner, 10810, 1.f, false), kPartner);
     EXPECT_EQ(enemy->getHealth(), 1);
+}
+
+// The shooter's report decides an enemy hit. This client's copy of the partner's bullet flies
+// over the enemy without harming it and may then meet a wall and be gone (the other client
+// drops a copy held at a wall at once) before the report comes: the hit counts all the same,
+// once.
+TEST_F(LevelCompanionMatchTest, APartnersReportedHitCountsOnceWhetherOrNotItsBulletIsStillHere) {
+    for (const bool master : {false, true}) {
+        SCOPED_TRACE(master ? "on the master" : "on the other client");
+        const Field f = coop(master);
+        OpenCompanion* level = f.level;
+        Player* partner = f.partner;
+        ASSERT_NE(partner, nullptr);
+        partner->setPosition(engine::Vec2(200, 100));
+        partner->setDirection(Direction::Up);
+        const engine::RefPtr<Enemy> enemy(enemyOn(level, engine::Vec2(200, 180), 10820));
+        enemy->setHealth(3);
+        // A brick wall across the bullet's way, past the enemy.
+        for (int column = 20; column < 30; ++column) {
+            for (int row = 27; row < 29; ++row) {
+                level->getMap()->getLayer("Terrain-1")->setTileGID(
+                    40, engine::Vec2(static_cast<float>(column), static_cast<float>(51 - row)));
+            }
+        }
+        level->applyBonusTimer(60.f);  // the enemy holds still
+        deliver(level, "cmd_player_fire", fire(kPartner, 10821), kPartner);
+        const auto listed = [&] {
+            for (const Bullet* bullet : level->getBullets()) {
+                if (bullet->getId() == 10821 && bullet->getIdOwner() == kPartner) {
+                    return true;
+                }
+            }
+            return false;
+        };
+        ASSERT_TRUE(listed());
+        const engine::RefPtr<Bullet> copy(level->getBullets().back());
+        bool overEnemy = false;
+        bool atWall = false;
+        for (int i = 0; i < 120 && !atWall; ++i) {
+            steps(level, 1);
+            overEnemy = overEnemy || copy->getBoundingBox().intersectsRect(enemy->getBoundingBox());
+            // The master holds the copy hidden where it stopped; the other client drops it.
+            atWall = master ? copy->getState() == BulletState::Flying && !copy->isVisible() : !listed();
+        }
+        ASSERT_TRUE(overEnemy && atWall) << "the copy flies over the enemy into the wall";
+        EXPECT_EQ(enemy->getHealth(), 3) << "the copy harms no enemy";
+        WarningLines warnings;
+        for (int n = 0; n < 2; ++n) {
+            deliver(level, "cmd_bullet_enemy", hitEnemy(10821, kPartner, 10820, 1.f, false), kPartner);
+        }
+        EXPECT_EQ(enemy->getHealth(), 2);
+        EXPECT_EQ(enemy->getStateLive(), TankState::Alive);
+        EXPECT_NE(copy->getState(), BulletState::Flying) << "the report spends the copy";
+        EXPECT_TRUE(warnings.lines.empty()) << warnings.lines.front();
+        level->removeFromParent();
+    }
+}
+
+// The match can end on this client while the master still spawns and the partner still
+// shoots: an ended field steps no more, so an enemy still coming onto it must take the hits
+// reported for it, kept ones and later ones alike, or the two fields end apart.
+TEST_F(LevelCompanionMatchTest, HitsOnAnEnemyStillComingAreTakenWhenTheMatchEnds) {
+    const Field f = coop(false);
+    ASSERT_NE(f.partner, nullptr);
+    OpenCompanion* level = f.level;
+    deliver(level, "cmd_spawn_enemy", spawnEnemyParams(kBasicKind, 16, 16, 1, 10831), kPartner);
+    const engine::RefPtr<Enemy> kept(enemyWithId(level, 10831));
+    ASSERT_TRUE(kept);
+    kept->setHealth(3);
+    deliver(level, "cmd_bullet_enemy", hitEnemy(10832, kPartner, 10831, 1.f, false), kPartner);
+    deliver(level, "cmd_end_game", endGameParams(false), kPartner);
+    ASSERT_EQ(level->getState(), Level::Ended);
+    EXPECT_EQ(kept->getHealth(), 2) << "kept for the enemy, taken at the end";
+    // After the end: a spawn the master made just before it, hit and then shot dead.
+    deliver(level, "cmd_spawn_enemy", spawnEnemyParams(kBasicKind, 400, 16, 3, 10833), kPartner);
+    const engine::RefPtr<Enemy> late(enemyWithId(level, 10833));
+    ASSERT_TRUE(late);
+    late->setHealth(3);
+    deliver(level, "cmd_bullet_enemy", hitEnemy(10834, kPartner, 10833, 1.f, false), kPartner);
+    EXPECT_EQ(late->getHealth(), 2);
+    deliver(level, "cmd_bullet_enemy", hitEnemy(10835, kPartner, 10833, 2.f, true), kPartner);
+    EXPECT_EQ(late->getStateLive(), TankState::Exploding);
+    EXPECT_EQ(level->getNumberOfDefeatedEnemies(kBasicKind, true), 1);
+    steps(level, 30);
+    EXPECT_EQ(kept->getHealth(), 2) << "taken once";
 }
 
 TEST_F(LevelCompanionMatchTest, AHundredThousandBadMessagesInASecondWriteTenLines) {
