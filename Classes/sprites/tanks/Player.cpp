@@ -747,7 +747,7 @@ bool Player::hasTankBossAhead(Direction heading) const {
         return false;
     }
     const engine::Rect body = boss->getBoundingBox();
-    // The probe is a bullet of the field for a moment; the tank itself does not change.
+    // A probe changes its own node only; the tank itself does not change.
     return const_cast<Player*>(this)->probe(heading, [this, &body](const engine::Node* bullet, bool& answer) {
         if (frontHoldsObstacle(bullet->getPosition())) {
             return true;

@@ -240,8 +240,8 @@ private:
     // Held so a marked enemy the level has dropped is never a dangling pointer; it is looked
     // up in the level's list before it is touched.
     engine::RefPtr<Enemy> markedEnemy_;
-    // The probe's node, never in the tree: auto-play probes four headings a decision, and a
-    // bullet made and dropped for each cost more than all the walking.
+    // The probe's node, never in the tree: auto-play probes up to five headings a decision,
+    // and a bullet made, added to the map and dropped for each was a large share of that.
     engine::RefPtr<engine::Sprite> probe_;
     // The frame it shows, held so that another frame never comes at its address.
     engine::RefPtr<engine::SpriteFrame> probeFrame_;
