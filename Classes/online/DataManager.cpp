@@ -30,8 +30,9 @@ DataManager::DataManager(const FacebookManager& social)
     }
 }
 
-DataManager& DataManager::getInstance() {
+DataManager& DataManager::makeInstance() {
     static DataManager store(FacebookManager::getInstance());
+    instance_.store(&store, std::memory_order_release);
     return store;
 }
 
@@ -41,10 +42,6 @@ std::string DataManager::getInviteName() const {
 
 std::string DataManager::getInvitedName() const {
     return master ? friendInfo_->name : myInfo_->name;
-}
-
-bool DataManager::isModeOnline() const {
-    return isOnlineMode(gameInfo_->mode);
 }
 
 bool DataManager::isMe(const Tank* tank) const {

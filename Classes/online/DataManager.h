@@ -4,6 +4,7 @@
 // clock and last daily gift. Engine thread only; no locks.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -28,7 +29,11 @@ public:
     DataManager& operator=(const DataManager&) = delete;
 
     // Built on first use over the process's social log-in manager, kept to process exit.
-    static DataManager& getInstance();
+    // Inline with the mode test below: every bullet asks them several times a step.
+    static DataManager& getInstance() {
+        DataManager* made = instance_.load(std::memory_order_acquire);
+        return made != nullptr ? *made : makeInstance();
+    }
 
     // the shared records: never replaced, so every holder sees the same one
 
@@ -41,7 +46,7 @@ public:
     // The invited side's name: the partner's when master, else mine.
     std::string getInvitedName() const;
     // The shared game's mode is companion or PvP.
-    bool isModeOnline() const;
+    bool isModeOnline() const { return isOnlineMode(gameInfo_->mode); }
     // Whether the tank is the local user's: its id is the game-server user id of the log-in.
     // False for no tank, and with no connector.
     bool isMe(const Tank* tank) const;
@@ -90,6 +95,9 @@ public:
     std::int64_t lastGiftTime = 0;
 
 private:
+    static DataManager& makeInstance();
+    static inline std::atomic<DataManager*> instance_{nullptr};
+
     // The installed clock's wall clock in whole seconds (truncated).
     static std::int64_t clientSeconds();
 

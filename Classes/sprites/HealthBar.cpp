@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "engine/actions/EaseActions.h"
 #include "engine/actions/IntervalActions.h"
 #include "engine/base/Color.h"
 #include "engine/director/Director.h"
+#include "engine/layout/LayoutDocument.h"
 #include "engine/layout/LayoutReader.h"
 #include "engine/layout/NodeLoaderLibrary.h"
 #include "engine/platform/FileUtils.h"
@@ -32,14 +35,75 @@ const engine::Color3B kPlayerHealthColor(0, 150, 0);
 const engine::Color3B kOtherHealthColor = engine::Color3B::RED;
 
 // A layout member name without the underscores at its ends.
-std::string bareName(const char* name) {
-    std::string text = name ? name : "";
+std::string_view bareName(const char* name) {
+    const std::string_view text = name ? name : "";
     const auto first = text.find_first_not_of('_');
-    if (first == std::string::npos) {
-        return std::string();
+    if (first == std::string_view::npos) {
+        return std::string_view();
     }
     const auto last = text.find_last_not_of('_');
     return text.substr(first, last - first + 1);
+}
+
+// What the bar loader makes the root with, set for each bar.
+struct BarParams {
+    int maximumHealth = 0;
+    engine::Sprite* owner = nullptr;
+};
+
+BarParams& pendingBar() {
+    static BarParams params;
+    return params;
+}
+
+// The loaders of the bar's nodes, made once: the root's loader takes the pending bar's values.
+// Never freed, like the engine's own caches.
+engine::NodeLoaderLibrary* barLibrary() {
+    static engine::NodeLoaderLibrary* library = [] {
+        engine::NodeLoaderLibrary* made = engine::NodeLoaderLibrary::newDefaultNodeLoaderLibrary();
+        made->retain();
+        made->registerNodeLoader(MultilingualButton::kClassName, MultilingualButton::createLoader());
+        made->registerNodeLoader(MultilingualText::kClassName, MultilingualText::createLoader());
+        made->registerNodeLoader(HealthBar::kClassName, BarLoader::create([] {
+                                     const BarParams& params = pendingBar();
+                                     return HealthBar::create(params.maximumHealth, params.owner);
+                                 }));
+        return made;
+    }();
+    return library;
+}
+
+// The layout as last read, with the place and the version of the file it came from.
+struct KeptLayout {
+    std::string path;
+    engine::FileUtils::FileStamp stamp;
+    std::optional<engine::LayoutDocument> document;
+};
+
+KeptLayout& keptLayout() {
+    static auto* kept = new KeptLayout();
+    return *kept;
+}
+
+// The layout of the file the search paths find now, read again only when that place or the
+// file there changed since; none when no file is found. A copy shares the nodes, and keeps them
+// while a bar is built from them.
+std::optional<engine::LayoutDocument> currentLayout() {
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    KeptLayout& kept = keptLayout();
+    const std::string path = files->fullPathForFilename(HealthBar::kLayoutFile);
+    // Taken before the read: a file changed while it is read is read again next time.
+    const auto stamp = files->getFileStamp(path);
+    if (!stamp) {
+        kept.document.reset();
+        return std::nullopt;
+    }
+    if (!kept.document || kept.path != path || kept.stamp != *stamp) {
+        kept.document = engine::LayoutDocument::fromText(files->getStringFromFile(path));
+        kept.path = path;
+        kept.stamp = *stamp;
+    }
+    return kept.document;
 }
 
 bool isPlayerTank(const engine::Sprite* owner) {
@@ -56,30 +120,23 @@ void centre(engine::Node* node, const engine::Size& size, const engine::Vec2& po
 
 }  // namespace
 
+void HealthBar::prepareLayout() {
+    currentLayout();
+}
+
 HealthBar* HealthBar::createNode(int maximumHealth, engine::Sprite* owner) {
-    engine::NodeLoaderLibrary* library = engine::NodeLoaderLibrary::newDefaultNodeLoaderLibrary();
-    library->registerNodeLoader(MultilingualButton::kClassName, MultilingualButton::createLoader());
-    library->registerNodeLoader(MultilingualText::kClassName, MultilingualText::createLoader());
-    library->registerNodeLoader(kClassName, BarLoader::create([maximumHealth, owner] {
-                                    return HealthBar::create(maximumHealth, owner);
-                                }));
-    engine::LayoutReader* reader = engine::LayoutReader::create(library);
-    // Every tank and turret takes a bar when it first shows: the file is read and parsed once
-    // for the place the search paths find it at, not for each bar.
-    static std::string parsedPath;
-    static nlohmann::json parsed;
-    engine::FileUtils* files = engine::FileUtils::getInstance();
-    const std::string path = files->fullPathForFilename(kLayoutFile);
+    engine::LayoutReader* reader = engine::LayoutReader::create(barLibrary());
+    const std::optional<engine::LayoutDocument> layout = currentLayout();
     engine::Node* root = nullptr;
-    if (path.empty()) {
+    if (!layout) {
         root = reader->readNodeGraphFromFile(kLayoutFile);  // which says the file is missing
     } else {
-        if (path != parsedPath) {
-            parsed = nlohmann::json::parse(files->getStringFromFile(path), nullptr, false);
-            parsedPath = path;
-        }
-        root = reader->readNodeGraphFromDocument(parsed, nullptr, engine::Director::getInstance()->getWinSize(),
+        BarParams& pending = pendingBar();
+        const BarParams outer = pending;
+        pending = BarParams{maximumHealth, owner};
+        root = reader->readNodeGraphFromDocument(*layout, nullptr, engine::Director::getInstance()->getWinSize(),
                                                  kLayoutFile);
+        pending = outer;
     }
     auto* bar = dynamic_cast<HealthBar*>(root);
     if (root && !bar) {
@@ -146,7 +203,7 @@ bool HealthBar::onAssignCCBMemberVariable(engine::Ref* target, const char* membe
     if (target != this) {
         return false;
     }
-    const std::string name = bareName(memberVariableName);
+    const std::string_view name = bareName(memberVariableName);
     engine::RefPtr<engine::Node>* member = name == bareName("outerContent_")      ? &outerContent_
                                            : name == bareName("innerContent_")    ? &innerContent_
                                            : name == bareName("notiProgress_")    ? &notiProgress_

@@ -43,7 +43,12 @@ public:
     // The bar from its layout, sized to `owner` (not owned; it carries the bar). Null means
     // "no bar": the layout is missing or unreadable, or its root is not a bar. Callers add and
     // update a bar only when they got one.
+    // The layout is read once and kept: again only when the search paths find it elsewhere or
+    // the file there changed.
     static HealthBar* createNode(int maximumHealth, engine::Sprite* owner);
+    // Reads the layout now, if it is not kept yet or changed, so that no bar reads it later
+    // (called when a stage is set up).
+    static void prepareLayout();
     // A bar without layout, as the layout's loader makes its root.
     static HealthBar* create(int maximumHealth, engine::Sprite* owner);
     virtual bool initWithParams(int maximumHealth, engine::Sprite* owner);

@@ -36,9 +36,6 @@ namespace fortara {
 
 namespace {
 
-// Degrees of rotation per heading step: 0 up, 90 right, clockwise.
-constexpr float kDegreesPerHeading = 90.f;
-
 engine::SpriteFrame* frameNamed(const std::string& name) {
     return engine::SpriteFrameCache::getInstance()->getSpriteFrameByName(name);
 }
@@ -99,6 +96,10 @@ int Bullet::tankPictureDigit(int power) {
     return 3;
 }
 
+std::string Bullet::tankPicture(int power) {
+    return "bullet-tank-" + std::to_string(tankPictureDigit(power)) + ".png";
+}
+
 int Bullet::bossPower(float power) {
     const int whole = static_cast<int>(power);
     return whole < kLowestBossPower ? kLowestBossPower : (whole > kHighestBossPower ? kHighestBossPower : whole);
@@ -113,7 +114,7 @@ void Bullet::initBulletTank(Tank* owner) {
     } else {
         qv::core::Logger::getSystemLogger().error("%s: a tank bullet without a tank", __PRETTY_FUNCTION__);
     }
-    const std::string picture = "bullet-tank-" + std::to_string(tankPictureDigit(power_)) + ".png";
+    const std::string picture = tankPicture(power_);
     if (engine::SpriteFrame* frame = frameNamed(picture)) {
         setSpriteFrame(frame);
     } else {
@@ -315,7 +316,7 @@ bool Bullet::load(const nlohmann::json& record) {
     collideWithBullet_ = record["b2"].get<bool>();
     if (type_ == BulletType::Tank) {
         // The picture follows the power the record gives.
-        const std::string picture = "bullet-tank-" + std::to_string(tankPictureDigit(power_)) + ".png";
+        const std::string picture = tankPicture(power_);
         if (engine::SpriteFrame* frame = frameNamed(picture)) {
             setSpriteFrame(frame);
         }

@@ -10,6 +10,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "constants/Direction.h"
@@ -36,6 +37,8 @@ class ClassicTMXMap;
 class Bullet : public engine::Sprite, public Persistable {
 public:
     // Drawing order on the map: tank bullets over the tanks, boss bullets under the boss.
+    // Degrees of rotation per heading step: 0 up, 90 right, clockwise.
+    static constexpr float kDegreesPerHeading = 90.f;
     static constexpr int kTankBulletZOrder = 10;
     static constexpr int kBossBulletZOrder = 7;
     // Boss bullet powers run 1 to 3; power 2 animates over 3 frames, the others over 2, one
@@ -139,6 +142,8 @@ public:
 
     // The picture digit of a tank bullet of that power: 0 to 4, 1 to 9, 2 to 14, 3 beyond.
     static int tankPictureDigit(int power);
+    // The picture of a tank bullet of that power, "bullet-tank-<digit>.png".
+    static std::string tankPicture(int power);
     // A boss bullet's power from the given one: truncated, then kept within 1..3.
     static int bossPower(float power);
 

@@ -23,6 +23,7 @@
 #include "scenes/HUDLayer.h"
 #include "sprites/Bonus.h"
 #include "sprites/Castle.h"
+#include "sprites/HealthBar.h"
 #include "sprites/input/InputHandler.h"
 #include "sprites/level/Level.h"
 #include "sprites/level/LevelRandom.h"
@@ -243,6 +244,7 @@ void Level::onEnter() {
     addCastle();
     animateWater();
     prepareWarning();
+    HealthBar::prepareLayout();
     createBossManager();
     scheduleOnce([this](float elapsed) { autoSpawnEnemy(elapsed); }, kSpawnerStartSeconds, kAutoSpawnKey);
 }

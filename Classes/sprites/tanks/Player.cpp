@@ -9,6 +9,7 @@
 #include <string>
 
 #include "StagekitUtils.h"
+#include "Utils.h"
 #include "constants/PlayerColors.h"
 #include "constants/TankCatalogue.h"
 #include "constants/TankRecordKeys.h"
@@ -682,25 +683,40 @@ bool Player::probe(Direction heading, Visit visit) {
     if (!isHeading(heading) || level_ == nullptr) {
         return false;
     }
-    engine::RefPtr<Bullet> bullet(Bullet::create(level_, this, getPosition(), heading, BulletType::Tank,
-                                                 kProbePower, kProbeSpeed, 0.f, 0.f));
-    if (!bullet) {
-        return false;
+    // The id a fired bullet takes: what is made after a probe keeps the id it always had.
+    Utils::generateID();
+    const std::string picture = Bullet::tankPicture(getSuperPowers());
+    engine::SpriteFrame* frame = engine::SpriteFrameCache::getInstance()->getSpriteFrameByName(picture);
+    if (frame == nullptr || !probe_) {
+        probe_ = engine::Sprite::create();  // without a picture: as a bare sprite starts
+        probeFrame_ = nullptr;
+        if (!probe_) {
+            return false;
+        }
     }
+    engine::Sprite* node = probe_.get();
+    if (frame == nullptr) {
+        qv::core::Logger::getSystemLogger().error("%s: no picture %s", __PRETTY_FUNCTION__, picture.c_str());
+    } else if (probeFrame_.get() != frame) {
+        node->setSpriteFrame(frame);
+        probeFrame_ = frame;
+    }
+    node->setPosition(getPosition());
+    node->setRotation(static_cast<float>(static_cast<std::int32_t>(heading)) * Bullet::kDegreesPerHeading);
+    node->setScale(getScale());
     const engine::Vec2 step = stepOf(heading, kProbeStep);
     bool answer = false;
-    while (withinProbeArea(bullet->getBoundingBox().origin)) {
-        if (visit(bullet.get(), answer)) {
+    while (withinProbeArea(node->getBoundingBox().origin)) {
+        if (visit(static_cast<const engine::Node*>(node), answer)) {
             break;
         }
-        bullet->setPosition(bullet->getPosition() + step);
+        node->setPosition(node->getPosition() + step);
     }
-    bullet->removeFromParent();
     return answer;
 }
 
 bool Player::hasEnemyAhead(Direction heading) {
-    return probe(heading, [this](Bullet* bullet, bool& answer) {
+    return probe(heading, [this](const engine::Node* bullet, bool& answer) {
         if (frontHoldsObstacle(bullet->getPosition())) {
             answer = false;
             return true;
@@ -714,7 +730,7 @@ bool Player::hasEnemyAhead(Direction heading) {
 }
 
 bool Player::hasCastleAhead(Direction heading) {
-    return probe(heading, [this](Bullet* bullet, bool& answer) {
+    return probe(heading, [this](const engine::Node* bullet, bool& answer) {
         const bool base = hasCastleCollision(bullet->getBoundingBox());
         if (frontHoldsObstacle(bullet->getPosition()) || base) {
             answer = base;
@@ -731,8 +747,8 @@ bool Player::hasTankBossAhead(Direction heading) const {
         return false;
     }
     const engine::Rect body = boss->getBoundingBox();
-    // The probe is a bullet of the field for a moment; the tank itself does not change.
-    return const_cast<Player*>(this)->probe(heading, [this, &body](Bullet* bullet, bool& answer) {
+    // A probe changes its own node only; the tank itself does not change.
+    return const_cast<Player*>(this)->probe(heading, [this, &body](const engine::Node* bullet, bool& answer) {
         if (frontHoldsObstacle(bullet->getPosition())) {
             return true;
         }

@@ -212,7 +212,8 @@ private:
     bool overlapsOtherAlivePlayer(const engine::Rect& box) const;
     // The owner's client of an online match, or any offline client.
     bool isOnlineOwner() const;
-    // Walks a probe bullet along the heading; `visit` answers true to stop with its answer.
+    // Walks a probe along the heading, the box of a bullet fired now; `visit` answers true to
+    // stop with its answer.
     template <typename Visit>
     bool probe(Direction heading, Visit visit);
     bool frontHoldsObstacle(const engine::Vec2& position) const;
@@ -239,6 +240,11 @@ private:
     // Held so a marked enemy the level has dropped is never a dangling pointer; it is looked
     // up in the level's list before it is touched.
     engine::RefPtr<Enemy> markedEnemy_;
+    // The probe's node, never in the tree: auto-play probes up to five headings a decision,
+    // and a bullet made, added to the map and dropped for each was a large share of that.
+    engine::RefPtr<engine::Sprite> probe_;
+    // The frame it shows, held so that another frame never comes at its address.
+    engine::RefPtr<engine::SpriteFrame> probeFrame_;
 };
 
 }  // namespace fortara

@@ -134,13 +134,15 @@ std::size_t Tank::frontCellsAt(const ClassicTMXMap* map, const engine::Vec2& pos
             default: cells = {{{tx - 2, ty - 1}, {tx - 2, ty}}}; break;
         }
     } else {
-        for (float i = 0.f; i < 4.f; i += 1.f) {
-            switch (heading) {
-                case Direction::Up: cells[count++] = {tx - 2 + i, ty + 2}; break;
-                case Direction::Right: cells[count++] = {tx + 2, ty - 2 + i}; break;
-                case Direction::Down: cells[count++] = {tx - 2 + i, ty - 3}; break;
-                default: cells[count++] = {tx - 3, ty - 2 + i}; break;
-            }
+        // Four cells across the heading, spelt out: every tank and every probe step asks.
+        count = 4;
+        const float x = tx - 2;
+        const float y = ty - 2;
+        switch (heading) {
+            case Direction::Up: cells = {{{x, ty + 2}, {x + 1.f, ty + 2}, {x + 2.f, ty + 2}, {x + 3.f, ty + 2}}}; break;
+            case Direction::Right: cells = {{{tx + 2, y}, {tx + 2, y + 1.f}, {tx + 2, y + 2.f}, {tx + 2, y + 3.f}}}; break;
+            case Direction::Down: cells = {{{x, ty - 3}, {x + 1.f, ty - 3}, {x + 2.f, ty - 3}, {x + 3.f, ty - 3}}}; break;
+            default: cells = {{{tx - 3, y}, {tx - 3, y + 1.f}, {tx - 3, y + 2.f}, {tx - 3, y + 3.f}}}; break;
         }
     }
     for (std::size_t i = 0; i < count; ++i) {

@@ -47,8 +47,8 @@ Animate* Animate::reverse() const {
 
 void Animate::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
-    auto* sprite = dynamic_cast<Sprite*>(target);
-    originalFrame_ = animation_->getRestoreOriginalFrame() && sprite ? sprite->getSpriteFrame() : nullptr;
+    sprite_ = dynamic_cast<Sprite*>(target);
+    originalFrame_ = animation_->getRestoreOriginalFrame() && sprite_ ? sprite_->getSpriteFrame() : nullptr;
     nextFrame_ = 0;
     currentFrame_ = -1;
     executedLoops_ = 0;
@@ -56,16 +56,17 @@ void Animate::startWithTarget(Node* target) {
 
 void Animate::stop() {
     if (originalFrame_) {
-        if (auto* sprite = dynamic_cast<Sprite*>(target_)) {
-            sprite->setSpriteFrame(originalFrame_.get());
+        if (sprite_) {
+            sprite_->setSpriteFrame(originalFrame_.get());
         }
         originalFrame_ = nullptr;
     }
+    sprite_ = nullptr;
     ActionInterval::stop();
 }
 
 void Animate::update(float t) {
-    auto* sprite = dynamic_cast<Sprite*>(target_);
+    Sprite* sprite = sprite_;
     if (!sprite) {
         return;
     }

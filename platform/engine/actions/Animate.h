@@ -11,6 +11,7 @@
 namespace engine {
 
 class Animation;
+class Sprite;
 class SpriteFrame;
 
 class Animate : public ActionInterval {
@@ -38,6 +39,8 @@ private:
     int currentFrame_ = -1;
     unsigned int executedLoops_ = 0;
     RefPtr<SpriteFrame> originalFrame_;
+    // The target as a sprite, taken when the action starts (animations step every frame).
+    Sprite* sprite_ = nullptr;
 };
 
 }  // namespace engine

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <functional>
-#include <nlohmann/json_fwd.hpp>
 #include <set>
 #include <string>
 #include <vector>
@@ -11,6 +10,7 @@
 #include "engine/base/Geometry.h"
 #include "engine/base/Ref.h"
 #include "engine/base/RefPtr.h"
+#include "engine/layout/LayoutDocument.h"
 #include "engine/layout/LayoutInterfaces.h"
 #include "engine/layout/NodeLoaderLibrary.h"
 
@@ -42,9 +42,9 @@ public:
     // The same from a text already in memory; `fileName` names it in error lines.
     Node* readNodeGraphFromData(const std::string& data, Ref* owner, const Size& parentSize,
                                 const std::string& fileName);
-    // The same from a document already parsed (a layout read many times is parsed once); a
-    // value that is not one (discarded, no object) is refused as a malformed file.
-    Node* readNodeGraphFromDocument(const nlohmann::json& document, Ref* owner, const Size& parentSize,
+    // The same from a document already taken from its text (a layout read many times is
+    // parsed once); a document that is no layout is refused as its text would be.
+    Node* readNodeGraphFromDocument(const LayoutDocument& document, Ref* owner, const Size& parentSize,
                                     const std::string& fileName);
 
     // The folder the file's images and sheets are named relative to.
@@ -72,7 +72,7 @@ public:
 private:
     friend class LayoutGraphBuilder;
     LayoutReader() = default;
-    Node* readDocument(const nlohmann::json& document, const Size& parentSize, const std::string& fileName);
+    Node* readDocument(const LayoutDocument& document, const Size& parentSize, const std::string& fileName);
     static void notifyReadFinished(const std::string& fileName);
 
     RefPtr<NodeLoaderLibrary> library_;

@@ -275,6 +275,23 @@ bool FileUtils::isFileExist(const std::string& filename) const {
     return !fullPathForFilename(filename).empty();
 }
 
+std::optional<FileUtils::FileStamp> FileUtils::getFileStamp(const std::string& fullPath) const {
+    struct stat info {};
+    if (fullPath.empty() || ::stat(fullPath.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        return std::nullopt;
+    }
+    const auto nanoseconds = [](const timespec& time) {
+        return static_cast<std::int64_t>(time.tv_sec) * 1000000000 + static_cast<std::int64_t>(time.tv_nsec);
+    };
+    FileStamp stamp;
+    stamp.device = static_cast<std::uint64_t>(info.st_dev);
+    stamp.fileNumber = static_cast<std::uint64_t>(info.st_ino);
+    stamp.size = static_cast<std::uint64_t>(info.st_size);
+    stamp.modifiedNanoseconds = nanoseconds(info.st_mtim);
+    stamp.changedNanoseconds = nanoseconds(info.st_ctim);
+    return stamp;
+}
+
 bool FileUtils::isDirectoryExist(const std::string& dirPath) const {
     if (dirPath.empty()) {
         return false;

@@ -57,6 +57,23 @@ public:
     bool isFileExist(const std::string& filename) const;
     // Whether a folder exists (relative names tried under each search path).
     bool isDirectoryExist(const std::string& dirPath) const;
+    // What tells one version of a file from another without reading it: the file's number,
+    // its size and its last change times. A rewrite through this class makes a new file, so
+    // it always gives another stamp.
+    struct FileStamp {
+        std::uint64_t device = 0;
+        std::uint64_t fileNumber = 0;
+        std::uint64_t size = 0;
+        std::int64_t modifiedNanoseconds = 0;
+        std::int64_t changedNanoseconds = 0;
+        bool operator==(const FileStamp& other) const {
+            return device == other.device && fileNumber == other.fileNumber && size == other.size &&
+                   modifiedNanoseconds == other.modifiedNanoseconds && changedNanoseconds == other.changedNanoseconds;
+        }
+        bool operator!=(const FileStamp& other) const { return !(*this == other); }
+    };
+    // The stamp of the regular file at `fullPath`; none when there is no such file.
+    std::optional<FileStamp> getFileStamp(const std::string& fullPath) const;
 
     // whole-file reads (the name goes through fullPathForFilename; a missing file gives empty)
 

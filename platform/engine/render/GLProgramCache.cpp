@@ -133,13 +133,14 @@ GLProgram* GLProgramCache::getGLProgram(const std::string& key) {
     if (it != programs_.end()) {
         return it->second.get();
     }
+    // Asked first: without a context, sprites ask for their program every step.
+    const bool context = GLContext::isCurrent();
+    if (!context && refusedWithoutContext_.count(key) != 0) {
+        return nullptr;
+    }
     const char* vertex = nullptr;
     const char* fragment = nullptr;
     if (!builtInSources(key, vertex, fragment)) {
-        return nullptr;
-    }
-    const bool context = GLContext::isCurrent();
-    if (!context && refusedWithoutContext_.count(key) != 0) {
         return nullptr;
     }
     GLProgram* program = GLProgram::createWithByteArrays(vertex, fragment);

@@ -133,10 +133,11 @@ void Scale9Sprite::setSpriteFrame(SpriteFrame* frame, const Rect& capInsets) {
         return;
     }
     // The picture only carries the frame's texture to updateWithSprite; one is kept for the
-    // sprite's life, as tanks change their frame every step.
+    // sprite's life, as tanks change their frame every step, and changed only for another
+    // texture (the one it holds is retained, so no other comes at its address).
     if (!framePicture_) {
         framePicture_ = Sprite::createWithSpriteFrame(frame);
-    } else {
+    } else if (framePicture_->getTexture() != frame->getTexture()) {
         framePicture_->setSpriteFrame(frame);
     }
     updateWithSprite(framePicture_.get(), frame->getRect(), frame->isRotated(), frame->getOffset(),

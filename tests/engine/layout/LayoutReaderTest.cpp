@@ -227,6 +227,49 @@ TEST_F(LayoutReaderTest, EveryPropertyTypeReachesItsHandlerInFileOrder) {
     EXPECT_EQ(root->getChildren()[1]->getLayoutMember(), "");
 }
 
+// A layout made many times is taken from its text once: each build makes its own nodes through
+// the same handler calls, and logs the file's faults again.
+TEST_F(LayoutReaderTest, ADocumentBuildsEveryGraphAsItsTextDoesWithItsFaultsEachTime) {
+    std::vector<std::string> errors;
+    setLogSink([&](bool isError, const std::string& line) {
+        if (isError) errors.push_back(line);
+    });
+    RefPtr<Owner> owner = new Owner();
+    owner->release();
+    Fallback fallback;
+    auto* reader = LayoutReader::create(library_.get(), &fallback, &fallback);
+    RefPtr<Node> fromText = reader->readNodeGraphFromData(kEveryType, owner.get(), Size(480, 320), "every.ccbi");
+    ASSERT_TRUE(fromText);
+    const Journal expected = journal;
+
+    const LayoutDocument every = LayoutDocument::fromText(kEveryType);
+    const LayoutDocument faulty = LayoutDocument::fromText(R"({"root": {"class": "Probe", "properties": [
+        {"name": "tag", "type": "integer", "value": "x"}, {"name": "name", "type": "string", "value": "a"}],
+        "children": [{"class": "Nope"}, {"class": "Probe"}]}})");
+    std::vector<RefPtr<Node>> built;
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        journal.clear();
+        RefPtr<Node> root = reader->readNodeGraphFromDocument(every, owner.get(), Size(480, 320), "every.ccbi");
+        ASSERT_TRUE(root);
+        EXPECT_EQ(journal, expected);
+        EXPECT_EQ(root->getChildren()[0]->getChildren()[0]->getName(), "inner");
+        EXPECT_EQ(root->getLayoutMember(), "_root");
+        built.push_back(root);
+
+        errors.clear();
+        RefPtr<Node> partial = reader->readNodeGraphFromDocument(faulty, nullptr, Size(480, 320), "faulty.ccbi");
+        ASSERT_TRUE(partial);
+        EXPECT_EQ(partial->getName(), "a");
+        EXPECT_EQ(partial->getChildrenCount(), 1u);
+        ASSERT_EQ(errors.size(), 2u);
+        EXPECT_NE(errors[0].find("faulty.ccbi, node root(Probe): property \"tag\""), std::string::npos) << errors[0];
+        EXPECT_NE(errors[1].find("root(Probe)/0(Nope)"), std::string::npos) << errors[1];
+    }
+    EXPECT_NE(built[0].get(), built[1].get());
+    EXPECT_NE(built[0]->getChildren()[0], built[1]->getChildren()[0]);
+}
+
 TEST_F(LayoutReaderTest, MalformedFilesGiveNoNodeAndNoCrash) {
     std::vector<std::string> errors;
     setLogSink([&](bool isError, const std::string& line) {

@@ -124,6 +124,23 @@ TEST_F(FileUtilsTest, WholeFileReads) {
     EXPECT_TRUE(files_->getDataFromFile(assets_.path()).empty());  // a folder
 }
 
+TEST_F(FileUtilsTest, AFileStampTellsARewriteOfTheSameSizeFromTheFileBefore) {
+    const std::string path = assets_.put("layout.json", "{\"a\":1}");
+    const auto first = files_->getFileStamp(path);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->size, 7u);
+    EXPECT_EQ(files_->getFileStamp(path), first);
+    ASSERT_TRUE(files_->writeStringToFile("{\"a\":2}", path));
+    const auto second = files_->getFileStamp(path);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->size, 7u);
+    EXPECT_NE(*second, *first);
+    for (const std::string& none : {assets_.path() + "missing.json", assets_.path(), std::string()}) {
+        SCOPED_TRACE(none);
+        EXPECT_FALSE(files_->getFileStamp(none));
+    }
+}
+
 TEST_F(FileUtilsTest, WriteReplacesTheFileAndKeepsItsPermissions) {
     const std::string path = assets_.path() + "save.json";
     ASSERT_TRUE(files_->writeStringToFile("{\"a\":1}", path));

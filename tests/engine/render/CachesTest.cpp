@@ -249,6 +249,7 @@ TEST_F(CachesTest, AnimateShowsEachFrameInTurnAndCanRestoreTheFirstPicture) {
     scene_->addChild(sprite);
     cached->setRestoreOriginalFrame(true);
     auto* animate = Animate::create(cached);
+    const RefPtr<Animate> held(animate);  // run again below
     EXPECT_FLOAT_EQ(animate->getDuration(), 0.2f);
     sprite->runAction(animate);
     SpriteFrame* red = cache->getSpriteFrameByName("red.png");
@@ -261,6 +262,14 @@ TEST_F(CachesTest, AnimateShowsEachFrameInTurnAndCanRestoreTheFirstPicture) {
     frames(6);  // done: the first picture is back
     EXPECT_TRUE(sprite->isFrameDisplayed(green));
     EXPECT_EQ(sprite->getNumberOfRunningActions(), 0u);
+
+    // Run again on another sprite, it animates that one and leaves the first alone.
+    Sprite* other = Sprite::createWithSpriteFrameName("green.png");
+    scene_->addChild(other);
+    other->runAction(animate);
+    frames(7);
+    EXPECT_TRUE(other->isFrameDisplayed(tile));
+    EXPECT_TRUE(sprite->isFrameDisplayed(green));
 }
 
 TEST_F(CachesTest, AnimationFilesNameFramesOfTheCache) {

@@ -111,6 +111,14 @@ TEST_F(NineSliceTest, TheQuadsFollowEachChangeMadeAfterTheyWereDrawn) {
     EXPECT_EQ(sprite->getSliceQuads().front().bl.color.a, 128);
     sprite->setSpriteFrame(SpriteFrame::createWithTexture(nineTexture(), Rect(0, 0, 9, 9)), Rect(0, 0, 9, 9));
     EXPECT_EQ(sprite->getSliceQuads().size(), 1u) << "insets over the whole picture leave the centre alone";
+
+    // Each frame brings its texture, also one shown before.
+    const RefPtr<Texture2D> first(sprite->getTexture());
+    const RefPtr<Texture2D> other(nineTexture());
+    sprite->setSpriteFrame(SpriteFrame::createWithTexture(other.get(), Rect(0, 0, 9, 9)));
+    EXPECT_EQ(sprite->getTexture(), other.get());
+    sprite->setSpriteFrame(SpriteFrame::createWithTexture(first.get(), Rect(0, 0, 9, 9)));
+    EXPECT_EQ(sprite->getTexture(), first.get());
 }
 
 TEST_F(NineSliceTest, GreyStateDesaturatesUnlessTheSpriteKeepsItsOwnProgram) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "BattlefieldSpritesFixture.h"
+#include "engine/base/Log.h"
 #include "engine/base/RefPtr.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/TempFolder.h"
@@ -105,6 +106,50 @@ TEST_F(HealthBarTest, NoBarForALayoutThatCannotBeReadOrWhoseRootIsNoBar) {
         useFolder(folder.path());
         EXPECT_EQ(HealthBar::createNode(10, owner_.get()), nullptr);
     }
+}
+
+// The layout is read once and kept: a bar follows the file as it is now, rewritten to the same
+// size, broken or mended, and takes its own owner and maximum.
+TEST_F(HealthBarTest, BarsFollowTheLayoutFileAsItIsNow) {
+    const auto layoutWith = [](int red) {
+        return R"({"root": {"class": "HealthBar", "children": [{"class": "LayerColor",
+            "member": {"name": "outerContent_", "target": "root"},
+            "properties": [{"name": "color", "type": "color3", "value": [)" +
+               std::to_string(red) + R"(, 0, 0]}]}]}})";
+    };
+    const auto outerColour = [](HealthBar* bar) {
+        return bar && bar->getOuterContent() ? bar->getOuterContent()->getColor() : engine::Color3B::WHITE;
+    };
+    enginetest::TempFolder folder;
+    const std::string path = folder.put(HealthBar::kLayoutFile, layoutWith(100));
+    useFolder(folder.path());
+    android::ScopedLogCapture capture(false);  // the parts this layout leaves out
+    std::vector<std::string> errors;
+    engine::setLogSink([&](bool isError, const std::string& line) {
+        if (isError) errors.push_back(line);
+    });
+    HealthBar::prepareLayout();
+    EXPECT_EQ(outerColour(addBar(10)), engine::Color3B(100, 0, 0));
+
+    auto* files = engine::FileUtils::getInstance();
+    ASSERT_TRUE(files->writeStringToFile(layoutWith(200), path));
+    engine::RefPtr<engine::Sprite> other = onStage(engine::Sprite::create());
+    other->setContentSize(engine::Size(30, 50));
+    HealthBar* second = HealthBar::createNode(7, other.get());
+    EXPECT_EQ(outerColour(second), engine::Color3B(200, 0, 0));
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->getMaximumHealth(), 7);
+    EXPECT_EQ(second->getContentSize(), engine::Size(30, 6));
+
+    ASSERT_TRUE(files->writeStringToFile(R"({"root": {"class": "HealthBar", )", path));
+    EXPECT_EQ(HealthBar::createNode(10, owner_.get()), nullptr);
+    EXPECT_EQ(HealthBar::createNode(10, owner_.get()), nullptr);
+    ASSERT_EQ(errors.size(), 2u) << "each refusal is told";
+    EXPECT_NE(errors[0].find(HealthBar::kLayoutFile), std::string::npos) << errors[0];
+
+    ASSERT_TRUE(files->writeStringToFile(layoutWith(50), path));
+    EXPECT_EQ(outerColour(addBar(10)), engine::Color3B(50, 0, 0));
+    engine::setLogSink(nullptr);
 }
 
 // Each missing part is one assertion line; the bar still works without it.

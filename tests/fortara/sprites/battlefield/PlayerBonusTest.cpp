@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "PlayerFixture.h"
+#include "Utils.h"
 #include "managers/Preferences.h"
 #include "online/ServerConnector.h"
 #include "scenes/HUDLayer.h"
@@ -419,6 +420,37 @@ TEST_F(PlayerTest, AutoPlayFacesAndShootsTheFirstEnemyItsProbesFind) {
     EXPECT_TRUE(player->isIntersectWithObstacles(player->getPosition()));
     player->move(Direction::Up, kStep);
     EXPECT_GT(player->getPositionY(), 144.f) << "it still drives across";
+}
+
+// A probe is the box of the bullet the tank would fire now: its picture as the cache holds it
+// and the tank's scale, each time; and it takes the id such a bullet would.
+TEST_F(PlayerTest, AProbeIsTheBoxOfTheBulletTheTankWouldFireNow) {
+    Player* player = alivePlayer({96, 96});
+    player->setDirection(Direction::Up);
+    Enemy* enemy = listedEnemy({120, 300});  // its side 4 points right of a narrow bullet's
+    enemy->setCannotMoveThrough();
+    const std::string picture = Bullet::tankPicture(player->getSuperPowers());
+    const struct {
+        const char* what;
+        int pictureWidth;  // 0: as it is
+        float scale;
+        bool found;
+    } cases[] = {
+        {"the narrow picture", 0, 1.f, false},
+        {"a wide picture put in the cache", 24, 1.f, true},
+        {"the wide picture at half size", 0, 0.5f, false},
+        {"a wide picture again", 26, 1.f, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.pictureWidth > 0) {
+            fortara_test::addSolidFrame(picture, c.pictureWidth, 8);
+        }
+        player->setScale(c.scale);
+        const std::uint32_t before = Utils::generateID();
+        EXPECT_EQ(player->hasEnemyAhead(Direction::Up), c.found);
+        EXPECT_EQ(Utils::generateID(), before + 2) << "one id for the probe";
+    }
 }
 
 TEST_F(PlayerTest, AutoPlayHoldsItsShotWithTheBaseAheadAndWhilePaused) {
