@@ -498,9 +498,7 @@ void Bullet::hitTiles() {
     std::array<GameCell, TileStrip::kMostTiles> cells{};
     std::array<TileType, TileStrip::kMostTiles> kinds{};
     const std::size_t count = frontCells(*map, cells);
-    for (std::size_t i = 0; i < count; ++i) {
-        kinds[i] = map->whatTileIs(cells[i]);
-    }
+    map->whatTilesAre(cells.data(), count, kinds.data());
     // Every tile of the strip is hit, also after the first has stopped the bullet.
     for (std::size_t i = 0; i < count; ++i) {
         if (kinds[i] == TileType::Empty) {
@@ -551,12 +549,12 @@ void Bullet::meetBullets(const engine::Rect& box) {
     // In the level's walk only the other kind of side's bullets that can still be met, their
     // boxes kept beside them.
     if (MeetableBullets* meetables = duel ? nullptr : level_->getMeetableBullets()) {
-        std::vector<MeetableBullets::Entry>& entries = meetables->hostileTo(playerSide);
+        const std::vector<MeetableBullets::Entry>& entries = meetables->hostileTo(playerSide);
         const MeetableBullets::Edges own = MeetableBullets::Edges::of(box);
         // By index: nothing here adds to the list, and a stale iterator is never held. A meeting
         // changes only the two bullets met, so the boxes after it are as the walk found them.
         for (std::size_t i = 0; state_ == BulletState::Flying; ++i) {
-            i = MeetableBullets::firstMet(entries, i, own, this);
+            i = meetables->firstMet(playerSide, i, own, this);
             if (i >= entries.size()) {
                 return;
             }

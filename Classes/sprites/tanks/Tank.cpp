@@ -173,9 +173,13 @@ KindStrip Tank::getFrontKindsAtPosition(const ClassicTMXMap* map, const engine::
                                         Direction heading) const {
     KindStrip kinds;
     std::array<GameCell, TileStrip::kMostTiles> cells{};
+    std::array<TileType, TileStrip::kMostTiles> found{};
     const std::size_t count = frontCellsAt(map, position, heading, cells);
+    if (count > 0) {
+        map->whatTilesAre(cells.data(), count, found.data());
+    }
     for (std::size_t i = 0; i < count; ++i) {
-        kinds.push_back(map->whatTileIs(cells[i]));
+        kinds.push_back(found[i]);
     }
     return kinds;
 }

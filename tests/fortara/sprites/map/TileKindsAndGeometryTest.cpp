@@ -119,6 +119,25 @@ TEST_F(TileKindsAndGeometryTest, AKindAlreadyReadFollowsEveryLaterChangeOfTheCel
     EXPECT_EQ(map_->whatTileIs({0, 10}), TileType::Brick) << "the first of them, no longer remembered";
 }
 
+// A front strip's kinds asked together: each is its cell's own, also for a cell changed after
+// the last ask, and a cell outside the map among them is refused alone.
+TEST_F(TileKindsAndGeometryTest, AStripsKindsAreEachCellsOwn) {
+    const GameCell strip[] = {{4, 51}, {5, 51}, {6, 51}, {5.5f, 51}};
+    TileType kinds[4] = {};
+    map_->whatTilesAre(strip, 3, kinds);
+    EXPECT_EQ(kinds[0], TileType::Empty);
+    EXPECT_EQ(kinds[1], TileType::Brick);
+    EXPECT_EQ(kinds[2], TileType::Empty);
+
+    map_->changeTileGid(strip[2], 130, map_->getWallsLayer());
+    ErrorLines errors;
+    map_->whatTilesAre(strip, 4, kinds);
+    EXPECT_EQ(kinds[1], TileType::Brick);
+    EXPECT_EQ(kinds[2], TileType::Steel) << "changed after the kinds were last read";
+    EXPECT_EQ(kinds[3], TileType::Empty);
+    EXPECT_EQ(errors.lines.size(), 1u) << "the part cell refused, as a single ask refuses it";
+}
+
 TEST_F(TileKindsAndGeometryTest, MissingLayersHoldNoTiles) {
     engine::RefPtr<ClassicTMXMap> bare = ClassicTMXMap::create("maps/2.tmx");
     ASSERT_NE(bare, nullptr);
