@@ -265,31 +265,32 @@ TileType ClassicTMXMap::whatTileIs(const GameCell& cell) const {
     return kinds_[index];
 }
 
-void ClassicTMXMap::whatTilesAre(const GameCell* cells, std::size_t count, TileType* kinds) const {
-    std::size_t i = 0;
-    if (count > 0 && !(keepsKinds_ && kindsTaken_ && engine::TileMapLayer::getAnyTilesVersion() == kindsCheckedAt_)) {
-        // The first ask brings the kept kinds up to date (or logs its refusal) as a single one does.
-        kinds[0] = whatTileIs(cells[0]);
-        i = 1;
-    }
-    const bool current = keepsKinds_ && kindsTaken_ && engine::TileMapLayer::getAnyTilesVersion() == kindsCheckedAt_;
+std::size_t ClassicTMXMap::kindsWhileInside(const GameCell* cells, std::size_t count, TileType* kinds) const {
     const engine::Size& size = getMapSize();
     const auto columns = static_cast<std::int64_t>(size.width);
     const auto rows = static_cast<std::int64_t>(size.height);
-    for (; i < count; ++i) {
+    bool current = keepsKinds_ && kindsTaken_ && engine::TileMapLayer::getAnyTilesVersion() == kindsCheckedAt_;
+    for (std::size_t i = 0; i < count; ++i) {
         const float column = cells[i].column;
         const float row = cells[i].row;
-        // A whole cell inside the map; anything else (a part, NaN, outside) as a single ask.
-        if (current && column >= 0.f && column < size.width && row >= 0.f && row < size.height) {
-            const auto c = static_cast<std::int64_t>(column);
-            const auto r = static_cast<std::int64_t>(row);
-            if (static_cast<float>(c) == column && static_cast<float>(r) == row) {
-                kinds[i] = kinds_[static_cast<std::size_t>((rows - 1 - r) * columns + c)];
-                continue;
-            }
+        // A whole cell inside the map (NaN fails every comparison).
+        if (!(column >= 0.f && column < size.width && row >= 0.f && row < size.height)) {
+            return i;
         }
+        const auto c = static_cast<std::int64_t>(column);
+        const auto r = static_cast<std::int64_t>(row);
+        if (static_cast<float>(c) != column || static_cast<float>(r) != row) {
+            return i;
+        }
+        if (current) {
+            kinds[i] = kinds_[static_cast<std::size_t>((rows - 1 - r) * columns + c)];
+            continue;
+        }
+        // Brings the kept kinds up to date as a single ask does.
         kinds[i] = whatTileIs(cells[i]);
+        current = keepsKinds_ && kindsTaken_ && engine::TileMapLayer::getAnyTilesVersion() == kindsCheckedAt_;
     }
+    return count;
 }
 
 TileType ClassicTMXMap::kindAt(const LayerCell& at, std::size_t index) const {

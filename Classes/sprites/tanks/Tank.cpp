@@ -116,7 +116,7 @@ void Tank::turnAround() {
     rotate(static_cast<Direction>((static_cast<std::int32_t>(direction_) + 2) % 4), false);
 }
 
-std::size_t Tank::frontCellsAt(const ClassicTMXMap* map, const engine::Vec2& position, Direction heading,
+std::size_t Tank::stripCellsAt(const ClassicTMXMap* map, const engine::Vec2& position, Direction heading,
                                std::array<GameCell, TileStrip::kMostTiles>& cells) const {
     if (map == nullptr || !isHeading(heading)) {
         return 0;
@@ -145,6 +145,12 @@ std::size_t Tank::frontCellsAt(const ClassicTMXMap* map, const engine::Vec2& pos
             default: cells = {{{tx - 3, y}, {tx - 3, y + 1.f}, {tx - 3, y + 2.f}, {tx - 3, y + 3.f}}}; break;
         }
     }
+    return count;
+}
+
+std::size_t Tank::frontCellsAt(const ClassicTMXMap* map, const engine::Vec2& position, Direction heading,
+                               std::array<GameCell, TileStrip::kMostTiles>& cells) const {
+    const std::size_t count = stripCellsAt(map, position, heading, cells);
     for (std::size_t i = 0; i < count; ++i) {
         if (!isInsideMapCell(cells[i].column, cells[i].row)) {
             return i;
@@ -174,10 +180,8 @@ KindStrip Tank::getFrontKindsAtPosition(const ClassicTMXMap* map, const engine::
     KindStrip kinds;
     std::array<GameCell, TileStrip::kMostTiles> cells{};
     std::array<TileType, TileStrip::kMostTiles> found{};
-    const std::size_t count = frontCellsAt(map, position, heading, cells);
-    if (count > 0) {
-        map->whatTilesAre(cells.data(), count, found.data());
-    }
+    const std::size_t strip = stripCellsAt(map, position, heading, cells);
+    const std::size_t count = strip > 0 ? map->kindsWhileInside(cells.data(), strip, found.data()) : 0;
     for (std::size_t i = 0; i < count; ++i) {
         kinds.push_back(found[i]);
     }
