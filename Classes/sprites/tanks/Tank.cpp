@@ -116,7 +116,7 @@ void Tank::turnAround() {
     rotate(static_cast<Direction>((static_cast<std::int32_t>(direction_) + 2) % 4), false);
 }
 
-std::size_t Tank::stripCellsAt(const ClassicTMXMap* map, const engine::Vec2& position, Direction heading,
+std::size_t Tank::frontCellsAt(const ClassicTMXMap* map, const engine::Vec2& position, Direction heading,
                                std::array<GameCell, TileStrip::kMostTiles>& cells) const {
     if (map == nullptr || !isHeading(heading)) {
         return 0;
@@ -145,12 +145,6 @@ std::size_t Tank::stripCellsAt(const ClassicTMXMap* map, const engine::Vec2& pos
             default: cells = {{{tx - 3, y}, {tx - 3, y + 1.f}, {tx - 3, y + 2.f}, {tx - 3, y + 3.f}}}; break;
         }
     }
-    return count;
-}
-
-std::size_t Tank::frontCellsAt(const ClassicTMXMap* map, const engine::Vec2& position, Direction heading,
-                               std::array<GameCell, TileStrip::kMostTiles>& cells) const {
-    const std::size_t count = stripCellsAt(map, position, heading, cells);
     for (std::size_t i = 0; i < count; ++i) {
         if (!isInsideMapCell(cells[i].column, cells[i].row)) {
             return i;
@@ -180,8 +174,13 @@ KindStrip Tank::getFrontKindsAtPosition(const ClassicTMXMap* map, const engine::
     KindStrip kinds;
     std::array<GameCell, TileStrip::kMostTiles> cells{};
     std::array<TileType, TileStrip::kMostTiles> found{};
-    const std::size_t strip = stripCellsAt(map, position, heading, cells);
-    const std::size_t count = strip > 0 ? map->kindsWhileInside(cells.data(), strip, found.data()) : 0;
+    const std::size_t count = frontCellsAt(map, position, heading, cells);
+    std::size_t read = count > 0 ? map->kindsWhileInside(cells.data(), count, found.data()) : 0;
+    // The strip ends at the stage maps' edge; a cell past a smaller map's own is refused as a
+    // single ask refuses it, and the strip goes on.
+    for (; read < count; ++read) {
+        found[read] = map->whatTileIs(cells[read]);
+    }
     for (std::size_t i = 0; i < count; ++i) {
         kinds.push_back(found[i]);
     }

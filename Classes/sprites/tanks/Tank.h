@@ -267,10 +267,7 @@ protected:
     HealthBar* healthBar_ = nullptr;
 
 private:
-    // The cells of the front strip, inside the map or not, into `cells`; answers how many.
-    std::size_t stripCellsAt(const ClassicTMXMap* map, const engine::Vec2& position, Direction heading,
-                             std::array<GameCell, TileStrip::kMostTiles>& cells) const;
-    // Those cells up to the first outside the map; answers how many.
+    // The cells of the front strip inside the map, into `cells`; answers how many.
     std::size_t frontCellsAt(const ClassicTMXMap* map, const engine::Vec2& position, Direction heading,
                              std::array<GameCell, TileStrip::kMostTiles>& cells) const;
     void finishExplosion();
