@@ -434,7 +434,7 @@ bool Bullet::isOffField() const {
     return p.y > field.height || p.y < 0.f || p.x < 0.f || p.x > field.width;
 }
 
-std::size_t Bullet::frontCells(const ClassicTMXMap& map, std::array<GameCell, TileStrip::kMostTiles>& cells) const {
+std::size_t Bullet::stripCells(const ClassicTMXMap& map, std::array<GameCell, TileStrip::kMostTiles>& cells) const {
     if (!isHeading(direction_)) {
         return 0;
     }
@@ -458,6 +458,11 @@ std::size_t Bullet::frontCells(const ClassicTMXMap& map, std::array<GameCell, Ti
             default: cells = {{{c - 1, r - 2}, {c - 1, r - 1}, {c - 1, r}, {c - 1, r + 1}}}; break;
         }
     }
+    return count;
+}
+
+std::size_t Bullet::frontCells(const ClassicTMXMap& map, std::array<GameCell, TileStrip::kMostTiles>& cells) const {
+    const std::size_t count = stripCells(map, cells);
     for (std::size_t i = 0; i < count; ++i) {
         if (!map.isInsideMap(cells[i])) {
             return i;  // the cells taken so far stay
@@ -497,10 +502,7 @@ void Bullet::hitTiles() {
     // nothing in the tile rules, so it needs no tile record.
     std::array<GameCell, TileStrip::kMostTiles> cells{};
     std::array<TileType, TileStrip::kMostTiles> kinds{};
-    const std::size_t count = frontCells(*map, cells);
-    for (std::size_t i = 0; i < count; ++i) {
-        kinds[i] = map->whatTileIs(cells[i]);
-    }
+    const std::size_t count = map->kindsWhileInside(cells.data(), stripCells(*map, cells), kinds.data());
     // Every tile of the strip is hit, also after the first has stopped the bullet.
     for (std::size_t i = 0; i < count; ++i) {
         if (kinds[i] == TileType::Empty) {
@@ -551,12 +553,12 @@ void Bullet::meetBullets(const engine::Rect& box) {
     // In the level's walk only the other kind of side's bullets that can still be met, their
     // boxes kept beside them.
     if (MeetableBullets* meetables = duel ? nullptr : level_->getMeetableBullets()) {
-        std::vector<MeetableBullets::Entry>& entries = meetables->hostileTo(playerSide);
+        const std::vector<MeetableBullets::Entry>& entries = meetables->hostileTo(playerSide);
         const MeetableBullets::Edges own = MeetableBullets::Edges::of(box);
         // By index: nothing here adds to the list, and a stale iterator is never held. A meeting
         // changes only the two bullets met, so the boxes after it are as the walk found them.
         for (std::size_t i = 0; state_ == BulletState::Flying; ++i) {
-            i = MeetableBullets::firstMet(entries, i, own, this);
+            i = meetables->firstMet(playerSide, i, own, this);
             if (i >= entries.size()) {
                 return;
             }

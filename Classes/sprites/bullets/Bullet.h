@@ -154,7 +154,9 @@ private:
     // The steps' phases; each leaves the bullet as the rule says and answers nothing.
     void move(float dt);
     bool isOffField() const;
-    // The cells of the front strip inside the map, into `cells`; answers how many.
+    // The cells of the front strip, inside the map or not, into `cells`; answers how many.
+    std::size_t stripCells(const ClassicTMXMap& map, std::array<GameCell, TileStrip::kMostTiles>& cells) const;
+    // Those cells up to the first outside the map; answers how many.
     std::size_t frontCells(const ClassicTMXMap& map, std::array<GameCell, TileStrip::kMostTiles>& cells) const;
     void hitTiles();
     void hitTilesOnline(const FrontTiles& tiles, bool playerSide);

@@ -12,12 +12,13 @@ void MeetableBullets::sort(const std::vector<Bullet*>& bullets) {
             continue;
         }
         const bool player = bullet->getSide() == Side::Player;
-        std::vector<Entry>& list = player ? players_ : others_;
-        bullet->meetSlot_ = static_cast<std::int32_t>(list.size());
+        List& list = player ? players_ : others_;
+        bullet->meetSlot_ = static_cast<std::int32_t>(list.entries.size());
         bullet->meetsAsPlayer_ = player;
+        list.stale.push_back(static_cast<std::uint32_t>(list.entries.size()));
         Entry entry;
         entry.bullet = bullet;
-        list.push_back(entry);
+        list.entries.push_back(entry);
     }
 }
 
@@ -30,20 +31,21 @@ void MeetableBullets::refresh(Entry& entry) {
     if (entry.bullet != nullptr) {
         entry.box = Edges::of(entry.bullet->getBoundingBox());
         entry.opacity = entry.bullet->getOpacity();
-        entry.stale = false;
     }
+    entry.stale = false;
 }
 
-std::size_t MeetableBullets::firstMet(std::vector<Entry>& entries, std::size_t from, const Edges& own,
-                                      const Bullet* self) {
-    const std::size_t count = entries.size();
-    for (std::size_t i = from; i < count; ++i) {
-        if (entries[i].stale && entries[i].bullet != nullptr) {
-            refresh(entries[i]);
-        }
+std::size_t MeetableBullets::firstMet(bool playerSide, std::size_t from, const Edges& own, const Bullet* self) {
+    List& list = hostileList(playerSide);
+    std::vector<Entry>& entries = list.entries;
+    // Every changed entry, also one before `from`: read early, it is marked again if it changes.
+    for (const std::uint32_t slot : list.stale) {
+        refresh(entries[slot]);
     }
+    list.stale.clear();
     // Every test of the list in one pass without early outs: the compiler keeps it in
     // registers, and most bullets meet none.
+    const std::size_t count = entries.size();
     for (std::size_t i = from; i < count; ++i) {
         const Entry& entry = entries[i];
         if (own.overlaps(entry.box) & (entry.opacity != 0) & (entry.bullet != nullptr) & (entry.bullet != self)) {
@@ -53,25 +55,29 @@ std::size_t MeetableBullets::firstMet(std::vector<Entry>& entries, std::size_t f
     return count;
 }
 
-MeetableBullets::Entry* MeetableBullets::entryOf(const Bullet& bullet) {
+MeetableBullets::Entry* MeetableBullets::entryOf(const Bullet& bullet, List*& list) {
     // A slot left from another walk, or from before a new sort, names another bullet's entry.
-    std::vector<Entry>& list = bullet.meetsAsPlayer_ ? players_ : others_;
+    list = bullet.meetsAsPlayer_ ? &players_ : &others_;
     const std::int32_t slot = bullet.meetSlot_;
-    if (slot < 0 || static_cast<std::size_t>(slot) >= list.size() ||
-        list[static_cast<std::size_t>(slot)].bullet != &bullet) {
+    if (slot < 0 || static_cast<std::size_t>(slot) >= list->entries.size() ||
+        list->entries[static_cast<std::size_t>(slot)].bullet != &bullet) {
         return nullptr;
     }
-    return &list[static_cast<std::size_t>(slot)];
+    return &list->entries[static_cast<std::size_t>(slot)];
 }
 
 void MeetableBullets::changed(const Bullet& bullet) {
-    if (Entry* entry = entryOf(bullet)) {
+    List* list = nullptr;
+    Entry* entry = entryOf(bullet, list);
+    if (entry != nullptr && !entry->stale) {
         entry->stale = true;
+        list->stale.push_back(static_cast<std::uint32_t>(bullet.meetSlot_));
     }
 }
 
 void MeetableBullets::drop(const Bullet& bullet) {
-    if (Entry* entry = entryOf(bullet)) {
+    List* list = nullptr;
+    if (Entry* entry = entryOf(bullet, list)) {
         entry->bullet = nullptr;
     }
 }

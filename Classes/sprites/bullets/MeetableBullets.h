@@ -2,7 +2,8 @@
 // beside it: every bullet tests the other side's every step, and reading each of those from
 // its node cost more than the test. A bullet tells the lists whenever its box or opacity may
 // have changed (its transform and opacity setters); the walk reads that bullet's node again
-// before its next test. Engine thread only.
+// before its next test, finding it in a list of the changed ones rather than by a look at
+// every entry. Engine thread only.
 #pragma once
 
 #include <algorithm>
@@ -51,22 +52,34 @@ public:
     void clear();
     // The entries a bullet of the players' side (`playerSide`) or of another side may meet:
     // the other kind of side's.
-    std::vector<Entry>& hostileTo(bool playerSide) { return playerSide ? others_ : players_; }
-    // The first of `entries` from `from` on whose bullet (not `self`, not dropped) is opaque
-    // and overlaps `own`, each box and opacity as its bullet has them now; the list's size when
-    // none is.
-    static std::size_t firstMet(std::vector<Entry>& entries, std::size_t from, const Edges& own,
-                                const Bullet* self);
+    const std::vector<Entry>& hostileTo(bool playerSide) const { return hostileList(playerSide).entries; }
+    // The first of those entries from `from` on whose bullet (not `self`, not dropped) is
+    // opaque and overlaps `own`, each box and opacity as its bullet has them now; the list's
+    // size when none is.
+    std::size_t firstMet(bool playerSide, std::size_t from, const Edges& own, const Bullet* self);
     void changed(const Bullet& bullet);
     // The bullet leaves the walk (it may be freed next).
     void drop(const Bullet& bullet);
 
 private:
-    static void refresh(Entry& entry);
-    Entry* entryOf(const Bullet& bullet);
+    struct List {
+        std::vector<Entry> entries;
+        // The places of the entries marked stale, each once.
+        std::vector<std::uint32_t> stale;
 
-    std::vector<Entry> players_;
-    std::vector<Entry> others_;
+        void clear() {
+            entries.clear();
+            stale.clear();
+        }
+    };
+
+    List& hostileList(bool playerSide) { return playerSide ? others_ : players_; }
+    const List& hostileList(bool playerSide) const { return playerSide ? others_ : players_; }
+    static void refresh(Entry& entry);
+    Entry* entryOf(const Bullet& bullet, List*& list);
+
+    List players_;
+    List others_;
 };
 
 }  // namespace fortara

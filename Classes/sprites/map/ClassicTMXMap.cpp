@@ -265,6 +265,34 @@ TileType ClassicTMXMap::whatTileIs(const GameCell& cell) const {
     return kinds_[index];
 }
 
+std::size_t ClassicTMXMap::kindsWhileInside(const GameCell* cells, std::size_t count, TileType* kinds) const {
+    const engine::Size& size = getMapSize();
+    const auto columns = static_cast<std::int64_t>(size.width);
+    const auto rows = static_cast<std::int64_t>(size.height);
+    bool current = keepsKinds_ && kindsTaken_ && engine::TileMapLayer::getAnyTilesVersion() == kindsCheckedAt_;
+    for (std::size_t i = 0; i < count; ++i) {
+        const float column = cells[i].column;
+        const float row = cells[i].row;
+        // A whole cell inside the map (NaN fails every comparison).
+        if (!(column >= 0.f && column < size.width && row >= 0.f && row < size.height)) {
+            return i;
+        }
+        const auto c = static_cast<std::int64_t>(column);
+        const auto r = static_cast<std::int64_t>(row);
+        if (static_cast<float>(c) != column || static_cast<float>(r) != row) {
+            return i;
+        }
+        if (current) {
+            kinds[i] = kinds_[static_cast<std::size_t>((rows - 1 - r) * columns + c)];
+            continue;
+        }
+        // Brings the kept kinds up to date as a single ask does.
+        kinds[i] = whatTileIs(cells[i]);
+        current = keepsKinds_ && kindsTaken_ && engine::TileMapLayer::getAnyTilesVersion() == kindsCheckedAt_;
+    }
+    return count;
+}
+
 TileType ClassicTMXMap::kindAt(const LayerCell& at, std::size_t index) const {
     // Cover wins over everything under it, except that cover over ice is still slippery.
     if (gidAt(Cover, at, index) > 0) {

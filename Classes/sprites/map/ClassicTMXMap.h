@@ -83,6 +83,10 @@ public:
     // the gid; gid 0 clears the cell. A gid below 0 is refused.
     void changeTileGid(const GameCell& cell, std::int32_t gid, engine::TileMapLayer* layer);
     TileType whatTileIs(const GameCell& cell) const;
+    // The kinds of `cells` from the first up to the first outside the map (as isInsideMap
+    // says), each as whatTileIs gives it, into `kinds`; answers how many. The kept kinds are
+    // checked once for the lot: every tank's and bullet's front strip asks for up to four.
+    std::size_t kindsWhileInside(const GameCell* cells, std::size_t count, TileType* kinds) const;
     // False without that layer; with low 0 whether the cell holds a tile, else low <= gid <= high.
     bool checkTileType(const std::string& layerName, const LayerCell& cell, std::uint32_t low,
                        std::uint32_t high) const;

@@ -173,9 +173,16 @@ KindStrip Tank::getFrontKindsAtPosition(const ClassicTMXMap* map, const engine::
                                         Direction heading) const {
     KindStrip kinds;
     std::array<GameCell, TileStrip::kMostTiles> cells{};
+    std::array<TileType, TileStrip::kMostTiles> found{};
     const std::size_t count = frontCellsAt(map, position, heading, cells);
+    std::size_t read = count > 0 ? map->kindsWhileInside(cells.data(), count, found.data()) : 0;
+    // The strip ends at the stage maps' edge; a cell past a smaller map's own is refused as a
+    // single ask refuses it, and the strip goes on.
+    for (; read < count; ++read) {
+        found[read] = map->whatTileIs(cells[read]);
+    }
     for (std::size_t i = 0; i < count; ++i) {
-        kinds.push_back(map->whatTileIs(cells[i]));
+        kinds.push_back(found[i]);
     }
     return kinds;
 }

@@ -225,6 +225,20 @@ TEST_F(BulletStepTest, InTheLevelsWalkABulletMeetsAnotherWhereItHasMovedTo) {
     EXPECT_EQ(falling->getState(), BulletState::Exploding);
 }
 
+// A spent bullet leaves the level's walk as the walk reaches it: a hostile one after it in the
+// list, right on it, meets nothing there (the spent one's box was still to be read).
+TEST_F(BulletStepTest, InTheLevelsWalkABulletThatLeftIsMetByNone) {
+    Bullet* spent = tankBullet(enemyOwner(), {200, 200}, Direction::Up);
+    spent->destroy();
+    Bullet* later = tankBullet(playerOwner(), {200, 200}, Direction::Left);
+    level_->putState(Level::Playing);
+    level_->queue().push_back(kBasicKind);
+    level_->update(kStep);
+    ASSERT_EQ(level_->getState(), Level::Playing);
+    ASSERT_EQ(level_->getBullets().size(), 1u) << "the spent bullet left";
+    EXPECT_EQ(later->getState(), BulletState::Flying);
+}
+
 TEST_F(BulletStepTest, PlayersTanksTakeHostileBulletsShieldsSpendThemFriendlyOnesPass) {
     Player* target = alivePlayer({200, 200}, 1);
     const int health = target->getHealth();

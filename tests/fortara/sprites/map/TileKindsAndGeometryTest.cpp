@@ -119,6 +119,29 @@ TEST_F(TileKindsAndGeometryTest, AKindAlreadyReadFollowsEveryLaterChangeOfTheCel
     EXPECT_EQ(map_->whatTileIs({0, 10}), TileType::Brick) << "the first of them, no longer remembered";
 }
 
+// A front strip's kinds asked together: each is its cell's own, also for a cell changed after
+// the last ask, and the strip ends, without a refusal, at its first cell outside the map.
+TEST_F(TileKindsAndGeometryTest, AStripsKindsAreEachCellsOwnUpToItsFirstCellOutside) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const GameCell strip[] = {{4, 51}, {5, 51}, {6, 51}, {5.5f, 51}, {7, 51}};
+    TileType kinds[5] = {};
+    ASSERT_EQ(map_->kindsWhileInside(strip, 3, kinds), 3u);
+    EXPECT_EQ(kinds[0], TileType::Empty);
+    EXPECT_EQ(kinds[1], TileType::Brick);
+    EXPECT_EQ(kinds[2], TileType::Empty);
+
+    map_->changeTileGid(strip[2], 130, map_->getWallsLayer());
+    ErrorLines errors;
+    ASSERT_EQ(map_->kindsWhileInside(strip, 5, kinds), 3u) << "a part cell lies outside";
+    EXPECT_EQ(kinds[1], TileType::Brick);
+    EXPECT_EQ(kinds[2], TileType::Steel) << "changed after the kinds were last read";
+    const GameCell outside[] = {{51, 0}, {52, 0}, {0, -1}, {nan, 0}, {0, 51}};
+    EXPECT_EQ(map_->kindsWhileInside(outside, 5, kinds), 1u);
+    EXPECT_EQ(map_->kindsWhileInside(outside + 2, 3, kinds), 0u);
+    EXPECT_EQ(map_->kindsWhileInside(outside + 3, 2, kinds), 0u);
+    EXPECT_TRUE(errors.lines.empty());
+}
+
 TEST_F(TileKindsAndGeometryTest, MissingLayersHoldNoTiles) {
     engine::RefPtr<ClassicTMXMap> bare = ClassicTMXMap::create("maps/2.tmx");
     ASSERT_NE(bare, nullptr);
