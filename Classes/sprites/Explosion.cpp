@@ -66,8 +66,9 @@ std::vector<engine::RefPtr<Explosion>>& keptExplosions() {
     return *kept;
 }
 
-// A full field has a few dozen bullets; more kept would only hold memory.
-constexpr std::size_t kMostKept = 64;
+// A full field has a few dozen bullets, each exploding for a while; more kept would only hold
+// memory.
+constexpr std::size_t kMostKept = 160;
 
 }  // namespace
 
@@ -113,16 +114,28 @@ void Explosion::reset(engine::SpriteFrame* first, const engine::Vec2& position, 
 }
 
 void Explosion::recycle(Explosion* explosion) {
-    if (explosion == nullptr) {
+    if (explosion != nullptr) {
+        explosion->removeFromParent();  // the last reference going keeps it
+    }
+}
+
+void Explosion::onLastRelease() {
+    std::vector<engine::RefPtr<Explosion>>& kept = keptExplosions();
+    // No reference is left, so nothing reads it any more; what it still holds of a tree or
+    // the scene would be freed with it, and such a one is.
+    if (getParent() != nullptr || getChildrenCount() != 0 || !getProtectedChildren().empty() || isRunning() ||
+        kept.size() >= kMostKept) {
+        engine::Sprite::onLastRelease();
         return;
     }
-    engine::RefPtr<Explosion> held(explosion);
-    explosion->removeFromParent();
-    std::vector<engine::RefPtr<Explosion>>& kept = keptExplosions();
-    // Held here and by the list only: nothing else reads it any more.
-    if (explosion->getReferenceCount() == 1 && explosion->getParent() == nullptr && kept.size() < kMostKept) {
-        kept.push_back(std::move(held));
-    }
+    revive();
+    engine::RefPtr<Explosion> held(this);
+    release();
+    // Its actions and timers go as they would with it (those it was removed with went then),
+    // and whatever its callback holds is let go now.
+    cleanup();
+    callback_ = nullptr;
+    kept.push_back(std::move(held));
 }
 
 namespace {
