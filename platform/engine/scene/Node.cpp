@@ -297,6 +297,7 @@ void Node::applyNormalizedPosition() {
 void Node::setAnchorPoint(const Vec2& anchor) {
     anchorPoint_ = anchor;
     nodeToParentDirty_ = true;
+    shapeDirty_ = true;
 }
 
 Vec2 Node::getAnchorPointInPoints() const {
@@ -306,6 +307,7 @@ Vec2 Node::getAnchorPointInPoints() const {
 void Node::setContentSize(const Size& size) {
     contentSize_ = size;
     nodeToParentDirty_ = true;
+    shapeDirty_ = true;
     for (auto* list : {&children_, &protectedChildren_}) {
         for (Node* child : *list) {
             child->applyNormalizedPosition();
@@ -317,6 +319,7 @@ void Node::setScale(float scale) {
     scaleX_ = scale;
     scaleY_ = scale;
     nodeToParentDirty_ = true;
+    shapeDirty_ = true;
 }
 
 void Node::setScale(float scaleX, float scaleY) {
@@ -327,35 +330,61 @@ void Node::setScale(float scaleX, float scaleY) {
 void Node::setScaleX(float scaleX) {
     scaleX_ = scaleX;
     nodeToParentDirty_ = true;
+    shapeDirty_ = true;
 }
 void Node::setScaleY(float scaleY) {
     scaleY_ = scaleY;
     nodeToParentDirty_ = true;
+    shapeDirty_ = true;
 }
 void Node::setRotation(float degrees) {
     rotation_ = degrees;
     nodeToParentDirty_ = true;
+    shapeDirty_ = true;
     turnDirty_ = true;
 }
 
-AffineTransform Node::getNodeToParentTransform() const {
-    if (!nodeToParentDirty_) {
-        return nodeToParent_;
-    }
-    const Vec2 anchor = getAnchorPointInPoints();
-    // Scale and rotation turn about the anchor; the position places the anchor, or the
-    // lower-left corner when the anchor is ignored for positioning.
-    const Vec2 pivot = ignoreAnchorPointForPosition_ ? position_ + anchor : position_;
+// Scale and rotation turn about the anchor; the position places the anchor, or the lower-left
+// corner when the anchor is ignored for positioning. The transform is, step by step:
+//   IDENTITY.translated(pivot).rotated(turn).scaled(scale).translated(-anchor)
+// Only the translation's column depends on the pivot, and each of its entries is a sum of the
+// pivot's share and of terms that depend on the other steps alone. Those terms are kept, and
+// the sums made in the order the steps make them, so the result is the same to the bit.
+void Node::refreshShape() const {
+    anchorInPoints_ = getAnchorPointInPoints();
     if (turnDirty_) {
         const float radians = -degreesToRadians(rotation_);
         turnSine_ = std::sin(radians);
         turnCosine_ = std::cos(radians);
         turnDirty_ = false;
     }
-    nodeToParent_ = AffineTransform::IDENTITY.translated(pivot.x, pivot.y)
-                        .rotated(turnSine_, turnCosine_)
-                        .scaled(scaleX_, scaleY_)
-                        .translated(-anchor.x, -anchor.y);
+    // The linear part of IDENTITY.translated(pivot) is IDENTITY's, exactly.
+    const AffineTransform turned = AffineTransform::IDENTITY.rotated(turnSine_, turnCosine_);
+    const AffineTransform scaled = turned.scaled(scaleX_, scaleY_);
+    const AffineTransform shape = scaled.translated(-anchorInPoints_.x, -anchorInPoints_.y);
+    shapeA_ = shape.a;
+    shapeB_ = shape.b;
+    shapeC_ = shape.c;
+    shapeD_ = shape.d;
+    // What the last translated() adds. rotated() and scaled() add zeros to a sum that is never
+    // a negative zero, which changes no bit.
+    anchorOffset_ = Vec2(scaled.a * -anchorInPoints_.x + scaled.c * -anchorInPoints_.y,
+                         scaled.b * -anchorInPoints_.x + scaled.d * -anchorInPoints_.y);
+    shapeDirty_ = false;
+}
+
+AffineTransform Node::getNodeToParentTransform() const {
+    if (!nodeToParentDirty_) {
+        return nodeToParent_;
+    }
+    if (shapeDirty_) {
+        refreshShape();
+    }
+    const Vec2 pivot = ignoreAnchorPointForPosition_ ? position_ + anchorInPoints_ : position_;
+    // translated(pivot) on IDENTITY, then what the last step adds.
+    const float x = 1.f * pivot.x + 0.f * pivot.y + 0.f;
+    const float y = 0.f * pivot.x + 1.f * pivot.y + 0.f;
+    nodeToParent_ = AffineTransform{shapeA_, shapeB_, shapeC_, shapeD_, anchorOffset_.x + x, anchorOffset_.y + y};
     nodeToParentDirty_ = false;
     boundingBoxDirty_ = true;
     return nodeToParent_;

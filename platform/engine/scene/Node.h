@@ -280,6 +280,14 @@ private:
     mutable float turnSine_ = 0.f;
     mutable float turnCosine_ = 1.f;
     mutable bool turnDirty_ = true;
+    // What the transform takes from the turn, the scale and the anchor, made again only after
+    // one of them changed: most nodes only move. The linear part, the offset the anchor adds
+    // to the position's, and the anchor in points.
+    mutable float shapeA_ = 1.f, shapeB_ = 0.f, shapeC_ = 0.f, shapeD_ = 1.f;
+    mutable Vec2 anchorOffset_;
+    mutable Vec2 anchorInPoints_;
+    mutable bool shapeDirty_ = true;
+    void refreshShape() const;
     // The transform from the members above, made again only after one of them changed: the
     // battlefield asks each tank and bullet for its box many times a step.
     mutable AffineTransform nodeToParent_;

@@ -1,4 +1,6 @@
 // Node geometry: normalized positions, bounding boxes and space conversions.
+#include <cmath>
+#include <cstring>
 #include <functional>
 #include <string>
 
@@ -107,6 +109,52 @@ TEST_F(NodeTransformTest, TheBoxFollowsEveryChangeMadeAfterItWasRead) {
     Node* follower = parent->getChildren().back();
     parent->setContentSize(Size(100, 100));
     expectRectNear(follower->getBoundingBox(), {30, 40, 40, 20});
+}
+
+// The transform is kept in parts, the position's apart from the rest; it must still be, to the
+// bit (the battlefield's collisions and state hash rest on it), the four steps made in order.
+TEST_F(NodeTransformTest, TheTransformIsItsFourStepsToTheBitAsTheNodeMovesAndTurns) {
+    const auto steps = [](const Node& n) {
+        const Vec2 anchor = n.getAnchorPointInPoints();
+        const Vec2 pivot = n.isIgnoreAnchorPointForPosition() ? n.getPosition() + anchor : n.getPosition();
+        const float radians = -degreesToRadians(n.getRotation());
+        return AffineTransform::IDENTITY.translated(pivot.x, pivot.y)
+            .rotated(std::sin(radians), std::cos(radians))
+            .scaled(n.getScaleX(), n.getScaleY())
+            .translated(-anchor.x, -anchor.y);
+    };
+    const auto sameBits = [](const AffineTransform& x, const AffineTransform& y) {
+        const float a[] = {x.a, x.b, x.c, x.d, x.tx, x.ty};
+        const float b[] = {y.a, y.b, y.c, y.d, y.tx, y.ty};
+        return std::memcmp(a, b, sizeof a) == 0;
+    };
+    struct Case {
+        const char* name;
+        std::function<void(Node&)> change;
+    };
+    const Case cases[] = {
+        {"a fractional move", [](Node& n) { n.setPosition(123.456f, -7.891f); }},
+        {"to the origin's negative zero", [](Node& n) { n.setPosition(-0.f, -0.f); }},
+        {"an odd turn", [](Node& n) { n.setRotation(-33.3f); }},
+        {"a move after the turn", [](Node& n) { n.setPosition(0.1f, 1e7f); }},
+        {"a quarter turn", [](Node& n) { n.setRotation(90.f); }},
+        {"an uneven scale", [](Node& n) { n.setScale(0.3f, -1.7f); }},
+        {"one axis scaled", [](Node& n) { n.setScaleY(2.5f); }},
+        {"another anchor", [](Node& n) { n.setAnchorPoint(Vec2(0.37f, 1.2f)); }},
+        {"another size", [](Node& n) { n.setContentSize(Size(13.3f, 0.7f)); }},
+        {"the anchor ignored", [](Node& n) { n.setIgnoreAnchorPointForPosition(true); }},
+        {"a move with the anchor ignored", [](Node& n) { n.setPosition(-55.5f, 0.f); }},
+    };
+    RefPtr<Node> node = Node::create();
+    node->setContentSize(Size(32, 24));
+    node->setAnchorPoint(Vec2(0.5f, 0.5f));
+    node->setPosition(10.25f, 20.75f);
+    EXPECT_TRUE(sameBits(node->getNodeToParentTransform(), steps(*node)));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.change(*node);
+        EXPECT_TRUE(sameBits(node->getNodeToParentTransform(), steps(*node)));
+    }
 }
 
 TEST_F(NodeTransformTest, WorldAndNodeSpaceRoundTrip) {
