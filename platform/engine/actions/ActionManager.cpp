@@ -31,7 +31,7 @@ namespace {
 // the tree drops its entry, and erasing from the middle of a long list each time costs more.
 constexpr std::size_t kFewestGoneToCompact = 32;
 // Dropped target entries and index nodes kept for new targets: nodes come and go by the dozen a
-// frame on a busy field.
+// frame on a busy field, a hundred and more between two compactions.
 constexpr std::size_t kMostSpare = 256;
 }  // namespace
 
