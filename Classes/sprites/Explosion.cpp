@@ -113,29 +113,43 @@ void Explosion::reset(engine::SpriteFrame* first, const engine::Vec2& position, 
     setScale(scale);
 }
 
+bool Explosion::keepable() const {
+    return getParent() == nullptr && getChildrenCount() == 0 && getProtectedChildren().empty() && !isRunning() &&
+           keptExplosions().size() < kMostKept;
+}
+
+void Explosion::keep(engine::RefPtr<Explosion> explosion) {
+    explosion->callback_ = nullptr;  // whatever it holds is let go now
+    keptExplosions().push_back(std::move(explosion));
+}
+
 void Explosion::recycle(Explosion* explosion) {
-    if (explosion != nullptr) {
-        explosion->removeFromParent();  // the last reference going keeps it
+    if (explosion == nullptr) {
+        return;
+    }
+    engine::RefPtr<Explosion> held(explosion);
+    explosion->removeFromParent();
+    // Held here only, so the other reference was its parent's and it was cleaned up as it left:
+    // kept now. Otherwise its last release keeps it.
+    if (explosion->getReferenceCount() == 1 && explosion->keepable()) {
+        keep(std::move(held));
     }
 }
 
 void Explosion::onLastRelease() {
-    std::vector<engine::RefPtr<Explosion>>& kept = keptExplosions();
-    // No reference is left, so nothing reads it any more; what it still holds of a tree or
-    // the scene would be freed with it, and such a one is.
-    if (getParent() != nullptr || getChildrenCount() != 0 || !getProtectedChildren().empty() || isRunning() ||
-        kept.size() >= kMostKept) {
+    // No reference is left, so nothing reads it any more; one that still holds a part of a
+    // tree or the scene is freed with it.
+    if (!keepable()) {
         engine::Sprite::onLastRelease();
         return;
     }
     revive();
     engine::RefPtr<Explosion> held(this);
     release();
-    // Its actions and timers go as they would with it (those it was removed with went then),
-    // and whatever its callback holds is let go now.
+    // Its actions and timers go as they would with it: it may have left with none of them
+    // dropped, or be freed with a node that never left.
     cleanup();
-    callback_ = nullptr;
-    kept.push_back(std::move(held));
+    keep(std::move(held));
 }
 
 namespace {

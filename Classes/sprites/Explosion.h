@@ -55,6 +55,9 @@ protected:
     void onLastRelease() override;
 
 private:
+    // Bare (out of any tree and the scene) with room left among the kept ones.
+    bool keepable() const;
+    static void keep(engine::RefPtr<Explosion> explosion);
     void finish(bool removeWhenDone);
     // Made afresh as create makes one.
     void reset(engine::SpriteFrame* first, const engine::Vec2& position, ExplosionType type, float intervalSeconds,
