@@ -263,6 +263,9 @@ void Node::removeAllProtectedChildren() {
 
 template <class F>
 void Node::forEachChild(F&& f) {
+    if (protectedChildren_.empty() && children_.empty()) {
+        return;  // most nodes on a field: every lifecycle pass comes here
+    }
     for (auto* list : {&protectedChildren_, &children_}) {
         for (auto& child : snapshot(*list)) {
             if (child->parent_ == this) {
