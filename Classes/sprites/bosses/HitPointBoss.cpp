@@ -163,14 +163,7 @@ void HitPointBoss::resumeHitPoint() {
     scheduleUpdate();
 }
 
-engine::Rect HitPointBoss::collisionBoundingBox() const {
-    return getBoundingBox();
-}
-
-bool HitPointBoss::hasCollisionWithOther(const engine::Rect& rect) const {
-    if (type_ != BossType::Tank) {
-        return StagekitUtils::isStrictIntersect(rect, collisionBoundingBox());
-    }
+bool HitPointBoss::barrelTouches(const engine::Rect& rect) const {
     // Clockwise like the sprite: a point (x, y) turns to (x cos + y sin, -x sin + y cos).
     const double radians = static_cast<double>(getRotation()) * M_PI / 180.0;
     const double c = std::cos(radians);

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "StagekitUtils.h"
 #include "constants/BossType.h"
 #include "engine/base/Geometry.h"
 #include "engine/scene/Sprite.h"
@@ -83,9 +84,12 @@ public:
     // Stop or restart the per-frame hook (the swing).
     void pauseHitPoint();
     void resumeHitPoint();
-    engine::Rect collisionBoundingBox() const;
+    engine::Rect collisionBoundingBox() const { return getBoundingBox(); }
     // Strict overlap with the box; the tank boss's turret tests its barrel points instead.
-    bool hasCollisionWithOther(const engine::Rect& rect) const;
+    // Inline: every tank and bullet near a boss asks each turret.
+    bool hasCollisionWithOther(const engine::Rect& rect) const {
+        return type_ != BossType::Tank ? StagekitUtils::isStrictIntersect(rect, getBoundingBox()) : barrelTouches(rect);
+    }
 
     // The bar that shows the health: the turret's own child, or the tank boss's bar. May be
     // null (no bar could be made): the turret works without.
@@ -104,6 +108,9 @@ protected:
     HitPointBoss() = default;
 
 private:
+    // One of the barrel's points, turned with the turret, inside or on the edge of `rect`.
+    bool barrelTouches(const engine::Rect& rect) const;
+
     HitPointState state_ = HitPointState::Alive;
     int health_ = 0;
     int rotateSpeed_ = 0;
