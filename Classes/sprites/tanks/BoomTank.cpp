@@ -238,7 +238,12 @@ bool BoomTank::mayMove(const engine::Vec2& candidate, float angle, MoveAnswers& 
     }
     int& ahead = asked.tilesAhead[static_cast<std::size_t>(quarter / 90)];
     if (ahead < 0) {
-        ahead = hasTitleCollision(asked.position, static_cast<float>(quarter)) ? 1 : 0;
+        const ClassicTMXMap* map = level_->getMap();
+        if (map != nullptr && !asked.centreKnown) {
+            asked.centre = map->tilePosFromLocation(asked.position);
+            asked.centreKnown = true;
+        }
+        ahead = map == nullptr || tilesStop(*map, asked.centre, quarter) ? 1 : 0;
     }
     if (ahead != 0) {
         return false;
@@ -269,22 +274,29 @@ bool BoomTank::hasTitleCollision(const engine::Vec2& position, float angle) cons
     if (map == nullptr) {
         return true;
     }
-    const GameCell at = map->tilePosFromLocation(position);
+    return tilesStop(*map, map->tilePosFromLocation(position), quarterOf(angle));
+}
+
+bool BoomTank::tilesStop(const ClassicTMXMap& map, const GameCell& at, int quarter) {
     const float tx = at.column;
     const float ty = at.row;
     std::array<GameCell, 2> ahead;
-    switch (quarterOf(angle)) {
+    switch (quarter) {
         case 0: ahead = {{{tx - 1, ty + 1}, {tx, ty + 1}}}; break;
         case 90: ahead = {{{tx + 1, ty - 1}, {tx + 1, ty}}}; break;
         case 180: ahead = {{{tx - 1, ty - 2}, {tx, ty - 2}}}; break;
         case 270: ahead = {{{tx - 2, ty - 1}, {tx - 2, ty}}}; break;
         default: return true;  // no heading to look along: it stands
     }
-    for (const GameCell& cell : ahead) {
+    // Both kinds in one read; a cell past a smaller map's edge is asked alone, as before.
+    std::array<TileType, 2> kinds{};
+    const std::size_t read = map.kindsWhileInside(ahead.data(), ahead.size(), kinds.data());
+    for (std::size_t i = 0; i < ahead.size(); ++i) {
+        const GameCell& cell = ahead[i];
         if (cell.column < 0.f || cell.column >= kMapCells || cell.row < 0.f || cell.row >= kMapCells) {
             return true;
         }
-        if (stopsBoomTank(map->whatTileIs(cell))) {
+        if (stopsBoomTank(i < read ? kinds[i] : map.whatTileIs(cell))) {
             return true;
         }
     }

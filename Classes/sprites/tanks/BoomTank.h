@@ -104,12 +104,18 @@ private:
     // questions, and a re-plan tries one candidate at each of four angles.
     struct MoveAnswers {
         engine::Vec2 position;
+        // The cell under `position`, once a tile test has asked.
+        GameCell centre;
+        bool centreKnown = false;
         engine::Vec2 candidate;
         // -1 not asked yet; else whether the candidate's place is clear (field and boxes).
         int candidateClear = -1;
         // By quarter (0, 90, 180, 270 degrees): -1 not asked yet, else the tile test's answer.
         std::array<int, 4> tilesAhead{{-1, -1, -1, -1}};
     };
+    // hasTitleCollision from the cell under the tank and a quarter (0, 90, 180 or 270; any
+    // other value stands).
+    static bool tilesStop(const ClassicTMXMap& map, const GameCell& at, int quarter);
     // checkPositionMove answered from (and into) the answers of this update.
     bool mayMove(const engine::Vec2& candidate, float angle, MoveAnswers& asked) const;
     // No alive enemy, other kamikaze tank, boss or base under the candidate's box.
