@@ -6,6 +6,7 @@
 // with 0 pointing down. The boss places, moves and aims it. Engine thread only.
 #pragma once
 
+#include <array>
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -119,6 +120,11 @@ private:
     Level* level_ = nullptr;
     engine::Sprite* explodeSprite_ = nullptr;
     HealthBar* healthBar_ = nullptr;
+    // The barrel's points turned for the pose below; not part of the turret's state.
+    mutable std::array<engine::Vec2, kBarrelPointCount> barrel_{};
+    mutable float barrelRotation_ = 0.f;
+    mutable engine::Vec2 barrelOrigin_;
+    mutable bool barrelKnown_ = false;
 };
 
 }  // namespace fortara
