@@ -232,6 +232,10 @@ bool BoomTank::mayMove(const engine::Vec2& candidate, float angle, MoveAnswers& 
         candidate.y < size.height / 2.f || candidate.y > field.height - size.height / 2.f) {
         return false;
     }
+    const bool placeKnown = asked.candidateClear >= 0 && asked.candidate == candidate;
+    if (placeKnown && asked.candidateClear == 0) {
+        return false;  // refused at another angle: no tile ahead can change that
+    }
     const int quarter = quarterOf(angle);
     if (quarter < 0) {
         return false;  // no heading to look along: it stands
@@ -248,7 +252,7 @@ bool BoomTank::mayMove(const engine::Vec2& candidate, float angle, MoveAnswers& 
     if (ahead != 0) {
         return false;
     }
-    if (asked.candidateClear < 0 || asked.candidate != candidate) {
+    if (!placeKnown) {
         asked.candidate = candidate;
         asked.candidateClear = placeClear(candidate) ? 1 : 0;
     }
@@ -257,7 +261,9 @@ bool BoomTank::mayMove(const engine::Vec2& candidate, float angle, MoveAnswers& 
 
 bool BoomTank::placeClear(const engine::Vec2& candidate) const {
     const engine::Rect box = boxAt(candidate);
-    if (hasEnemyCollision(box) || hasBoomTankCollision(box) || hasBossCollision(box)) {
+    // The boss first: a tank leaving the factory stands on it for steps on end, and which test
+    // refuses does not matter (none changes anything).
+    if (hasBossCollision(box) || hasEnemyCollision(box) || hasBoomTankCollision(box)) {
         return false;
     }
     // A stage without a base has nothing more to keep clear of.
