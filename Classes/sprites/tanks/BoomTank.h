@@ -108,7 +108,7 @@ private:
         GameCell centre;
         bool centreKnown = false;
         engine::Vec2 candidate;
-        // -1 not asked yet; else whether the candidate's place is clear (field and boxes).
+        // -1 not asked yet; else whether no box stands on the candidate's place.
         int candidateClear = -1;
         // By quarter (0, 90, 180, 270 degrees): -1 not asked yet, else the tile test's answer.
         std::array<int, 4> tilesAhead{{-1, -1, -1, -1}};
