@@ -410,7 +410,7 @@ void Bullet::hitBoss(const engine::Rect& box) {
 
 void Bullet::move(float dt) {
     // The engine's own mixed precision: the distance in floats, its share along each axis in
-    // doubles rounded back to floats, added in floats, y first.
+    // doubles rounded back to floats, added in floats; set at once, the walk told once.
     const float distance = speed_ * dt;
     const float rotation = getRotation();
     std::uint32_t bits = 0;
@@ -424,8 +424,7 @@ void Bullet::move(float dt) {
     }
     const float dy = static_cast<float>(static_cast<double>(distance) * cosine_);
     const float dx = static_cast<float>(static_cast<double>(distance) * sine_);
-    setPositionY(getPositionY() + dy);
-    setPositionX(getPositionX() + dx);
+    setPosition(engine::Vec2(getPositionX() + dx, getPositionY() + dy));
 }
 
 bool Bullet::isOffField() const {
