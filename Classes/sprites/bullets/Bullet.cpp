@@ -1,5 +1,6 @@
 #include "sprites/bullets/Bullet.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -12,6 +13,7 @@
 #include "engine/actions/Animate.h"
 #include "engine/actions/CompositeActions.h"
 #include "engine/scene/SpriteFrameCache.h"
+#include "engine/tilemap/TileMapLayer.h"
 #include "managers/Breadcrumb.h"
 #include "online/DataManager.h"
 #include "online/ServerConnector.h"
@@ -347,19 +349,7 @@ void Bullet::update(float dt) {
     if (level_ == nullptr) {
         return;
     }
-    // Hits below can run other objects' code; the bullet stays whole until its step ends.
-    const engine::RefPtr<Bullet> self(this);
-    // A boss bullet leaves from under its boss and climbs over the tanks once clear of it.
-    if (type_ == BulletType::Boss && state_ == BulletState::Flying && getLocalZOrder() == kBossBulletZOrder) {
-        BossManager* bosses = level_->getBossManager();
-        if (bosses == nullptr || !bosses->checkCollisionBullet(getBoundingBox(), false, 0, nullptr)) {
-            if (engine::Node* parent = getParent()) {
-                parent->reorderChild(this, kTankBulletZOrder);
-            } else {
-                setLocalZOrder(kTankBulletZOrder);
-            }
-        }
-    }
+    // Most bullets on a full field are showing their explosion: that step is first.
     if (state_ == BulletState::Exploding) {
         if (explosion_ == nullptr) {
             destroy();
@@ -373,6 +363,19 @@ void Bullet::update(float dt) {
     }
     if (state_ != BulletState::Flying) {
         return;
+    }
+    // Hits below can run other objects' code; the bullet stays whole until its step ends.
+    const engine::RefPtr<Bullet> self(this);
+    // A boss bullet leaves from under its boss and climbs over the tanks once clear of it.
+    if (type_ == BulletType::Boss && getLocalZOrder() == kBossBulletZOrder) {
+        BossManager* bosses = level_->getBossManager();
+        if (bosses == nullptr || !bosses->checkCollisionBullet(getBoundingBox(), false, 0, nullptr)) {
+            if (engine::Node* parent = getParent()) {
+                parent->reorderChild(this, kTankBulletZOrder);
+            } else {
+                setLocalZOrder(kTankBulletZOrder);
+            }
+        }
     }
     const DataManager& store = DataManager::getInstance();
     if (store.isModeOnline() && collideWithTile_ && !store.master) {
@@ -434,10 +437,13 @@ bool Bullet::isOffField() const {
 }
 
 std::size_t Bullet::stripCells(const ClassicTMXMap& map, std::array<GameCell, TileStrip::kMostTiles>& cells) const {
+    return stripCellsAt(map.tilePosFromLocation(getPosition()), cells);
+}
+
+std::size_t Bullet::stripCellsAt(const GameCell& at, std::array<GameCell, TileStrip::kMostTiles>& cells) const {
     if (!isHeading(direction_)) {
         return 0;
     }
-    const GameCell at = map.tilePosFromLocation(getPosition());
     const float c = at.column;
     const float r = at.row;
     std::size_t count = 4;
@@ -497,11 +503,26 @@ void Bullet::hitTiles() {
     if (map == nullptr) {
         return;
     }
+    // A strip found empty stays empty while the bullet is in the same cell, heading the same
+    // way at the same scale, and no tile of any map has changed.
+    const GameCell at = map->tilePosFromLocation(getPosition());
+    const std::uint64_t tilesVersion = engine::TileMapLayer::getAnyTilesVersion();
+    const bool small = getScale() == kSmallBulletScale;
+    if (emptyStrip_.taken && emptyStrip_.at == at && emptyStrip_.tilesVersion == tilesVersion &&
+        emptyStrip_.direction == direction_ && emptyStrip_.small == small) {
+        return;
+    }
+    emptyStrip_.taken = false;
     // The kinds are all taken before the first hit changes the map. An empty cell meets
     // nothing in the tile rules, so it needs no tile record.
     std::array<GameCell, TileStrip::kMostTiles> cells{};
     std::array<TileType, TileStrip::kMostTiles> kinds{};
-    const std::size_t count = map->kindsWhileInside(cells.data(), stripCells(*map, cells), kinds.data());
+    const std::size_t count = map->kindsWhileInside(cells.data(), stripCellsAt(at, cells), kinds.data());
+    if (std::all_of(kinds.begin(), kinds.begin() + static_cast<std::ptrdiff_t>(count),
+                    [](TileType kind) { return kind == TileType::Empty; })) {
+        emptyStrip_ = EmptyStrip{true, at, tilesVersion, direction_, small};
+        return;
+    }
     // Every tile of the strip is hit, also after the first has stopped the bullet.
     for (std::size_t i = 0; i < count; ++i) {
         if (kinds[i] == TileType::Empty) {
