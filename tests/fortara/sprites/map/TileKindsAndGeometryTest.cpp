@@ -180,6 +180,8 @@ TEST_F(TileKindsAndGeometryTest, PointsAndCells) {
         {{0, 0}, {0, 0}},        {{3.9f, 4.1f}, {0, 1}}, {{11.9f, 20}, {1, 3}},  // 1.4875 down, 2.5 up
         {{-4, -12}, {-1, -2}},    // halves away from zero below zero too
         {{-3.9f, 415}, {0, 52}},  // the far edge rounds past the last cell
+        {{3.9999998f, -3.9999998f}, {0, 0}},  // the float just below a half, either sign
+        {{1e8f, -1e8f}, {12500000, -12500000}},  // far off, already whole
     };
     for (const auto& c : rounding) {
         SCOPED_TRACE(std::to_string(c.point.x) + ", " + std::to_string(c.point.y));
