@@ -440,30 +440,36 @@ std::size_t Bullet::stripCells(const ClassicTMXMap& map, std::array<GameCell, Ti
     return stripCellsAt(map.tilePosFromLocation(getPosition()), cells);
 }
 
-std::size_t Bullet::stripCellsAt(const GameCell& at, std::array<GameCell, TileStrip::kMostTiles>& cells) const {
-    if (!isHeading(direction_)) {
-        return 0;
-    }
+Bullet::Strip Bullet::stripAt(const GameCell& at) const {
     const float c = at.column;
     const float r = at.row;
-    std::size_t count = 4;
+    // Four cells across the heading, two for a small bullet, from the lowest column or row.
     if (getScale() == kSmallBulletScale) {
-        count = 2;
         switch (direction_) {
-            case Direction::Up: cells = {{{c - 1, r}, {c, r}}}; break;
-            case Direction::Right: cells = {{{c, r - 1}, {c, r}}}; break;
-            case Direction::Down: cells = {{{c - 1, r - 1}, {c, r - 1}}}; break;
-            default: cells = {{{c - 1, r - 1}, {c - 1, r}}}; break;
-        }
-    } else {
-        switch (direction_) {
-            case Direction::Up: cells = {{{c - 2, r}, {c - 1, r}, {c, r}, {c + 1, r}}}; break;
-            case Direction::Right: cells = {{{c, r - 2}, {c, r - 1}, {c, r}, {c, r + 1}}}; break;
-            case Direction::Down: cells = {{{c - 2, r - 1}, {c - 1, r - 1}, {c, r - 1}, {c + 1, r - 1}}}; break;
-            default: cells = {{{c - 1, r - 2}, {c - 1, r - 1}, {c - 1, r}, {c - 1, r + 1}}}; break;
+            case Direction::Up: return {{c - 1, r}, true, 2};
+            case Direction::Right: return {{c, r - 1}, false, 2};
+            case Direction::Down: return {{c - 1, r - 1}, true, 2};
+            case Direction::Left: return {{c - 1, r - 1}, false, 2};
+            default: return {};
         }
     }
-    return count;
+    switch (direction_) {
+        case Direction::Up: return {{c - 2, r}, true, 4};
+        case Direction::Right: return {{c, r - 2}, false, 4};
+        case Direction::Down: return {{c - 2, r - 1}, true, 4};
+        case Direction::Left: return {{c - 1, r - 2}, false, 4};
+        default: return {};
+    }
+}
+
+std::size_t Bullet::stripCellsAt(const GameCell& at, std::array<GameCell, TileStrip::kMostTiles>& cells) const {
+    const Strip strip = stripAt(at);
+    for (std::size_t i = 0; i < strip.count; ++i) {
+        const float step = static_cast<float>(i);
+        cells[i] = strip.alongRow ? GameCell{strip.first.column + step, strip.first.row}
+                                  : GameCell{strip.first.column, strip.first.row + step};
+    }
+    return strip.count;
 }
 
 std::size_t Bullet::frontCells(const ClassicTMXMap& map, std::array<GameCell, TileStrip::kMostTiles>& cells) const {
@@ -515,14 +521,16 @@ void Bullet::hitTiles() {
     emptyStrip_.taken = false;
     // The kinds are all taken before the first hit changes the map. An empty cell meets
     // nothing in the tile rules, so it needs no tile record.
-    std::array<GameCell, TileStrip::kMostTiles> cells{};
     std::array<TileType, TileStrip::kMostTiles> kinds{};
-    const std::size_t count = map->kindsWhileInside(cells.data(), stripCellsAt(at, cells), kinds.data());
+    const Strip strip = stripAt(at);
+    const std::size_t count = map->kindsInLine(strip.first, strip.alongRow, strip.count, kinds.data());
     if (std::all_of(kinds.begin(), kinds.begin() + static_cast<std::ptrdiff_t>(count),
                     [](TileType kind) { return kind == TileType::Empty; })) {
         emptyStrip_ = EmptyStrip{true, at, tilesVersion, direction_, small};
         return;
     }
+    std::array<GameCell, TileStrip::kMostTiles> cells{};
+    stripCellsAt(at, cells);
     // Every tile of the strip is hit, also after the first has stopped the bullet.
     for (std::size_t i = 0; i < count; ++i) {
         if (kinds[i] == TileType::Empty) {

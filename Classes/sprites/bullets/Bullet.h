@@ -158,6 +158,14 @@ private:
     std::size_t stripCells(const ClassicTMXMap& map, std::array<GameCell, TileStrip::kMostTiles>& cells) const;
     // The same from the bullet's cell.
     std::size_t stripCellsAt(const GameCell& at, std::array<GameCell, TileStrip::kMostTiles>& cells) const;
+    // That strip as a line of cells: its first, whether it runs along the row (else up the
+    // column), how many; none without a heading.
+    struct Strip {
+        GameCell first;
+        bool alongRow = true;
+        std::size_t count = 0;
+    };
+    Strip stripAt(const GameCell& at) const;
     // Those cells up to the first outside the map; answers how many.
     std::size_t frontCells(const ClassicTMXMap& map, std::array<GameCell, TileStrip::kMostTiles>& cells) const;
     void hitTiles();

@@ -1,5 +1,7 @@
 #include "sprites/map/ClassicTMXMap.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <iterator>
@@ -305,6 +307,43 @@ std::size_t ClassicTMXMap::kindsWhileInside(const GameCell* cells, std::size_t c
         current = keepsKinds_ && kindsTaken_ && engine::TileMapLayer::getAnyTilesVersion() == kindsCheckedAt_;
     }
     return count;
+}
+
+std::size_t ClassicTMXMap::kindsInLine(const GameCell& first, bool alongRow, std::size_t count,
+                                       TileType* kinds) const {
+    constexpr std::size_t kMostCells = 8;
+    const bool current = keepsKinds_ && kindsTaken_ && engine::TileMapLayer::getAnyTilesVersion() == kindsCheckedAt_;
+    if (!current || count > kMostCells) {
+        std::array<GameCell, kMostCells> cells{};
+        count = std::min(count, kMostCells);
+        for (std::size_t i = 0; i < count; ++i) {
+            const float step = static_cast<float>(i);
+            cells[i] = alongRow ? GameCell{first.column + step, first.row} : GameCell{first.column, first.row + step};
+        }
+        return kindsWhileInside(cells.data(), count, kinds);
+    }
+    const engine::Size& size = getMapSize();
+    // The first cell as kindsWhileInside tests each; the others lie further on, inside while
+    // short of the far edge.
+    if (!(first.column >= 0.f && first.column < size.width && first.row >= 0.f && first.row < size.height)) {
+        return 0;
+    }
+    const auto column = static_cast<std::int64_t>(first.column);
+    const auto row = static_cast<std::int64_t>(first.row);
+    if (static_cast<float>(column) != first.column || static_cast<float>(row) != first.row) {
+        return 0;
+    }
+    const auto columns = static_cast<std::int64_t>(size.width);
+    const auto rows = static_cast<std::int64_t>(size.height);
+    const std::int64_t room = alongRow ? columns - column : rows - row;
+    const std::size_t inside = std::min(count, static_cast<std::size_t>(room));
+    // Layer rows run from the top: the next row on is the previous layer row.
+    const std::int64_t start = (rows - 1 - row) * columns + column;
+    const std::int64_t stride = alongRow ? 1 : -columns;
+    for (std::size_t i = 0; i < inside; ++i) {
+        kinds[i] = kinds_[static_cast<std::size_t>(start + static_cast<std::int64_t>(i) * stride)];
+    }
+    return inside;
 }
 
 TileType ClassicTMXMap::kindAt(const LayerCell& at, std::size_t index) const {
