@@ -156,7 +156,7 @@ void Bullet::addToMap(int zOrder) {
 void Bullet::meetChanged() {
     if (meetSlot_ >= 0 && level_ != nullptr) {
         if (MeetableBullets* meetables = level_->getWalkedBullets()) {
-            meetables->changed(*this);
+            meetables->changed(*this, meetSlot_, meetsAsPlayer_);
         }
     }
 }
