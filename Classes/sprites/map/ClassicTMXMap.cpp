@@ -1,7 +1,6 @@
 #include "sprites/map/ClassicTMXMap.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdint>
 #include <iterator>
@@ -311,16 +310,18 @@ std::size_t ClassicTMXMap::kindsWhileInside(const GameCell* cells, std::size_t c
 
 std::size_t ClassicTMXMap::kindsInLine(const GameCell& first, bool alongRow, std::size_t count,
                                        TileType* kinds) const {
-    constexpr std::size_t kMostCells = 8;
     const bool current = keepsKinds_ && kindsTaken_ && engine::TileMapLayer::getAnyTilesVersion() == kindsCheckedAt_;
-    if (!current || count > kMostCells) {
-        std::array<GameCell, kMostCells> cells{};
-        count = std::min(count, kMostCells);
+    if (!current) {
+        // Cell by cell, as kindsWhileInside takes them.
         for (std::size_t i = 0; i < count; ++i) {
             const float step = static_cast<float>(i);
-            cells[i] = alongRow ? GameCell{first.column + step, first.row} : GameCell{first.column, first.row + step};
+            const GameCell cell =
+                alongRow ? GameCell{first.column + step, first.row} : GameCell{first.column, first.row + step};
+            if (kindsWhileInside(&cell, 1, kinds + i) == 0) {
+                return i;
+            }
         }
-        return kindsWhileInside(cells.data(), count, kinds);
+        return count;
     }
     const engine::Size& size = getMapSize();
     // The first cell as kindsWhileInside tests each; the others lie further on, inside while
