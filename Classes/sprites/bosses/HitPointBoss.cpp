@@ -1,6 +1,7 @@
 #include "sprites/bosses/HitPointBoss.h"
 
 #include <cmath>
+#include <cstring>
 #include <new>
 
 #include "StagekitUtils.h"
@@ -163,23 +164,37 @@ void HitPointBoss::resumeHitPoint() {
     scheduleUpdate();
 }
 
-engine::Rect HitPointBoss::collisionBoundingBox() const {
-    return getBoundingBox();
+namespace {
+
+bool sameBits(float a, float b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
-bool HitPointBoss::hasCollisionWithOther(const engine::Rect& rect) const {
-    if (type_ != BossType::Tank) {
-        return StagekitUtils::isStrictIntersect(rect, collisionBoundingBox());
-    }
-    // Clockwise like the sprite: a point (x, y) turns to (x cos + y sin, -x sin + y cos).
-    const double radians = static_cast<double>(getRotation()) * M_PI / 180.0;
-    const double c = std::cos(radians);
-    const double s = std::sin(radians);
+}  // namespace
+
+bool HitPointBoss::barrelTouches(const engine::Rect& rect) const {
+    const float rotation = getRotation();
     const engine::Vec2& origin = getPosition();
-    for (const engine::Vec2& point : kBarrelPoints) {
-        const double x = point.x * c + point.y * s;
-        const double y = -point.x * s + point.y * c;
-        const engine::Vec2 turned(origin.x + static_cast<float>(x), origin.y + static_cast<float>(y));
+    // Every tank and bullet near the boss asks in one frame: the turned points are kept for the
+    // pose they were turned for (compared bit for bit, so -0 is a pose of its own).
+    if (!barrelKnown_ || !sameBits(rotation, barrelRotation_) || !sameBits(origin.x, barrelOrigin_.x) ||
+        !sameBits(origin.y, barrelOrigin_.y)) {
+        // Clockwise like the sprite: a point (x, y) turns to (x cos + y sin, -x sin + y cos).
+        const double radians = static_cast<double>(rotation) * M_PI / 180.0;
+        const double c = std::cos(radians);
+        const double s = std::sin(radians);
+        for (int i = 0; i < kBarrelPointCount; ++i) {
+            const engine::Vec2& point = kBarrelPoints[i];
+            const double x = point.x * c + point.y * s;
+            const double y = -point.x * s + point.y * c;
+            barrel_[static_cast<std::size_t>(i)] =
+                engine::Vec2(origin.x + static_cast<float>(x), origin.y + static_cast<float>(y));
+        }
+        barrelRotation_ = rotation;
+        barrelOrigin_ = origin;
+        barrelKnown_ = true;
+    }
+    for (const engine::Vec2& turned : barrel_) {
         if (turned.x >= rect.getMinX() && turned.x <= rect.getMaxX() && turned.y >= rect.getMinY() &&
             turned.y <= rect.getMaxY()) {
             return true;

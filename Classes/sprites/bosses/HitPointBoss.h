@@ -6,9 +6,11 @@
 // with 0 pointing down. The boss places, moves and aims it. Engine thread only.
 #pragma once
 
+#include <array>
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "StagekitUtils.h"
 #include "constants/BossType.h"
 #include "engine/base/Geometry.h"
 #include "engine/scene/Sprite.h"
@@ -83,9 +85,12 @@ public:
     // Stop or restart the per-frame hook (the swing).
     void pauseHitPoint();
     void resumeHitPoint();
-    engine::Rect collisionBoundingBox() const;
+    engine::Rect collisionBoundingBox() const { return getBoundingBox(); }
     // Strict overlap with the box; the tank boss's turret tests its barrel points instead.
-    bool hasCollisionWithOther(const engine::Rect& rect) const;
+    // Inline: every tank and bullet near a boss asks each turret.
+    bool hasCollisionWithOther(const engine::Rect& rect) const {
+        return type_ != BossType::Tank ? StagekitUtils::isStrictIntersect(rect, getBoundingBox()) : barrelTouches(rect);
+    }
 
     // The bar that shows the health: the turret's own child, or the tank boss's bar. May be
     // null (no bar could be made): the turret works without.
@@ -104,6 +109,9 @@ protected:
     HitPointBoss() = default;
 
 private:
+    // One of the barrel's points, turned with the turret, inside or on the edge of `rect`.
+    bool barrelTouches(const engine::Rect& rect) const;
+
     HitPointState state_ = HitPointState::Alive;
     int health_ = 0;
     int rotateSpeed_ = 0;
@@ -112,6 +120,11 @@ private:
     Level* level_ = nullptr;
     engine::Sprite* explodeSprite_ = nullptr;
     HealthBar* healthBar_ = nullptr;
+    // The barrel's points turned for the pose below; not part of the turret's state.
+    mutable std::array<engine::Vec2, kBarrelPointCount> barrel_{};
+    mutable float barrelRotation_ = 0.f;
+    mutable engine::Vec2 barrelOrigin_;
+    mutable bool barrelKnown_ = false;
 };
 
 }  // namespace fortara

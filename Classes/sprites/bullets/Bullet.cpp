@@ -1,5 +1,6 @@
 #include "sprites/bullets/Bullet.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -12,6 +13,7 @@
 #include "engine/actions/Animate.h"
 #include "engine/actions/CompositeActions.h"
 #include "engine/scene/SpriteFrameCache.h"
+#include "engine/tilemap/TileMapLayer.h"
 #include "managers/Breadcrumb.h"
 #include "online/DataManager.h"
 #include "online/ServerConnector.h"
@@ -154,7 +156,7 @@ void Bullet::addToMap(int zOrder) {
 void Bullet::meetChanged() {
     if (meetSlot_ >= 0 && level_ != nullptr) {
         if (MeetableBullets* meetables = level_->getWalkedBullets()) {
-            meetables->changed(*this);
+            meetables->changed(*this, meetSlot_, meetsAsPlayer_);
         }
     }
 }
@@ -354,19 +356,7 @@ void Bullet::update(float dt) {
     if (level_ == nullptr) {
         return;
     }
-    // Hits below can run other objects' code; the bullet stays whole until its step ends.
-    const engine::RefPtr<Bullet> self(this);
-    // A boss bullet leaves from under its boss and climbs over the tanks once clear of it.
-    if (type_ == BulletType::Boss && state_ == BulletState::Flying && getLocalZOrder() == kBossBulletZOrder) {
-        BossManager* bosses = level_->getBossManager();
-        if (bosses == nullptr || !bosses->checkCollisionBullet(getBoundingBox(), false, 0, nullptr)) {
-            if (engine::Node* parent = getParent()) {
-                parent->reorderChild(this, kTankBulletZOrder);
-            } else {
-                setLocalZOrder(kTankBulletZOrder);
-            }
-        }
-    }
+    // Most bullets on a full field are showing their explosion: that step is first.
     if (state_ == BulletState::Exploding) {
         if (explosion_ == nullptr) {
             destroy();
@@ -380,6 +370,19 @@ void Bullet::update(float dt) {
     }
     if (state_ != BulletState::Flying) {
         return;
+    }
+    // Hits below can run other objects' code; the bullet stays whole until its step ends.
+    const engine::RefPtr<Bullet> self(this);
+    // A boss bullet leaves from under its boss and climbs over the tanks once clear of it.
+    if (type_ == BulletType::Boss && getLocalZOrder() == kBossBulletZOrder) {
+        BossManager* bosses = level_->getBossManager();
+        if (bosses == nullptr || !bosses->checkCollisionBullet(getBoundingBox(), false, 0, nullptr)) {
+            if (engine::Node* parent = getParent()) {
+                parent->reorderChild(this, kTankBulletZOrder);
+            } else {
+                setLocalZOrder(kTankBulletZOrder);
+            }
+        }
     }
     const DataManager& store = DataManager::getInstance();
     if (store.isModeOnline() && collideWithTile_ && !store.master) {
@@ -417,7 +420,7 @@ void Bullet::hitBoss(const engine::Rect& box) {
 
 void Bullet::move(float dt) {
     // The engine's own mixed precision: the distance in floats, its share along each axis in
-    // doubles rounded back to floats, added in floats, y first.
+    // doubles rounded back to floats, added in floats; set at once, the walk told once.
     const float distance = speed_ * dt;
     const float rotation = getRotation();
     std::uint32_t bits = 0;
@@ -431,8 +434,7 @@ void Bullet::move(float dt) {
     }
     const float dy = static_cast<float>(static_cast<double>(distance) * cosine_);
     const float dx = static_cast<float>(static_cast<double>(distance) * sine_);
-    setPositionY(getPositionY() + dy);
-    setPositionX(getPositionX() + dx);
+    setPosition(engine::Vec2(getPositionX() + dx, getPositionY() + dy));
 }
 
 bool Bullet::isOffField() const {
@@ -442,30 +444,39 @@ bool Bullet::isOffField() const {
 }
 
 std::size_t Bullet::stripCells(const ClassicTMXMap& map, std::array<GameCell, TileStrip::kMostTiles>& cells) const {
-    if (!isHeading(direction_)) {
-        return 0;
-    }
-    const GameCell at = map.tilePosFromLocation(getPosition());
+    return stripCellsAt(map.tilePosFromLocation(getPosition()), cells);
+}
+
+Bullet::Strip Bullet::stripAt(const GameCell& at) const {
     const float c = at.column;
     const float r = at.row;
-    std::size_t count = 4;
+    // Four cells across the heading, two for a small bullet, from the lowest column or row.
     if (getScale() == kSmallBulletScale) {
-        count = 2;
         switch (direction_) {
-            case Direction::Up: cells = {{{c - 1, r}, {c, r}}}; break;
-            case Direction::Right: cells = {{{c, r - 1}, {c, r}}}; break;
-            case Direction::Down: cells = {{{c - 1, r - 1}, {c, r - 1}}}; break;
-            default: cells = {{{c - 1, r - 1}, {c - 1, r}}}; break;
-        }
-    } else {
-        switch (direction_) {
-            case Direction::Up: cells = {{{c - 2, r}, {c - 1, r}, {c, r}, {c + 1, r}}}; break;
-            case Direction::Right: cells = {{{c, r - 2}, {c, r - 1}, {c, r}, {c, r + 1}}}; break;
-            case Direction::Down: cells = {{{c - 2, r - 1}, {c - 1, r - 1}, {c, r - 1}, {c + 1, r - 1}}}; break;
-            default: cells = {{{c - 1, r - 2}, {c - 1, r - 1}, {c - 1, r}, {c - 1, r + 1}}}; break;
+            case Direction::Up: return {{c - 1, r}, true, 2};
+            case Direction::Right: return {{c, r - 1}, false, 2};
+            case Direction::Down: return {{c - 1, r - 1}, true, 2};
+            case Direction::Left: return {{c - 1, r - 1}, false, 2};
+            default: return {};
         }
     }
-    return count;
+    switch (direction_) {
+        case Direction::Up: return {{c - 2, r}, true, 4};
+        case Direction::Right: return {{c, r - 2}, false, 4};
+        case Direction::Down: return {{c - 2, r - 1}, true, 4};
+        case Direction::Left: return {{c - 1, r - 2}, false, 4};
+        default: return {};
+    }
+}
+
+std::size_t Bullet::stripCellsAt(const GameCell& at, std::array<GameCell, TileStrip::kMostTiles>& cells) const {
+    const Strip strip = stripAt(at);
+    for (std::size_t i = 0; i < strip.count; ++i) {
+        const float step = static_cast<float>(i);
+        cells[i] = strip.alongRow ? GameCell{strip.first.column + step, strip.first.row}
+                                  : GameCell{strip.first.column, strip.first.row + step};
+    }
+    return strip.count;
 }
 
 std::size_t Bullet::frontCells(const ClassicTMXMap& map, std::array<GameCell, TileStrip::kMostTiles>& cells) const {
@@ -505,11 +516,28 @@ void Bullet::hitTiles() {
     if (map == nullptr) {
         return;
     }
+    // A strip found empty stays empty while the bullet is in the same cell, heading the same
+    // way at the same scale, and no tile of any map has changed.
+    const GameCell at = map->tilePosFromLocation(getPosition());
+    const std::uint64_t tilesVersion = engine::TileMapLayer::getAnyTilesVersion();
+    const bool small = getScale() == kSmallBulletScale;
+    if (emptyStrip_.taken && emptyStrip_.at == at && emptyStrip_.tilesVersion == tilesVersion &&
+        emptyStrip_.direction == direction_ && emptyStrip_.small == small) {
+        return;
+    }
+    emptyStrip_.taken = false;
     // The kinds are all taken before the first hit changes the map. An empty cell meets
     // nothing in the tile rules, so it needs no tile record.
-    std::array<GameCell, TileStrip::kMostTiles> cells{};
     std::array<TileType, TileStrip::kMostTiles> kinds{};
-    const std::size_t count = map->kindsWhileInside(cells.data(), stripCells(*map, cells), kinds.data());
+    const Strip strip = stripAt(at);
+    const std::size_t count = map->kindsInLine(strip.first, strip.alongRow, strip.count, kinds.data());
+    if (std::all_of(kinds.begin(), kinds.begin() + static_cast<std::ptrdiff_t>(count),
+                    [](TileType kind) { return kind == TileType::Empty; })) {
+        emptyStrip_ = EmptyStrip{true, at, tilesVersion, direction_, small};
+        return;
+    }
+    std::array<GameCell, TileStrip::kMostTiles> cells{};
+    stripCellsAt(at, cells);
     // Every tile of the strip is hit, also after the first has stopped the bullet.
     for (std::size_t i = 0; i < count; ++i) {
         if (kinds[i] == TileType::Empty) {

@@ -156,6 +156,16 @@ private:
     bool isOffField() const;
     // The cells of the front strip, inside the map or not, into `cells`; answers how many.
     std::size_t stripCells(const ClassicTMXMap& map, std::array<GameCell, TileStrip::kMostTiles>& cells) const;
+    // The same from the bullet's cell.
+    std::size_t stripCellsAt(const GameCell& at, std::array<GameCell, TileStrip::kMostTiles>& cells) const;
+    // That strip as a line of cells: its first, whether it runs along the row (else up the
+    // column), how many; none without a heading.
+    struct Strip {
+        GameCell first;
+        bool alongRow = true;
+        std::size_t count = 0;
+    };
+    Strip stripAt(const GameCell& at) const;
     // Those cells up to the first outside the map; answers how many.
     std::size_t frontCells(const ClassicTMXMap& map, std::array<GameCell, TileStrip::kMostTiles>& cells) const;
     void hitTiles();
@@ -210,6 +220,15 @@ private:
     std::uint32_t turnsAt_ = 0;
     double cosine_ = 1.0;
     double sine_ = 0.0;
+    // The front strip last found with nothing to hit, and what it was found under.
+    struct EmptyStrip {
+        bool taken = false;
+        GameCell at;
+        std::uint64_t tilesVersion = 0;
+        Direction direction = Direction::None;
+        bool small = false;
+    };
+    EmptyStrip emptyStrip_;
     // The entry of the level's bullet walk, as its lists last sorted it.
     std::int32_t meetSlot_ = -1;
     bool meetsAsPlayer_ = false;

@@ -66,15 +66,6 @@ MeetableBullets::Entry* MeetableBullets::entryOf(const Bullet& bullet, List*& li
     return &list->entries[static_cast<std::size_t>(slot)];
 }
 
-void MeetableBullets::changed(const Bullet& bullet) {
-    List* list = nullptr;
-    Entry* entry = entryOf(bullet, list);
-    if (entry != nullptr && !entry->stale) {
-        entry->stale = true;
-        list->stale.push_back(static_cast<std::uint32_t>(bullet.meetSlot_));
-    }
-}
-
 void MeetableBullets::drop(const Bullet& bullet) {
     List* list = nullptr;
     if (Entry* entry = entryOf(bullet, list)) {

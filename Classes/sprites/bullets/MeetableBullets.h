@@ -57,7 +57,19 @@ public:
     // opaque and overlaps `own`, each box and opacity as its bullet has them now; the list's
     // size when none is.
     std::size_t firstMet(bool playerSide, std::size_t from, const Edges& own, const Bullet* self);
-    void changed(const Bullet& bullet);
+    // Inline: every move of every bullet tells the lists. `slot` and `asPlayer` are where the
+    // last sort put the bullet (a slot of another walk names another bullet's entry, or none).
+    void changed(const Bullet& bullet, std::int32_t slot, bool asPlayer) {
+        List& list = asPlayer ? players_ : others_;
+        if (slot < 0 || static_cast<std::size_t>(slot) >= list.entries.size()) {
+            return;
+        }
+        Entry& entry = list.entries[static_cast<std::size_t>(slot)];
+        if (entry.bullet == &bullet && !entry.stale) {
+            entry.stale = true;
+            list.stale.push_back(static_cast<std::uint32_t>(slot));
+        }
+    }
     // The bullet leaves the walk (it may be freed next).
     void drop(const Bullet& bullet);
 

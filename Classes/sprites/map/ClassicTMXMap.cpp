@@ -1,5 +1,6 @@
 #include "sprites/map/ClassicTMXMap.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <iterator>
@@ -163,9 +164,23 @@ engine::Vec2 ClassicTMXMap::LocationFromTilePos(const LayerCell& cell) const {
     return engine::Vec2(cell.column * s + s / 2.f, s / 2.f + s * (height - 1.f - cell.row));
 }
 
+namespace {
+
+// std::round, halves away from zero, to the same bits (every float was compared), without the
+// library call: every bullet and tank asks for its cell in every step.
+float roundHalfAway(float x) {
+    // 2^23 and beyond (and NaN and the infinities) are whole already.
+    if (!(std::fabs(x) < 8388608.f)) {
+        return x;
+    }
+    const float whole = std::copysign(static_cast<float>(static_cast<std::int32_t>(x)), x);
+    return std::fabs(x - whole) >= 0.5f ? whole + std::copysign(1.f, x) : whole;
+}
+
+}  // namespace
+
 GameCell ClassicTMXMap::tilePosFromLocation(const engine::Vec2& point) const {
-    // std::round takes halves away from zero, negative ones included.
-    return GameCell{std::round(point.x / tileSize_), std::round(point.y / tileSize_)};
+    return GameCell{roundHalfAway(point.x / tileSize_), roundHalfAway(point.y / tileSize_)};
 }
 
 engine::Rect ClassicTMXMap::rectFromTilePos(const GameCell& cell) const {
@@ -291,6 +306,45 @@ std::size_t ClassicTMXMap::kindsWhileInside(const GameCell* cells, std::size_t c
         current = keepsKinds_ && kindsTaken_ && engine::TileMapLayer::getAnyTilesVersion() == kindsCheckedAt_;
     }
     return count;
+}
+
+std::size_t ClassicTMXMap::kindsInLine(const GameCell& first, bool alongRow, std::size_t count,
+                                       TileType* kinds) const {
+    const bool current = keepsKinds_ && kindsTaken_ && engine::TileMapLayer::getAnyTilesVersion() == kindsCheckedAt_;
+    if (!current) {
+        // Cell by cell, as kindsWhileInside takes them.
+        for (std::size_t i = 0; i < count; ++i) {
+            const float step = static_cast<float>(i);
+            const GameCell cell =
+                alongRow ? GameCell{first.column + step, first.row} : GameCell{first.column, first.row + step};
+            if (kindsWhileInside(&cell, 1, kinds + i) == 0) {
+                return i;
+            }
+        }
+        return count;
+    }
+    const engine::Size& size = getMapSize();
+    // The first cell as kindsWhileInside tests each; the others lie further on, inside while
+    // short of the far edge.
+    if (!(first.column >= 0.f && first.column < size.width && first.row >= 0.f && first.row < size.height)) {
+        return 0;
+    }
+    const auto column = static_cast<std::int64_t>(first.column);
+    const auto row = static_cast<std::int64_t>(first.row);
+    if (static_cast<float>(column) != first.column || static_cast<float>(row) != first.row) {
+        return 0;
+    }
+    const auto columns = static_cast<std::int64_t>(size.width);
+    const auto rows = static_cast<std::int64_t>(size.height);
+    const std::int64_t room = alongRow ? columns - column : rows - row;
+    const std::size_t inside = std::min(count, static_cast<std::size_t>(room));
+    // Layer rows run from the top: the next row on is the previous layer row.
+    const std::int64_t start = (rows - 1 - row) * columns + column;
+    const std::int64_t stride = alongRow ? 1 : -columns;
+    for (std::size_t i = 0; i < inside; ++i) {
+        kinds[i] = kinds_[static_cast<std::size_t>(start + static_cast<std::int64_t>(i) * stride)];
+    }
+    return inside;
 }
 
 TileType ClassicTMXMap::kindAt(const LayerCell& at, std::size_t index) const {

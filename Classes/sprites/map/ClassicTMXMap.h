@@ -87,6 +87,9 @@ public:
     // says), each as whatTileIs gives it, into `kinds`; answers how many. The kept kinds are
     // checked once for the lot: every tank's and bullet's front strip asks for up to four.
     std::size_t kindsWhileInside(const GameCell* cells, std::size_t count, TileType* kinds) const;
+    // The same for `count` cells in a line from `first` (whole cells), each the next column on
+    // (`alongRow`) or the next row: the first cell and the map's far edge are tested once.
+    std::size_t kindsInLine(const GameCell& first, bool alongRow, std::size_t count, TileType* kinds) const;
     // False without that layer; with low 0 whether the cell holds a tile, else low <= gid <= high.
     bool checkTileType(const std::string& layerName, const LayerCell& cell, std::uint32_t low,
                        std::uint32_t high) const;

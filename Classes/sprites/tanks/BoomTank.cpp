@@ -40,6 +40,10 @@ bool stopsBoomTank(TileType kind) {
 
 // The heading of a rotation: 0, 90, 180 or 270 degrees; -1 for any other angle.
 int quarterOf(float angle) {
+    // The re-plan's own angles, without the two remainders.
+    if (angle == 0.f || angle == 90.f || angle == 180.f || angle == 270.f) {
+        return static_cast<int>(angle);
+    }
     if (!std::isfinite(angle)) {
         return -1;
     }
@@ -120,10 +124,12 @@ void BoomTank::update(float dt) {
     if (hasPlayerCollision(getBoundingBox())) {
         explode();
     }
+    MoveAnswers asked;
+    asked.position = getPosition();
     segmentElapsed_ += dt;
     if (segmentElapsed_ < segmentDuration_) {
         const engine::Vec2 candidate = getPosition() + stepVector_;
-        if (checkPositionMove(candidate, getRotation())) {
+        if (mayMove(candidate, getRotation(), asked)) {
             setPosition(candidate);
             setupSprite();
         } else {
@@ -135,12 +141,12 @@ void BoomTank::update(float dt) {
     }
     const DataManager& store = DataManager::getInstance();
     if (!store.isModeOnline() || store.master) {
-        replan();
+        replan(asked);
     }
     // The partner's copy waits for the master's next run.
 }
 
-bool BoomTank::replan() {
+bool BoomTank::replan(MoveAnswers& asked) {
     const std::vector<Player*>& players = level_->getPlayers();
     if (players.empty()) {
         targetIndex_ = 0;
@@ -163,11 +169,25 @@ bool BoomTank::replan() {
     for (Path& path : paths) {
         path.distance = (position + path.step).distance(aim);
     }
-    // Stable: equally near headings keep the order up, right, down, left.
-    std::stable_sort(paths.begin(), paths.end(), compareDistance);
+    // Stable: equally near headings keep the order up, right, down, left. Four entries are
+    // sorted in place as the library's stable sort sorts short runs, without its buffer.
+    for (auto next = paths.begin() + 1; next != paths.end(); ++next) {
+        const Path moving = *next;
+        auto hole = next;
+        if (compareDistance(moving, paths.front())) {
+            std::move_backward(paths.begin(), next, next + 1);
+            hole = paths.begin();
+        } else {
+            for (; compareDistance(moving, *(hole - 1)); --hole) {
+                *hole = *(hole - 1);
+            }
+        }
+        *hole = moving;
+    }
     const engine::Vec2 candidate = position + paths.front().step;
     for (const Path& path : paths) {
-        if (!checkPositionMove(candidate, static_cast<float>(path.angle))) {
+        // Every heading is tried from the same candidate: its place is asked about once.
+        if (!mayMove(candidate, static_cast<float>(path.angle), asked)) {
             continue;
         }
         setRotation(static_cast<float>(path.angle));
@@ -191,20 +211,59 @@ bool BoomTank::compareDistance(const Path& first, const Path& second) {
 // where it may go
 
 bool BoomTank::checkPositionMove(const engine::Vec2& candidate, float angle) const {
+    MoveAnswers asked;
+    asked.position = getPosition();
+    return mayMove(candidate, angle, asked);
+}
+
+bool BoomTank::mayMove(const engine::Vec2& candidate, float angle, MoveAnswers& asked) const {
     if (level_ == nullptr) {
         return false;
     }
+    if (asked.position != getPosition()) {
+        asked = MoveAnswers();  // moved since: nothing asked before holds
+        asked.position = getPosition();
+    }
+    // The field's edge first, then the tiles ahead, then the boxes: the answer is the same
+    // whichever refuses, as none of the tests changes anything.
     const engine::Size size = getContentSize();
     const engine::Size field = level_->getContentSize();
     if (candidate.x < size.width / 2.f || candidate.x > field.width - size.width / 2.f ||
         candidate.y < size.height / 2.f || candidate.y > field.height - size.height / 2.f) {
         return false;
     }
-    if (hasTitleCollision(getPosition(), angle)) {
+    const bool placeKnown = asked.candidateClear >= 0 && asked.candidate == candidate;
+    if (placeKnown && asked.candidateClear == 0) {
+        return false;  // refused at another angle: no tile ahead can change that
+    }
+    const int quarter = quarterOf(angle);
+    if (quarter < 0) {
+        return false;  // no heading to look along: it stands
+    }
+    int& ahead = asked.tilesAhead[static_cast<std::size_t>(quarter / 90)];
+    if (ahead < 0) {
+        const ClassicTMXMap* map = level_->getMap();
+        if (map != nullptr && !asked.centreKnown) {
+            asked.centre = map->tilePosFromLocation(asked.position);
+            asked.centreKnown = true;
+        }
+        ahead = map == nullptr || tilesStop(*map, asked.centre, quarter) ? 1 : 0;
+    }
+    if (ahead != 0) {
         return false;
     }
+    if (!placeKnown) {
+        asked.candidate = candidate;
+        asked.candidateClear = placeClear(candidate) ? 1 : 0;
+    }
+    return asked.candidateClear != 0;
+}
+
+bool BoomTank::placeClear(const engine::Vec2& candidate) const {
     const engine::Rect box = boxAt(candidate);
-    if (hasEnemyCollision(box) || hasBoomTankCollision(box) || hasBossCollision(box)) {
+    // The boss first: a tank leaving the factory stands on it for steps on end, and which test
+    // refuses does not matter (none changes anything).
+    if (hasBossCollision(box) || hasEnemyCollision(box) || hasBoomTankCollision(box)) {
         return false;
     }
     // A stage without a base has nothing more to keep clear of.
@@ -221,22 +280,29 @@ bool BoomTank::hasTitleCollision(const engine::Vec2& position, float angle) cons
     if (map == nullptr) {
         return true;
     }
-    const GameCell at = map->tilePosFromLocation(position);
+    return tilesStop(*map, map->tilePosFromLocation(position), quarterOf(angle));
+}
+
+bool BoomTank::tilesStop(const ClassicTMXMap& map, const GameCell& at, int quarter) {
     const float tx = at.column;
     const float ty = at.row;
     std::array<GameCell, 2> ahead;
-    switch (quarterOf(angle)) {
+    switch (quarter) {
         case 0: ahead = {{{tx - 1, ty + 1}, {tx, ty + 1}}}; break;
         case 90: ahead = {{{tx + 1, ty - 1}, {tx + 1, ty}}}; break;
         case 180: ahead = {{{tx - 1, ty - 2}, {tx, ty - 2}}}; break;
         case 270: ahead = {{{tx - 2, ty - 1}, {tx - 2, ty}}}; break;
         default: return true;  // no heading to look along: it stands
     }
-    for (const GameCell& cell : ahead) {
+    // Both kinds in one read; a cell past a smaller map's edge is asked alone, as before.
+    std::array<TileType, 2> kinds{};
+    const std::size_t read = map.kindsWhileInside(ahead.data(), ahead.size(), kinds.data());
+    for (std::size_t i = 0; i < ahead.size(); ++i) {
+        const GameCell& cell = ahead[i];
         if (cell.column < 0.f || cell.column >= kMapCells || cell.row < 0.f || cell.row >= kMapCells) {
             return true;
         }
-        if (stopsBoomTank(map->whatTileIs(cell))) {
+        if (stopsBoomTank(i < read ? kinds[i] : map.whatTileIs(cell))) {
             return true;
         }
     }

@@ -8,6 +8,7 @@
 // each one; the partner's copy follows the runs it receives. Engine thread only.
 #pragma once
 
+#include <array>
 #include <boost/shared_ptr.hpp>
 
 #include "engine/base/Geometry.h"
@@ -99,9 +100,29 @@ protected:
     BoomTank() = default;
 
 private:
+    // What one update has already asked about where the tank stands: nothing moves between its
+    // questions, and a re-plan tries one candidate at each of four angles.
+    struct MoveAnswers {
+        engine::Vec2 position;
+        // The cell under `position`, once a tile test has asked.
+        GameCell centre;
+        bool centreKnown = false;
+        engine::Vec2 candidate;
+        // -1 not asked yet; else whether no box stands on the candidate's place.
+        int candidateClear = -1;
+        // By quarter (0, 90, 180, 270 degrees): -1 not asked yet, else the tile test's answer.
+        std::array<int, 4> tilesAhead{{-1, -1, -1, -1}};
+    };
+    // hasTitleCollision from the cell under the tank and a quarter (0, 90, 180 or 270; any
+    // other value stands).
+    static bool tilesStop(const ClassicTMXMap& map, const GameCell& at, int quarter);
+    // checkPositionMove answered from (and into) the answers of this update.
+    bool mayMove(const engine::Vec2& candidate, float angle, MoveAnswers& asked) const;
+    // No alive enemy, other kamikaze tank, boss or base under the candidate's box.
+    bool placeClear(const engine::Vec2& candidate) const;
     // A new run towards the target; false, with nothing changed, when there is no player's tank
     // or every heading is refused.
-    bool replan();
+    bool replan(MoveAnswers& asked);
     void finishExplosion();
 
     int damage_ = 0;

@@ -194,9 +194,10 @@ bool Tank::hasEnemyCollision(const engine::Rect& rect) const {
     if (level_ == nullptr) {
         return false;
     }
+    // The box before the state: the state is a virtual call, and neither test changes anything.
     for (const Enemy* enemy : level_->getEnemies()) {
-        if (enemy != nullptr && enemy != this && enemy->getStateLive() == TankState::Alive &&
-            StagekitUtils::isStrictIntersect(rect, enemy->getBoundingBox())) {
+        if (enemy != nullptr && enemy != this && StagekitUtils::isStrictIntersect(rect, enemy->getBoundingBox()) &&
+            enemy->getStateLive() == TankState::Alive) {
             return true;
         }
     }
@@ -208,8 +209,8 @@ bool Tank::hasPlayerCollision(const engine::Rect& rect) {
         return false;
     }
     for (Player* player : level_->getPlayers()) {
-        if (player == nullptr || player == this || player->getStateLive() != TankState::Alive ||
-            !StagekitUtils::isStrictIntersect(rect, player->getBoundingBox())) {
+        if (player == nullptr || player == this || !StagekitUtils::isStrictIntersect(rect, player->getBoundingBox()) ||
+            player->getStateLive() != TankState::Alive) {
             continue;
         }
         if (side_ == Side::Kamikaze && !player->getShield()) {
@@ -234,14 +235,15 @@ bool Tank::hasBossCollision(const engine::Rect& rect) const {
     }
     // The stage's one boss, without the list a copy of which each test would make.
     if (BaseBoss* boss = level_->getBossManager()->getBoss()) {
-        // The marine's body is water; only its turrets stand in the way.
-        const bool touched =
-            (boss->getType() != BossType::Marine && StagekitUtils::isStrictIntersect(rect, boss->getBoundingBox())) ||
-            boss->checkCollisionHitPoint(rect, false, 0, 0);
-        // The helicopter flies over tanks; a dead boss blocks nobody.
-        if (touched && boss->getType() != BossType::Helicopter && boss->getState() == BossState::Alive) {
-            return true;
+        // The helicopter flies over tanks; a dead boss blocks nobody. Asked first: neither the
+        // body's nor the turrets' test changes anything.
+        const BossType type = boss->getType();
+        if (type == BossType::Helicopter || boss->getState() != BossState::Alive) {
+            return false;
         }
+        // The marine's body is water; only its turrets stand in the way.
+        return (type != BossType::Marine && StagekitUtils::isStrictIntersect(rect, boss->getBoundingBox())) ||
+               boss->checkCollisionHitPoint(rect, false, 0, 0);
     }
     return false;
 }
@@ -252,8 +254,8 @@ bool Tank::hasBoomTankCollision(const engine::Rect& rect) const {
     }
     // "Alive" by the kamikaze tank's own state; its stateLive stays 0.
     for (const BoomTank* tank : level_->getBoomTanks()) {
-        if (tank != nullptr && tank != this && tank->getState() == TankState::Alive &&
-            StagekitUtils::isStrictIntersect(rect, tank->getBoundingBox())) {
+        if (tank != nullptr && tank != this && StagekitUtils::isStrictIntersect(rect, tank->getBoundingBox()) &&
+            tank->getState() == TankState::Alive) {
             return true;
         }
     }

@@ -117,9 +117,8 @@ struct AffineTransform {
     static const AffineTransform IDENTITY;
 };
 
-inline Rect AffineTransform::applyToRect(const Rect& r) const {
-    const Vec2 corners[4] = {apply({r.getMinX(), r.getMinY()}), apply({r.getMaxX(), r.getMinY()}),
-                             apply({r.getMinX(), r.getMaxY()}), apply({r.getMaxX(), r.getMaxY()})};
+// The smallest upright rectangle around four points.
+inline Rect boundsOf(const Vec2 (&corners)[4]) {
     float minX = corners[0].x, maxX = corners[0].x, minY = corners[0].y, maxY = corners[0].y;
     for (const Vec2& p : corners) {
         minX = p.x < minX ? p.x : minX;
@@ -128,6 +127,12 @@ inline Rect AffineTransform::applyToRect(const Rect& r) const {
         maxY = maxY < p.y ? p.y : maxY;
     }
     return {minX, minY, maxX - minX, maxY - minY};
+}
+
+inline Rect AffineTransform::applyToRect(const Rect& r) const {
+    const Vec2 corners[4] = {apply({r.getMinX(), r.getMinY()}), apply({r.getMaxX(), r.getMinY()}),
+                             apply({r.getMinX(), r.getMaxY()}), apply({r.getMaxX(), r.getMaxY()})};
+    return boundsOf(corners);
 }
 
 // A column-major 4x4 matrix, as GL expects it.

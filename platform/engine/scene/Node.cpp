@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <iterator>
 
 #include "engine/actions/Action.h"
@@ -300,7 +301,6 @@ void Node::applyNormalizedPosition() {
 void Node::setAnchorPoint(const Vec2& anchor) {
     anchorPoint_ = anchor;
     nodeToParentDirty_ = true;
-    shapeDirty_ = true;
 }
 
 Vec2 Node::getAnchorPointInPoints() const {
@@ -310,7 +310,6 @@ Vec2 Node::getAnchorPointInPoints() const {
 void Node::setContentSize(const Size& size) {
     contentSize_ = size;
     nodeToParentDirty_ = true;
-    shapeDirty_ = true;
     for (auto* list : {&children_, &protectedChildren_}) {
         for (Node* child : *list) {
             child->applyNormalizedPosition();
@@ -322,7 +321,6 @@ void Node::setScale(float scale) {
     scaleX_ = scale;
     scaleY_ = scale;
     nodeToParentDirty_ = true;
-    shapeDirty_ = true;
 }
 
 void Node::setScale(float scaleX, float scaleY) {
@@ -333,64 +331,84 @@ void Node::setScale(float scaleX, float scaleY) {
 void Node::setScaleX(float scaleX) {
     scaleX_ = scaleX;
     nodeToParentDirty_ = true;
-    shapeDirty_ = true;
 }
 void Node::setScaleY(float scaleY) {
     scaleY_ = scaleY;
     nodeToParentDirty_ = true;
-    shapeDirty_ = true;
 }
 void Node::setRotation(float degrees) {
     rotation_ = degrees;
     nodeToParentDirty_ = true;
-    shapeDirty_ = true;
     turnDirty_ = true;
-}
-
-// Scale and rotation turn about the anchor; the position places the anchor, or the lower-left
-// corner when the anchor is ignored for positioning. The transform is, step by step:
-//   IDENTITY.translated(pivot).rotated(turn).scaled(scale).translated(-anchor)
-// Only the translation's column depends on the pivot, and each of its entries is a sum of the
-// pivot's share and of terms that depend on the other steps alone. Those terms are kept, and
-// the sums made in the order the steps make them, so the result is the same to the bit.
-void Node::refreshShape() const {
-    anchorInPoints_ = getAnchorPointInPoints();
-    if (turnDirty_) {
-        const float radians = -degreesToRadians(rotation_);
-        turnSine_ = std::sin(radians);
-        turnCosine_ = std::cos(radians);
-        turnDirty_ = false;
-    }
-    // The linear part of IDENTITY.translated(pivot) is IDENTITY's, exactly.
-    const AffineTransform turned = AffineTransform::IDENTITY.rotated(turnSine_, turnCosine_);
-    const AffineTransform scaled = turned.scaled(scaleX_, scaleY_);
-    const AffineTransform shape = scaled.translated(-anchorInPoints_.x, -anchorInPoints_.y);
-    shapeA_ = shape.a;
-    shapeB_ = shape.b;
-    shapeC_ = shape.c;
-    shapeD_ = shape.d;
-    // What the last translated() adds. rotated() and scaled() add zeros to a sum that is never
-    // a negative zero, which changes no bit.
-    anchorOffset_ = Vec2(scaled.a * -anchorInPoints_.x + scaled.c * -anchorInPoints_.y,
-                         scaled.b * -anchorInPoints_.x + scaled.d * -anchorInPoints_.y);
-    shapeDirty_ = false;
 }
 
 AffineTransform Node::getNodeToParentTransform() const {
     if (!nodeToParentDirty_) {
         return nodeToParent_;
     }
-    if (shapeDirty_) {
-        refreshShape();
+    const Vec2 anchor = getAnchorPointInPoints();
+    // Scale and rotation turn about the anchor; the position places the anchor, or the
+    // lower-left corner when the anchor is ignored for positioning.
+    const Vec2 pivot = ignoreAnchorPointForPosition_ ? position_ + anchor : position_;
+    if (turnDirty_) {
+        const float radians = -degreesToRadians(rotation_);
+        turnSine_ = std::sin(radians);
+        turnCosine_ = std::cos(radians);
+        turnDirty_ = false;
     }
-    const Vec2 pivot = ignoreAnchorPointForPosition_ ? position_ + anchorInPoints_ : position_;
-    // translated(pivot) on IDENTITY, then what the last step adds.
-    const float x = 1.f * pivot.x + 0.f * pivot.y + 0.f;
-    const float y = 0.f * pivot.x + 1.f * pivot.y + 0.f;
-    nodeToParent_ = AffineTransform{shapeA_, shapeB_, shapeC_, shapeD_, anchorOffset_.x + x, anchorOffset_.y + y};
+    // IDENTITY.translated(pivot).rotated(turn).scaled(scale).translated(-anchor), worked out as
+    // those products do it: the turn, scale and anchor only add terms to the translation, and
+    // the turned part does not depend on it.
+    const Unmoved& kept = unmovedFor(anchor);
+    const AffineTransform& identity = AffineTransform::IDENTITY;
+    const Vec2 moved(identity.a * pivot.x + identity.c * pivot.y + identity.tx,
+                     identity.b * pivot.x + identity.d * pivot.y + identity.ty);
+    const Vec2 turned(kept.turned.x + moved.x, kept.turned.y + moved.y);
+    const Vec2 scaled(kept.scaled.x + turned.x, kept.scaled.y + turned.y);
+    nodeToParent_ = AffineTransform{kept.a,
+                                    kept.b,
+                                    kept.c,
+                                    kept.d,
+                                    kept.anchored.x + scaled.x,
+                                    kept.anchored.y + scaled.y};
     nodeToParentDirty_ = false;
     boundingBoxDirty_ = true;
     return nodeToParent_;
+}
+
+const Node::Unmoved& Node::unmovedFor(const Vec2& anchor) const {
+    const Unmoved::From from{turnSine_,    turnCosine_, scaleX_, scaleY_, anchor.x,
+                             anchor.y,     contentSize_.width,   contentSize_.height};
+    // By their bits: -0 and 0 stay apart, and a NaN is kept like any other value.
+    if (unmoved_.taken && std::memcmp(&from, &unmoved_.from, sizeof from) == 0) {
+        return unmoved_;
+    }
+    // The whole product at the origin: its turned part is the same for every position.
+    const AffineTransform moved = AffineTransform::IDENTITY.translated(0.f, 0.f);
+    const AffineTransform turned = moved.rotated(turnSine_, turnCosine_);
+    const AffineTransform scaled = turned.scaled(scaleX_, scaleY_);
+    const AffineTransform whole = scaled.translated(-anchor.x, -anchor.y);
+    unmoved_.taken = true;
+    unmoved_.from = from;
+    unmoved_.a = whole.a;
+    unmoved_.b = whole.b;
+    unmoved_.c = whole.c;
+    unmoved_.d = whole.d;
+    // concat adds a * f.tx + c * f.ty to the translation it is given.
+    unmoved_.turned = Vec2(moved.a * 0.f + moved.c * 0.f, moved.b * 0.f + moved.d * 0.f);
+    unmoved_.scaled = Vec2(turned.a * 0.f + turned.c * 0.f, turned.b * 0.f + turned.d * 0.f);
+    unmoved_.anchored = Vec2(scaled.a * -anchor.x + scaled.c * -anchor.y, scaled.b * -anchor.x + scaled.d * -anchor.y);
+    // apply adds the translation to a * x + c * y.
+    const Rect content(0, 0, contentSize_.width, contentSize_.height);
+    const Vec2 points[4] = {{content.getMinX(), content.getMinY()},
+                            {content.getMaxX(), content.getMinY()},
+                            {content.getMinX(), content.getMaxY()},
+                            {content.getMaxX(), content.getMaxY()}};
+    for (int i = 0; i < 4; ++i) {
+        unmoved_.corners[i] = Vec2(whole.a * points[i].x + whole.c * points[i].y,
+                                   whole.b * points[i].x + whole.d * points[i].y);
+    }
+    return unmoved_;
 }
 
 AffineTransform Node::getNodeToWorldTransform() const {
@@ -414,7 +432,15 @@ Vec2 Node::convertToWorldSpaceAR(const Vec2& nodePoint) const {
 }
 
 void Node::refreshBoundingBox() const {
-    boundingBox_ = getNodeToParentTransform().applyToRect(Rect(0, 0, contentSize_.width, contentSize_.height));
+    // getNodeToParentTransform().applyToRect(the content rectangle), its corners' turned parts
+    // kept with the transform's.
+    const AffineTransform t = getNodeToParentTransform();
+    const Unmoved& kept = unmoved_;
+    const Vec2 corners[4] = {{kept.corners[0].x + t.tx, kept.corners[0].y + t.ty},
+                             {kept.corners[1].x + t.tx, kept.corners[1].y + t.ty},
+                             {kept.corners[2].x + t.tx, kept.corners[2].y + t.ty},
+                             {kept.corners[3].x + t.tx, kept.corners[3].y + t.ty}};
+    boundingBox_ = boundsOf(corners);
     boundingBoxDirty_ = false;
 }
 

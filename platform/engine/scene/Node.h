@@ -280,14 +280,6 @@ private:
     mutable float turnSine_ = 0.f;
     mutable float turnCosine_ = 1.f;
     mutable bool turnDirty_ = true;
-    // What the transform takes from the turn, the scale and the anchor, made again only after
-    // one of them changed: most nodes only move. The linear part, the offset the anchor adds
-    // to the position's, and the anchor in points.
-    mutable float shapeA_ = 1.f, shapeB_ = 0.f, shapeC_ = 0.f, shapeD_ = 1.f;
-    mutable Vec2 anchorOffset_;
-    mutable Vec2 anchorInPoints_;
-    mutable bool shapeDirty_ = true;
-    void refreshShape() const;
     // The transform from the members above, made again only after one of them changed: the
     // battlefield asks each tank and bullet for its box many times a step.
     mutable AffineTransform nodeToParent_;
@@ -296,6 +288,33 @@ private:
     mutable Rect boundingBox_;
     mutable bool boundingBoxDirty_ = true;
     void refreshBoundingBox() const;
+    // What does not move with the position (the transform's turn and scale, the terms its
+    // position is added to, the box's corners before they are moved), kept with what it was
+    // made from: most nodes that move keep their rotation, scale, anchor and size, and the
+    // position then needs only additions, each one as the whole product makes it.
+    struct Unmoved {
+        struct From {
+            float sine;
+            float cosine;
+            float scaleX;
+            float scaleY;
+            float anchorX;
+            float anchorY;
+            float width;
+            float height;
+        };
+        bool taken = false;
+        From from{};
+        float a = 1.f, b = 0.f, c = 0.f, d = 1.f;
+        // The translation terms the turn, the scale and the anchor add, in that order.
+        Vec2 turned;
+        Vec2 scaled;
+        Vec2 anchored;
+        // The content rectangle's corners turned and scaled, before the translation.
+        Vec2 corners[4];
+    };
+    mutable Unmoved unmoved_;
+    const Unmoved& unmovedFor(const Vec2& anchor) const;
 
     bool visible_ = true;
     std::uint8_t realOpacity_ = 255;

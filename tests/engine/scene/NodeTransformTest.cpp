@@ -111,49 +111,69 @@ TEST_F(NodeTransformTest, TheBoxFollowsEveryChangeMadeAfterItWasRead) {
     expectRectNear(follower->getBoundingBox(), {30, 40, 40, 20});
 }
 
-// The transform is kept in parts, the position's apart from the rest; it must still be, to the
-// bit (the battlefield's collisions and state hash rest on it), the four steps made in order.
-TEST_F(NodeTransformTest, TheTransformIsItsFourStepsToTheBitAsTheNodeMovesAndTurns) {
-    const auto steps = [](const Node& n) {
-        const Vec2 anchor = n.getAnchorPointInPoints();
-        const Vec2 pivot = n.isIgnoreAnchorPointForPosition() ? n.getPosition() + anchor : n.getPosition();
-        const float radians = -degreesToRadians(n.getRotation());
-        return AffineTransform::IDENTITY.translated(pivot.x, pivot.y)
-            .rotated(std::sin(radians), std::cos(radians))
-            .scaled(n.getScaleX(), n.getScaleY())
-            .translated(-anchor.x, -anchor.y);
-    };
-    const auto sameBits = [](const AffineTransform& x, const AffineTransform& y) {
-        const float a[] = {x.a, x.b, x.c, x.d, x.tx, x.ty};
-        const float b[] = {y.a, y.b, y.c, y.d, y.tx, y.ty};
-        return std::memcmp(a, b, sizeof a) == 0;
-    };
+// The transform and box of a node that only moved are made from parts kept from before; they
+// must be the very bits the whole product gives, for any turn, scale and anchor, and follow a
+// change of any of them.
+TEST_F(NodeTransformTest, AMovedNodesTransformAndBoxAreTheWholeProductsBits) {
     struct Case {
         const char* name;
-        std::function<void(Node&)> change;
+        float rotation, scaleX, scaleY;
+        Vec2 anchor;
+        bool ignoreAnchor;
     };
     const Case cases[] = {
-        {"a fractional move", [](Node& n) { n.setPosition(123.456f, -7.891f); }},
-        {"to the origin's negative zero", [](Node& n) { n.setPosition(-0.f, -0.f); }},
-        {"an odd turn", [](Node& n) { n.setRotation(-33.3f); }},
-        {"a move after the turn", [](Node& n) { n.setPosition(0.1f, 1e7f); }},
-        {"a quarter turn", [](Node& n) { n.setRotation(90.f); }},
-        {"an uneven scale", [](Node& n) { n.setScale(0.3f, -1.7f); }},
-        {"one axis scaled", [](Node& n) { n.setScaleY(2.5f); }},
-        {"another anchor", [](Node& n) { n.setAnchorPoint(Vec2(0.37f, 1.2f)); }},
-        {"another size", [](Node& n) { n.setContentSize(Size(13.3f, 0.7f)); }},
-        {"the anchor ignored", [](Node& n) { n.setIgnoreAnchorPointForPosition(true); }},
-        {"a move with the anchor ignored", [](Node& n) { n.setPosition(-55.5f, 0.f); }},
+        {"upright", 0, 1, 1, {0.5f, 0.5f}, false},
+        {"a quarter turn, scaled", 90, 0.5f, 0.5f, {0.5f, 0.5f}, false},
+        {"a half turn", 180, 1, 1, {0.5f, 0.5f}, false},
+        {"three quarters, off-centre anchor", 270, 1.3f, 0.7f, {0.2f, 0.9f}, false},
+        {"an odd angle, mirrored", 33.3f, -1, 2, {1, 0}, false},
+        {"anchor ignored, turned", 90, 1, 1, {0.5f, 0.5f}, true},
+        {"corner anchor, turned", 90, 1, 1, {0, 0}, false},
     };
-    RefPtr<Node> node = Node::create();
-    node->setContentSize(Size(32, 24));
-    node->setAnchorPoint(Vec2(0.5f, 0.5f));
-    node->setPosition(10.25f, 20.75f);
-    EXPECT_TRUE(sameBits(node->getNodeToParentTransform(), steps(*node)));
+    const Vec2 positions[] = {{100.25f, 50.5f}, {-0.f, -0.f}, {0.f, -3.75f}, {-12.1f, 7.3f}, {1e6f, -1e-7f}};
+    const auto expectWhole = [](const Node& node) {
+        const Vec2 anchor = node.getAnchorPointInPoints();
+        const Vec2 pivot = node.isIgnoreAnchorPointForPosition() ? node.getPosition() + anchor : node.getPosition();
+        const float radians = -degreesToRadians(node.getRotation());
+        const AffineTransform whole = AffineTransform::IDENTITY.translated(pivot.x, pivot.y)
+                                          .rotated(std::sin(radians), std::cos(radians))
+                                          .scaled(node.getScaleX(), node.getScaleY())
+                                          .translated(-anchor.x, -anchor.y);
+        const AffineTransform t = node.getNodeToParentTransform();
+        const float got[6] = {t.a, t.b, t.c, t.d, t.tx, t.ty};
+        const float want[6] = {whole.a, whole.b, whole.c, whole.d, whole.tx, whole.ty};
+        EXPECT_EQ(std::memcmp(got, want, sizeof got), 0) << "tx " << t.tx << " / " << whole.tx << ", ty " << t.ty
+                                                          << " / " << whole.ty;
+        const Size size = node.getContentSize();
+        const Rect box = node.getBoundingBox();
+        const Rect wholeBox = whole.applyToRect(Rect(0, 0, size.width, size.height));
+        const float gotBox[4] = {box.origin.x, box.origin.y, box.size.width, box.size.height};
+        const float wantBox[4] = {wholeBox.origin.x, wholeBox.origin.y, wholeBox.size.width, wholeBox.size.height};
+        EXPECT_EQ(std::memcmp(gotBox, wantBox, sizeof gotBox), 0);
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        c.change(*node);
-        EXPECT_TRUE(sameBits(node->getNodeToParentTransform(), steps(*node)));
+        RefPtr<Node> node = Node::create();
+        node->setContentSize(Size(40, 20));
+        node->setAnchorPoint(c.anchor);
+        node->setScale(c.scaleX, c.scaleY);
+        node->setRotation(c.rotation);
+        node->setIgnoreAnchorPointForPosition(c.ignoreAnchor);
+        for (const Vec2& position : positions) {
+            node->setPosition(position);
+            expectWhole(*node);
+        }
+        // Each change after the moves: the kept parts must not outlive it.
+        node->setRotation(c.rotation + 90.f);
+        expectWhole(*node);
+        node->setScale(c.scaleX * 3.f, c.scaleY);
+        expectWhole(*node);
+        node->setAnchorPoint(Vec2(c.anchor.y, c.anchor.x));
+        expectWhole(*node);
+        node->setContentSize(Size(10, 60));
+        expectWhole(*node);
+        node->setPosition(positions[0]);
+        expectWhole(*node);
     }
 }
 

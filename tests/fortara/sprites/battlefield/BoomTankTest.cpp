@@ -256,6 +256,20 @@ TEST_F(BoomTankTest, ACandidateOffTheMapOrOnTheBaseIsRefusedAtEveryAngleAndTheTa
     }
 }
 
+TEST_F(BoomTankTest, ARunStoppedByATankReplansTheSameStepFromItsOwnCandidate) {
+    // Running right; an alive enemy's box starts half a point short of where the step would take
+    // the tank's edge, and ends clear of the place one point up, towards the target.
+    listedPlayer({208, 300});
+    BoomTank* tank = runningBoomTank({208, 208});
+    tank->applyRun(90.f, {208, 208}, {1, 0}, 4.f);
+    listedEnemy({208.f + 8.5f + 16.f, 208.f});
+    tank->update(kStep);
+    EXPECT_EQ(tank->getPosition(), engine::Vec2(208, 208)) << "the run's step is refused";
+    EXPECT_EQ(tank->getRotation(), 0.f) << "the re-plan asks about its own candidate";
+    EXPECT_EQ(tank->getStepVector(), engine::Vec2(0, 1));
+    EXPECT_EQ(tank->getSegmentElapsed(), 0.f);
+}
+
 TEST_F(BoomTankTest, TheTargetWrapsToTheFirstPlayerAndWaitsWhileThereIsNone) {
     const struct {
         const char* what;

@@ -165,6 +165,21 @@ TEST_F(BulletStepTest, EveryFrontTileGoesToTheTileRulesAfterTheFirstStopsIt) {
     EXPECT_EQ(played_, (std::vector<int>{2, 2, 2, 2}));
 }
 
+// A strip found empty is not asked again while the bullet stays in its cell; a wall put there
+// since must still stop it.
+TEST_F(BulletStepTest, AWallPutInFrontOfAStillBulletsEmptyStripStopsIt) {
+    Bullet* bullet = tankBullet(enemyOwner(), {80, 157}, Direction::Up);  // (10, 20) after the move
+    bullet->update(kStep);
+    ASSERT_EQ(bullet->getState(), BulletState::Flying);
+    bullet->update(0.f);
+    ASSERT_EQ(bullet->getState(), BulletState::Flying) << "nothing in front yet";
+    putTile("Terrain-1", 11, 20, 49);
+    played_.clear();
+    bullet->update(0.f);
+    EXPECT_EQ(bullet->getState(), BulletState::Exploding);
+    EXPECT_EQ(wallAt(11, 20), 0u);
+}
+
 TEST_F(BulletStepTest, BulletsOfOpposedSidesMeetAndBothExplode) {
     const struct {
         const char* what;

@@ -116,22 +116,27 @@ TEST_F(BossTest, TheTankBossesBarrelTurnsWithTheTurret) {
     turret->unscheduleUpdate();  // no swing
     struct Row {
         float rotation;
+        engine::Vec2 at;
         engine::Rect rect;
         bool hit;
     };
+    // In order: each row turns or moves the turret from the last one's pose.
     const Row rows[] = {
-        {0.f, {196.f, 140.f, 8.f, 4.f}, true},    // the muzzle (0, -58) below at rest
-        {0.f, {140.f, 198.f, 4.f, 4.f}, false},   // left at rest
-        {90.f, {140.f, 198.f, 4.f, 4.f}, true},   // turned by 90: the muzzle is left
-        {90.f, {196.f, 140.f, 8.f, 4.f}, false},  // and no longer below
-        {90.f, {142.f, 212.f, 0.f, 0.f}, true},   // the corner (-12, -58) on an empty rectangle's edge
-        {180.f, {196.f, 256.f, 8.f, 4.f}, true},  // up
-        {0.f, {199.f, 199.f, 2.f, 2.f}, false},   // over the turret's own position: no barrel point
+        {0.f, {200.f, 200.f}, {196.f, 140.f, 8.f, 4.f}, true},    // the muzzle (0, -58) below at rest
+        {0.f, {200.f, 200.f}, {140.f, 198.f, 4.f, 4.f}, false},   // left at rest
+        {90.f, {200.f, 200.f}, {140.f, 198.f, 4.f, 4.f}, true},   // turned by 90: the muzzle is left
+        {90.f, {200.f, 200.f}, {196.f, 140.f, 8.f, 4.f}, false},  // and no longer below
+        {90.f, {200.f, 200.f}, {142.f, 212.f, 0.f, 0.f}, true},   // the corner (-12, -58) on an empty rectangle's edge
+        {90.f, {200.f, 100.f}, {142.f, 212.f, 0.f, 0.f}, false},  // moved down, the barrel with it
+        {90.f, {200.f, 100.f}, {140.f, 98.f, 4.f, 4.f}, true},
+        {180.f, {200.f, 200.f}, {196.f, 256.f, 8.f, 4.f}, true},  // up
+        {0.f, {200.f, 200.f}, {199.f, 199.f, 2.f, 2.f}, false},   // over the turret's own position: no barrel point
     };
     for (const Row& row : rows) {
         turret->setRotation(row.rotation);
+        turret->setPosition(row.at);
         EXPECT_EQ(turret->hasCollisionWithOther(row.rect), row.hit)
-            << row.rotation << " at " << row.rect.origin.x << "," << row.rect.origin.y;
+            << row.rotation << " from " << row.at.y << " at " << row.rect.origin.x << "," << row.rect.origin.y;
     }
     // Other kinds use their box, strictly.
     HitPointBoss* box = turretOn(level_, BossType::Helicopter, 5, {300.f, 300.f});  // 292..308 x 288..312

@@ -142,6 +142,46 @@ TEST_F(TileKindsAndGeometryTest, AStripsKindsAreEachCellsOwnUpToItsFirstCellOuts
     EXPECT_TRUE(errors.lines.empty());
 }
 
+// A line of cells asked at once gives what asking its cells one by one gives: their kinds up
+// to the first outside the map, both while the kept kinds are current and just after a change.
+TEST_F(TileKindsAndGeometryTest, ALinesKindsAreThoseOfItsCellsAskedOneByOne) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (const GameCell cell : {GameCell{49, 10}, GameCell{51, 11}, GameCell{10, 50}, GameCell{11, 48}}) {
+        put(map_.get(), "Terrain-1", cell, 33);
+    }
+    put(map_.get(), "Terrain-1", {50, 10}, 130);
+    const GameCell firsts[] = {{0, 0},  {48, 10}, {50, 10}, {10, 48},   {11, 47},  {51, 51},
+                               {-1, 5}, {5.5f, 5}, {52, 0}, {nan, 0}, {3, -0.5f}, {3, 52}};
+    std::uint32_t gid = 33;
+    for (const bool changedJustBefore : {false, true}) {
+        for (const bool alongRow : {true, false}) {
+            for (const GameCell& first : firsts) {
+                SCOPED_TRACE(std::to_string(first.column) + ", " + std::to_string(first.row) +
+                             (alongRow ? " along the row" : " up the column") +
+                             (changedJustBefore ? ", a tile changed just before" : ""));
+                GameCell cells[4];
+                for (int i = 0; i < 4; ++i) {
+                    const auto step = static_cast<float>(i);
+                    cells[i] = alongRow ? GameCell{first.column + step, first.row} : GameCell{first.column, first.row + step};
+                }
+                if (changedJustBefore) {
+                    // A cell no line reaches: the kept kinds are behind all the same.
+                    gid = gid == 33 ? 130 : 33;
+                    put(map_.get(), "Terrain-1", {20, 20}, gid);
+                }
+                TileType line[4] = {};
+                const std::size_t inLine = map_->kindsInLine(first, alongRow, 4, line);
+                TileType one[4] = {};
+                const std::size_t each = map_->kindsWhileInside(cells, 4, one);
+                ASSERT_EQ(inLine, each);
+                for (std::size_t i = 0; i < each; ++i) {
+                    EXPECT_EQ(line[i], one[i]) << i;
+                }
+            }
+        }
+    }
+}
+
 TEST_F(TileKindsAndGeometryTest, MissingLayersHoldNoTiles) {
     engine::RefPtr<ClassicTMXMap> bare = ClassicTMXMap::create("maps/2.tmx");
     ASSERT_NE(bare, nullptr);
@@ -180,6 +220,8 @@ TEST_F(TileKindsAndGeometryTest, PointsAndCells) {
         {{0, 0}, {0, 0}},        {{3.9f, 4.1f}, {0, 1}}, {{11.9f, 20}, {1, 3}},  // 1.4875 down, 2.5 up
         {{-4, -12}, {-1, -2}},    // halves away from zero below zero too
         {{-3.9f, 415}, {0, 52}},  // the far edge rounds past the last cell
+        {{3.9999998f, -3.9999998f}, {0, 0}},  // the float just below a half, either sign
+        {{1e8f, -1e8f}, {12500000, -12500000}},  // far off, already whole
     };
     for (const auto& c : rounding) {
         SCOPED_TRACE(std::to_string(c.point.x) + ", " + std::to_string(c.point.y));
