@@ -66,8 +66,9 @@ std::vector<engine::RefPtr<Explosion>>& keptExplosions() {
     return *kept;
 }
 
-// A full field has a few dozen bullets; more kept would only hold memory.
-constexpr std::size_t kMostKept = 64;
+// A full field has a few dozen bullets, each exploding for a while; more kept would only hold
+// memory.
+constexpr std::size_t kMostKept = 160;
 
 }  // namespace
 
@@ -112,17 +113,43 @@ void Explosion::reset(engine::SpriteFrame* first, const engine::Vec2& position, 
     setScale(scale);
 }
 
+bool Explosion::keepable() const {
+    return getParent() == nullptr && getChildrenCount() == 0 && getProtectedChildren().empty() && !isRunning() &&
+           keptExplosions().size() < kMostKept;
+}
+
+void Explosion::keep(engine::RefPtr<Explosion> explosion) {
+    explosion->callback_ = nullptr;  // whatever it holds is let go now
+    keptExplosions().push_back(std::move(explosion));
+}
+
 void Explosion::recycle(Explosion* explosion) {
     if (explosion == nullptr) {
         return;
     }
     engine::RefPtr<Explosion> held(explosion);
     explosion->removeFromParent();
-    std::vector<engine::RefPtr<Explosion>>& kept = keptExplosions();
-    // Held here and by the list only: nothing else reads it any more.
-    if (explosion->getReferenceCount() == 1 && explosion->getParent() == nullptr && kept.size() < kMostKept) {
-        kept.push_back(std::move(held));
+    // Held here only, so the other reference was its parent's and it was cleaned up as it left:
+    // kept now. Otherwise its last release keeps it.
+    if (explosion->getReferenceCount() == 1 && explosion->keepable()) {
+        keep(std::move(held));
     }
+}
+
+void Explosion::onLastRelease() {
+    // No reference is left, so nothing reads it any more; one that still holds a part of a
+    // tree or the scene is freed with it.
+    if (!keepable()) {
+        engine::Sprite::onLastRelease();
+        return;
+    }
+    revive();
+    engine::RefPtr<Explosion> held(this);
+    release();
+    // Its actions and timers go as they would with it: it may have left with none of them
+    // dropped, or be freed with a node that never left.
+    cleanup();
+    keep(std::move(held));
 }
 
 namespace {

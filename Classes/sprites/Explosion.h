@@ -35,9 +35,10 @@ public:
     void explode(bool removeWhenDone);
     // Run after a removing explosion has left its parent; may be empty.
     void setCallback(std::function<void()> callback) { callback_ = std::move(callback); }
-    // Takes the explosion out of its parent; when nothing else holds it, it is kept (a few
-    // dozen at most) and made again by a later create: every bullet that meets something
-    // explodes, many a step. Nothing for null.
+    // Takes the explosion out of its parent. Nothing for null.
+    // An explosion that nothing holds any more, taken out like this or freed with the node that
+    // showed it, is kept (a field's worth at most) and made again by a later create: every
+    // bullet that meets something explodes, many a step.
     static void recycle(Explosion* explosion);
 
     float getInterval() const { return interval_; }
@@ -50,7 +51,13 @@ public:
 protected:
     Explosion() = default;
 
+    // Kept for a later create when it is bare (no parent, no children, out of the scene).
+    void onLastRelease() override;
+
 private:
+    // Bare (out of any tree and the scene) with room left among the kept ones.
+    bool keepable() const;
+    static void keep(engine::RefPtr<Explosion> explosion);
     void finish(bool removeWhenDone);
     // Made afresh as create makes one.
     void reset(engine::SpriteFrame* first, const engine::Vec2& position, ExplosionType type, float intervalSeconds,

@@ -223,6 +223,13 @@ void Bullet::explode() {
 void Bullet::destroy() {
     setVisible(false);
     state_ = BulletState::Dead;
+    // Destroyed while exploding: its explosion would go with it unseen; it goes back to be
+    // shown by a later bullet instead.
+    if (explosion_ != nullptr) {
+        Explosion* explosion = explosion_;
+        explosion_ = nullptr;
+        Explosion::recycle(explosion);
+    }
 }
 
 engine::Rect Bullet::collisionBoundingBox() const {

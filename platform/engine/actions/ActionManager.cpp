@@ -31,8 +31,8 @@ namespace {
 // the tree drops its entry, and erasing from the middle of a long list each time costs more.
 constexpr std::size_t kFewestGoneToCompact = 32;
 // Dropped target entries and index nodes kept for new targets: nodes come and go by the dozen a
-// frame on a busy field.
-constexpr std::size_t kMostSpare = 64;
+// frame on a busy field, a hundred and more between two compactions.
+constexpr std::size_t kMostSpare = 256;
 }  // namespace
 
 // One walk over the lists; the outermost one purges when it ends.
@@ -231,9 +231,13 @@ void ActionManager::pauseTarget(void* target) {
 
 void ActionManager::resumeTarget(void* target) {
     if (TargetActions* actions = find(target)) {
-        Walk walk(*this);  // a resumed target with nothing to run goes when no walk needs it
         actions->paused = false;
-        markDirty(*actions);
+        // A resumed target with nothing to run goes when no walk needs it; one with stopped
+        // actions is marked for that already.
+        if (actions->actions.empty()) {
+            Walk walk(*this);
+            markDirty(*actions);
+        }
     }
 }
 

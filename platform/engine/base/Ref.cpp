@@ -23,7 +23,7 @@ void Ref::retain() {
 void Ref::release() {
     assert(referenceCount_ > 0 && "release of a released object");
     if (--referenceCount_ == 0) {
-        delete this;
+        onLastRelease();
     }
 }
 

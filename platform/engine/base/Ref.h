@@ -16,7 +16,7 @@ public:
     virtual ~Ref();
 
     void retain();
-    // Deletes the object when the last reference goes.
+    // Hands the object to onLastRelease (which deletes it) when the last reference goes.
     void release();
     // Gives one reference to the current autorelease pool. Returns this for chaining.
     Ref* autorelease();
@@ -28,6 +28,12 @@ public:
 
 protected:
     Ref();
+
+    // Runs when the last reference goes: deletes the object. A class that keeps its spent
+    // objects for reuse may take the object back instead, with `revive`.
+    virtual void onLastRelease() { delete this; }
+    // Inside onLastRelease only: the object lives on with one reference, its caller's.
+    void revive() { referenceCount_ = 1; }
 
 private:
     std::uint32_t referenceCount_ = 1;

@@ -160,8 +160,20 @@ void EventDispatcher::pauseTarget(void* target) { pausedNodes_.insert(target); }
 void EventDispatcher::resumeTarget(void* target) { pausedNodes_.erase(target); }
 
 void EventDispatcher::removeAllForTarget(void* target) {
-    pausedNodes_.erase(target);
-    removeEventListenersForTarget(static_cast<Node*>(target));
+    // Every node that leaves or goes comes here; most never had a listener.
+    if (!pausedNodes_.empty()) {
+        pausedNodes_.erase(target);
+    }
+    bool marked = false;
+    for (auto& listener : listeners_) {
+        if (listener->node_ == target) {
+            listener->removed_ = true;
+            marked = true;
+        }
+    }
+    if (marked) {
+        purge();
+    }
 }
 
 bool EventDispatcher::isLive(const EventListener* listener) const {

@@ -127,6 +127,7 @@ void Node::detach(std::vector<Node*>& list, Node* child, bool cleanup) {
     if (it == list.end()) {
         return;
     }
+    const auto at = static_cast<std::size_t>(it - list.begin());
     RefPtr<Node> keep(child);
     if (running_ && child->running_) {
         Node* const outer = leavingForGood_;
@@ -138,8 +139,12 @@ void Node::detach(std::vector<Node*>& list, Node* child, bool cleanup) {
     if (cleanup) {
         child->cleanup();
     }
-    // The hooks may have changed the list.
-    it = std::find(list.begin(), list.end(), child);
+    // The hooks may have changed the list; most leave it as it was.
+    if (at < list.size() && list[at] == child) {
+        it = list.begin() + static_cast<std::ptrdiff_t>(at);
+    } else {
+        it = std::find(list.begin(), list.end(), child);
+    }
     if (it != list.end()) {
         list.erase(it);
         child->parent_ = nullptr;
@@ -170,11 +175,13 @@ void Node::removeFromParentAndCleanup(bool cleanup) {
     if (!parent_) {
         return;
     }
-    auto& list = parent_->children_;
-    if (std::find(list.begin(), list.end(), this) != list.end()) {
-        parent_->removeChild(this, cleanup);
-    } else {
+    // A node with a parent is in one of its two lists; the protected one is short or empty
+    // (a widget's own parts), the other can be a whole field.
+    const auto& own = parent_->protectedChildren_;
+    if (!own.empty() && std::find(own.begin(), own.end(), this) != own.end()) {
         parent_->removeProtectedChild(this, cleanup);
+    } else {
+        parent_->removeChild(this, cleanup);
     }
 }
 
@@ -257,6 +264,9 @@ void Node::removeAllProtectedChildren() {
 
 template <class F>
 void Node::forEachChild(F&& f) {
+    if (protectedChildren_.empty() && children_.empty()) {
+        return;  // most nodes on a field: every lifecycle pass comes here
+    }
     for (auto* list : {&protectedChildren_, &children_}) {
         for (auto& child : snapshot(*list)) {
             if (child->parent_ == this) {

@@ -162,6 +162,7 @@ TEST_F(EventDispatchTest, StopPropagationEndsTheDispatch) {
 TEST_F(EventDispatchTest, ListenersGoWithTheirNode) {
     Node* node = child(scene_.get(), "node", 0);
     touchSpy(node, false, false);
+    touchSpy(child(scene_.get(), "stays", 0), false, false);
     int custom = 0;
     auto* listener = EventListenerCustom::create("renderer_recreated", [&](EventCustom*) { ++custom; });
     dispatcher_->addEventListenerWithSceneGraphPriority(listener, node);
@@ -170,8 +171,9 @@ TEST_F(EventDispatchTest, ListenersGoWithTheirNode) {
     EXPECT_EQ(custom, 1);
     node->removeFromParent();
     frames(1);  // the node is gone with the pool
-    EXPECT_EQ(dispatcher_->getListenerCount(), 0u);
+    EXPECT_EQ(dispatcher_->getListenerCount(), 1u);
     tap();
+    EXPECT_EQ(seen_, (Names{"stays"}));
     dispatcher_->dispatchCustomEvent("renderer_recreated");
     EXPECT_EQ(custom, 1);
 }

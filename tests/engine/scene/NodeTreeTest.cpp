@@ -122,6 +122,40 @@ TEST_F(NodeTreeTest, ANodeTakenOutWithoutCleanupDuringAnotherSubtreesCleanupExit
     scene->onExit();
 }
 
+// A node leaves the list it is in, also when its exit hook takes out a sibling before it; a
+// widget's own part leaves its list and the children stay.
+TEST_F(NodeTreeTest, ANodeLeavesItsOwnListWhateverItsExitHookTakesOut) {
+    struct TakesOut : Node {
+        RefPtr<Node> other;
+        void onExit() override {
+            other->removeFromParent();
+            Node::onExit();
+        }
+    };
+    RefPtr<Scene> scene = Scene::create();
+    scene->onEnter();
+    Node* parent = named("parent");
+    scene->addChild(parent);
+    parent->addChild(named("a"));
+    auto* hook = new TakesOut();
+    hook->autorelease();
+    hook->setName("hook");
+    hook->other = parent->getChildByName("a");
+    parent->addChild(hook);
+    parent->addChild(named("c"));
+    parent->addProtectedChild(named("own"));
+
+    hook->removeFromParent();
+    EXPECT_EQ(names(parent->getChildren()), (Names{"c"}));
+    EXPECT_EQ(hook->getParent(), nullptr);
+    parent->getProtectedChildren().front()->removeFromParent();
+    EXPECT_TRUE(parent->getProtectedChildren().empty());
+    EXPECT_EQ(names(parent->getChildren()), (Names{"c"}));
+    parent->getChildren().front()->removeFromParent();
+    EXPECT_EQ(parent->getChildrenCount(), 0u);
+    scene->onExit();
+}
+
 TEST_F(NodeTreeTest, AddingToARunningParentEntersTheSubtreeParentFirst) {
     std::vector<std::string> journal;
     struct Spy : Node {

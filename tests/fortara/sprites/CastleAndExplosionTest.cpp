@@ -2,6 +2,7 @@
 // two endings, frame by frame on the manual clock.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -191,6 +192,42 @@ TEST_F(SpritesTest, ARecycledExplosionComesBackAsANewOneAndOneHeldElsewhereIsNot
     Explosion::recycle(again);
     EXPECT_EQ(again->getParent(), nullptr);
     EXPECT_NE(Explosion::create({}, ExplosionType::Small, 0.4f, 1.f), again);
+}
+
+// Freed with the node that showed it, half played and with a callback holding another node:
+// the next create gives it as a new one, with nothing of its last run left on it.
+TEST_F(SpritesTest, AnExplosionFreedWithItsParentComesBackAsANewOne) {
+    engine::RefPtr<engine::Node> held(engine::Node::create());
+    Explosion* first = nullptr;
+    // Which object it is, where a new one could take the freed one's address.
+    std::uint64_t arrival = 0;
+    {
+        engine::RefPtr<engine::Node> parent(onStage(engine::Node::create()));
+        first = Explosion::create({}, ExplosionType::Large, 0.4f, 1.f);
+        ASSERT_TRUE(first);
+        parent->addChild(first);
+        arrival = first->getOrderOfArrival();
+        first->setCallback([held] {});
+        first->explode(true);
+        frames(5);
+        ASSERT_FALSE(first->isFrameDisplayed(frameNamed("explosion-1.png")));
+        parent->removeFromParent();
+    }
+    frames(1);
+    EXPECT_EQ(held->getReferenceCount(), 1u) << "its callback let go";
+    Explosion* again = Explosion::create({3, 4}, ExplosionType::Small, 0.2f, 2.f);
+    ASSERT_EQ(again, first);
+    ASSERT_EQ(again->getOrderOfArrival(), arrival);
+    EXPECT_EQ(again->getParent(), nullptr);
+    EXPECT_EQ(again->getNumberOfRunningActions(), 0u);
+    EXPECT_TRUE(shows(*again, "explosion-1.png"));
+    EXPECT_EQ(again->getType(), ExplosionType::Small);
+    EXPECT_FALSE(again->getExploded());
+    onStage(again);
+    again->explode(false);
+    frames(14);
+    EXPECT_TRUE(again->getExploded());
+    EXPECT_TRUE(shows(*again, "explosion-7.png"));
 }
 
 // The parent holds the only reference: the callback runs after the removal, from an object

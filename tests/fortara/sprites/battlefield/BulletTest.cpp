@@ -89,6 +89,16 @@ TEST_F(BulletTest, OnlyAFlyingBulletExplodes) {
     EXPECT_EQ(bullet->getChildrenCount(), 1u) << "no second explosion";
     EXPECT_EQ(bullet->getExplosion(), explosion);
 
+    // Destroyed while exploding: its explosion goes back for the next bullet.
+    bullet->destroy();
+    EXPECT_EQ(bullet->getChildrenCount(), 0u);
+    EXPECT_EQ(bullet->getExplosion(), nullptr);
+    frames(1);
+    Bullet* next = enemy->addBullet({}, Direction::Up, 1.f, 0.f, 0);
+    next->explode();
+    EXPECT_EQ(next->getExplosion(), explosion);
+    EXPECT_EQ(explosion->getParent(), next);
+
     Bullet* removed = enemy->addBullet({}, Direction::Up, 1.f, 0.f, 0);
     removed->destroy();
     EXPECT_EQ(removed->getState(), BulletState::Dead);
