@@ -198,6 +198,7 @@ void Bullet::setContentSize(const engine::Size& size) {
 
 void Bullet::setOpacity(std::uint8_t opacity) {
     engine::Sprite::setOpacity(opacity);
+    opacity_ = getOpacity();
     meetChanged();
 }
 

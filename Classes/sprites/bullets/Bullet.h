@@ -18,6 +18,7 @@
 #include "engine/base/Geometry.h"
 #include "engine/base/RefPtr.h"
 #include "engine/scene/Sprite.h"
+#include "sprites/Explosion.h"
 #include "sprites/Persistable.h"
 #include "sprites/bullets/BulletType.h"
 #include "sprites/map/ClassicGid.h"
@@ -34,7 +35,7 @@ class Tank;
 
 class ClassicTMXMap;
 
-class Bullet : public engine::Sprite, public Persistable {
+class Bullet final : public engine::Sprite, public Persistable {
 public:
     // Drawing order on the map: tank bullets over the tanks, boss bullets under the boss.
     // Degrees of rotation per heading step: 0 up, 90 right, clockwise.
@@ -125,6 +126,11 @@ public:
     // Online each hit is resolved and reported by one client; the others hide, stop, dim or
     // let the bullet fly on until the report arrives.
     void update(float dt) override;
+    // Exploding, its explosion still showing: a step would leave it as it is. Inline, read
+    // from the bullet's first line alone, as the level's walk asks it of every bullet.
+    bool waitsOnExplosion() const {
+        return state_ == BulletState::Exploding && explosion_ != nullptr && !explosion_->getExploded();
+    }
     // The tiles the bullet can hit from where it is: four across its heading, two for a small
     // bullet (scale exactly 0.5); the list stops at the first tile outside the map.
     FrontTiles getFrontTiles() const;
@@ -196,16 +202,26 @@ private:
 
     friend class MeetableBullets;
 
+    // What the level's walks read of every bullet each step, kept on one cache line: most
+    // bullets of a full field only wait on their explosion, and the rest of the object is
+    // read for the flying ones alone.
+    alignas(64) BulletState state_ = BulletState::Dead;
+    Side side_ = Side::Player;
+    // The sprite's own opacity, copied by `setOpacity` (the only way it changes).
+    std::uint8_t opacity_ = 255;
+    Explosion* explosion_ = nullptr;
     Level* level_ = nullptr;
+    // The entry of the level's bullet walk, as its lists last sorted it.
+    std::int32_t meetSlot_ = -1;
+    bool meetsAsPlayer_ = false;
+
     Direction direction_ = Direction::None;
     engine::RefPtr<engine::Node> owner_;
     // The owner as a tank and as a player (null when it is none), taken with it: every
     // player's bullet asks each step.
     Tank* ownerTank_ = nullptr;
     Player* ownerPlayer_ = nullptr;
-    Side side_ = Side::Player;
     BulletType type_ = BulletType::Tank;
-    BulletState state_ = BulletState::Dead;
     int power_ = 0;
     float damage_ = 0.f;
     float speed_ = 0.f;
@@ -213,7 +229,6 @@ private:
     bool collideWithTile_ = false;
     bool collideWithBullet_ = false;
     int idOwner_ = 0;
-    Explosion* explosion_ = nullptr;
     // The heading's cosine and sine for the rotation they were taken at (its bits, so that -0
     // and 0 stay apart): a bullet keeps its rotation, so the step takes them once.
     bool turnTaken_ = false;
@@ -229,9 +244,6 @@ private:
         bool small = false;
     };
     EmptyStrip emptyStrip_;
-    // The entry of the level's bullet walk, as its lists last sorted it.
-    std::int32_t meetSlot_ = -1;
-    bool meetsAsPlayer_ = false;
 };
 
 }  // namespace fortara

@@ -8,10 +8,11 @@ void MeetableBullets::sort(const std::vector<Bullet*>& bullets) {
     players_.clear();
     others_.clear();
     for (Bullet* bullet : bullets) {
-        if (bullet == nullptr || bullet->getOpacity() == 0) {
+        // The bullet's first line only: most are exploding, see-through.
+        if (bullet == nullptr || bullet->opacity_ == 0) {
             continue;
         }
-        const bool player = bullet->getSide() == Side::Player;
+        const bool player = bullet->side_ == Side::Player;
         List& list = player ? players_ : others_;
         bullet->meetSlot_ = static_cast<std::int32_t>(list.entries.size());
         bullet->meetsAsPlayer_ = player;

@@ -66,13 +66,18 @@ std::int32_t progressOf(const nlohmann::json& row) {
 // Drops entries from `list` that `spent` answers for (out of the list, then `dropped` told, then
 // out of the parent) and steps every other with `step`, by index: the calls may append to the
 // list.
-template <typename T, typename Spent, typename Step, typename Dropped>
-void walkDropping(std::vector<T*>& list, Spent spent, Step step, Dropped dropped) {
+// An entry `idle` answers for is passed over untouched: its step would do nothing.
+template <typename T, typename Spent, typename Step, typename Dropped, typename Idle>
+void walkDropping(std::vector<T*>& list, Spent spent, Step step, Dropped dropped, Idle idle) {
     for (std::size_t i = 0; i < list.size();) {
         T* entry = list[i];
         if (entry == nullptr) {
             list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
             dropped(entry);
+            continue;
+        }
+        if (idle(*entry)) {
+            ++i;
             continue;
         }
         engine::RefPtr<T> held(entry);
@@ -89,7 +94,7 @@ void walkDropping(std::vector<T*>& list, Spent spent, Step step, Dropped dropped
 
 template <typename T, typename Spent, typename Step>
 void walkDropping(std::vector<T*>& list, Spent spent, Step step) {
-    walkDropping(list, spent, step, [](T*) {});
+    walkDropping(list, spent, step, [](T*) {}, [](const T&) { return false; });
 }
 
 }  // namespace
@@ -346,7 +351,8 @@ void Level::stepBullets(float dt) {
             if (dropped != nullptr) {
                 meetables_.drop(*dropped);
             }
-        });
+        },
+        [](const Bullet& bullet) { return bullet.waitsOnExplosion(); });
     walkingBullets_ = false;
     meetables_.clear();
 }

@@ -1,6 +1,8 @@
 // The bullet's step in single-player play: its motion in the engine's precision, the field's
 // edge, the tiles it tests, meeting other bullets, hitting players' tanks, enemies and the base,
 // and the end of its explosion.
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -254,6 +256,41 @@ TEST_F(BulletStepTest, InTheLevelsWalkABulletThatLeftIsMetByNone) {
     EXPECT_EQ(later->getState(), BulletState::Flying);
 }
 
+// The walk meets a bullet by the opacity it has now: a see-through one is met by none (it can
+// still meet an opaque one itself), one made opaque again counts again.
+TEST_F(BulletStepTest, InTheLevelsWalkABulletIsMetByTheOpacityItHasNow) {
+    const struct {
+        const char* what;
+        std::vector<std::uint8_t> opacities;  // both bullets', in turn
+        bool meet;
+    } rows[] = {
+        {"two opaque bullets", {}, true},
+        {"two see-through bullets", {0}, false},
+        {"two dimmed bullets", {40}, true},
+        {"two bullets made opaque again", {0, 255}, true},
+    };
+    level_->putState(Level::Playing);
+    level_->queue().push_back(kBasicKind);
+    float x = 40.f;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        x += 60.f;
+        Bullet* mine = tankBullet(playerOwner(), {x, 200}, Direction::Up);
+        Bullet* theirs = tankBullet(enemyOwner(), {x, 200}, Direction::Down);
+        for (const std::uint8_t opacity : row.opacities) {
+            mine->setOpacity(opacity);
+            theirs->setOpacity(opacity);
+        }
+        level_->update(kStep);
+        ASSERT_EQ(level_->getState(), Level::Playing);
+        const BulletState expected = row.meet ? BulletState::Exploding : BulletState::Flying;
+        EXPECT_EQ(mine->getState(), expected);
+        EXPECT_EQ(theirs->getState(), expected);
+        mine->destroy();
+        theirs->destroy();
+    }
+}
+
 TEST_F(BulletStepTest, PlayersTanksTakeHostileBulletsShieldsSpendThemFriendlyOnesPass) {
     Player* target = alivePlayer({200, 200}, 1);
     const int health = target->getHealth();
@@ -414,6 +451,33 @@ TEST_F(BulletStepTest, AnExplodingBulletDiesWhenItsExplosionEnds) {
     ASSERT_EQ(bare->getExplosion(), nullptr);
     bare->update(kStep);
     EXPECT_EQ(bare->getState(), BulletState::Dead);
+}
+
+// In the level's walk an exploding bullet stays listed while its explosion shows, and leaves
+// the step after it ends.
+TEST_F(BulletStepTest, InTheLevelsWalkAnExplodingBulletLeavesOnceItsExplosionEnds) {
+    playerOwner();  // the field is not lost
+    Bullet* bullet = tankBullet(enemyOwner(), {200, 200}, Direction::Up);
+    bullet->explode();
+    const engine::RefPtr<Bullet> kept(bullet);
+    level_->putState(Level::Playing);
+    level_->queue().push_back(kBasicKind);
+    auto listed = [&] {
+        const std::vector<Bullet*>& bullets = level_->getBullets();
+        return std::find(bullets.begin(), bullets.end(), bullet) != bullets.end();
+    };
+    int steps = 0;
+    for (; steps < 60 && bullet->getState() == BulletState::Exploding; ++steps) {
+        director_->stepFrame(kStep);
+        level_->update(kStep);
+        ASSERT_EQ(level_->getState(), Level::Playing);
+        EXPECT_TRUE(listed());
+    }
+    EXPECT_GE(steps, 24) << "the explosion's 0.4 s";
+    EXPECT_EQ(bullet->getState(), BulletState::Dead);
+    EXPECT_FALSE(bullet->isVisible());
+    level_->update(kStep);
+    EXPECT_FALSE(listed());
 }
 
 }  // namespace
