@@ -31,7 +31,7 @@ void MeetableBullets::clear() {
 void MeetableBullets::refresh(Entry& entry) {
     if (entry.bullet != nullptr) {
         entry.box = Edges::of(entry.bullet->getBoundingBox());
-        entry.opacity = entry.bullet->getOpacity();
+        entry.opacity = entry.bullet->opacity_;
     }
     entry.stale = false;
 }
