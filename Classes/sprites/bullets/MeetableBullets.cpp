@@ -29,10 +29,8 @@ void MeetableBullets::clear() {
 }
 
 void MeetableBullets::refresh(Entry& entry) {
-    if (entry.bullet != nullptr) {
-        entry.box = Edges::of(entry.bullet->getBoundingBox());
-        entry.opacity = entry.bullet->opacity_;
-    }
+    const Bullet* bullet = entry.bullet;
+    entry.box = bullet != nullptr && bullet->opacity_ != 0 ? Edges::of(bullet->getBoundingBox()) : Edges::none();
     entry.stale = false;
 }
 
@@ -49,7 +47,7 @@ std::size_t MeetableBullets::firstMet(bool playerSide, std::size_t from, const E
     const std::size_t count = entries.size();
     for (std::size_t i = from; i < count; ++i) {
         const Entry& entry = entries[i];
-        if (own.overlaps(entry.box) & (entry.opacity != 0) & (entry.bullet != nullptr) & (entry.bullet != self)) {
+        if (own.overlaps(entry.box) & (entry.bullet != self)) {
             return i;
         }
     }
@@ -71,6 +69,7 @@ void MeetableBullets::drop(const Bullet& bullet) {
     List* list = nullptr;
     if (Entry* entry = entryOf(bullet, list)) {
         entry->bullet = nullptr;
+        entry->box = Edges::none();
     }
 }
 

@@ -1,14 +1,15 @@
-// The bullets the level's bullet walk lets meet, by side, each with its box and opacity kept
-// beside it: every bullet tests the other side's every step, and reading each of those from
-// its node cost more than the test. A bullet tells the lists whenever its box or opacity may
-// have changed (its transform and opacity setters); the walk reads that bullet's node again
-// before its next test, finding it in a list of the changed ones rather than by a look at
-// every entry. Engine thread only.
+// The bullets the level's bullet walk lets meet, by side, each with its box kept beside it
+// (none while the bullet is see-through): every bullet tests the other side's every step,
+// and reading each of those from its node cost more than the test. A bullet tells the lists
+// whenever its box or opacity may have changed (its transform and opacity setters); the walk
+// reads that bullet's node again before its next test, finding it in a list of the changed
+// ones rather than by a look at every entry. Engine thread only.
 #pragma once
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "engine/base/Geometry.h"
@@ -29,6 +30,11 @@ public:
         static Edges of(const engine::Rect& box) {
             return {box.getMinX(), box.getMinY(), box.getMaxX(), box.getMaxY()};
         }
+        // Inside out: no box overlaps it, whatever its edges (infinite or not a number).
+        static Edges none() {
+            constexpr float inf = std::numeric_limits<float>::infinity();
+            return {inf, inf, -inf, -inf};
+        }
         // Overlap with a positive width and height, worked out as the battlefield's strict
         // rectangle test does, to the same bits.
         bool overlaps(const Edges& other) const {
@@ -40,9 +46,10 @@ public:
     struct Entry {
         // Null once the walk has dropped it.
         Bullet* bullet = nullptr;
-        Edges box;
-        std::uint8_t opacity = 0;
-        // The box and opacity are to be read from the bullet before they are used.
+        // The bullet's box; none for a dropped or see-through bullet, so that the walk's test
+        // is the overlap alone.
+        Edges box = Edges::none();
+        // The box is to be read from the bullet before it is used.
         bool stale = true;
     };
 

@@ -243,16 +243,40 @@ TEST_F(BulletStepTest, InTheLevelsWalkABulletMeetsAnotherWhereItHasMovedTo) {
 }
 
 // A spent bullet leaves the level's walk as the walk reaches it: a hostile one after it in the
-// list, right on it, meets nothing there (the spent one's box was still to be read).
+// list, right on it, meets nothing there, whether the spent one's box was still to be read or
+// was read before it left (by a bullet of the same side as the later one, elsewhere).
 TEST_F(BulletStepTest, InTheLevelsWalkABulletThatLeftIsMetByNone) {
-    Bullet* spent = tankBullet(enemyOwner(), {200, 200}, Direction::Up);
-    spent->destroy();
-    Bullet* later = tankBullet(playerOwner(), {200, 200}, Direction::Left);
+    for (const bool readBefore : {false, true}) {
+        SCOPED_TRACE(readBefore ? "read before it left" : "still to be read");
+        level_->getBullets().clear();
+        const float y = readBefore ? 300.f : 200.f;
+        Bullet* early = readBefore ? tankBullet(playerOwner(), {60, y}, Direction::Right) : nullptr;
+        Bullet* spent = tankBullet(enemyOwner(), {200, y}, Direction::Up);
+        spent->destroy();
+        Bullet* later = tankBullet(playerOwner(), {200, y}, Direction::Left);
+        level_->putState(Level::Playing);
+        level_->queue().push_back(kBasicKind);
+        level_->update(kStep);
+        ASSERT_EQ(level_->getState(), Level::Playing);
+        ASSERT_EQ(level_->getBullets().size(), readBefore ? 2u : 1u) << "the spent bullet left";
+        EXPECT_EQ(later->getState(), BulletState::Flying);
+        if (early != nullptr) {
+            EXPECT_EQ(early->getState(), BulletState::Flying);
+        }
+    }
+}
+
+// A bullet that exploded earlier in the walk is met by none later in it.
+TEST_F(BulletStepTest, InTheLevelsWalkABulletThatExplodedIsMetByNone) {
+    Bullet* mine = tankBullet(playerOwner(), {200, 200}, Direction::Up);
+    Bullet* theirs = tankBullet(enemyOwner(), {200, 200}, Direction::Down);
+    Bullet* later = tankBullet(enemyOwner(), {200, 200}, Direction::Left);
     level_->putState(Level::Playing);
     level_->queue().push_back(kBasicKind);
     level_->update(kStep);
     ASSERT_EQ(level_->getState(), Level::Playing);
-    ASSERT_EQ(level_->getBullets().size(), 1u) << "the spent bullet left";
+    EXPECT_EQ(mine->getState(), BulletState::Exploding);
+    EXPECT_EQ(theirs->getState(), BulletState::Exploding);
     EXPECT_EQ(later->getState(), BulletState::Flying);
 }
 
