@@ -12,7 +12,7 @@ namespace fortara {
 
 class RecordCheck;
 
-class Bonus : public engine::Sprite, public Persistable {
+class Bonus final : public engine::Sprite, public Persistable {
 public:
     // Kinds run from 0 to this less one.
     static constexpr std::size_t kKindCount = 11;

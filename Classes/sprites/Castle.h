@@ -13,7 +13,7 @@ enum class CastleState : std::int32_t {
     Destroyed = 2,
 };
 
-class Castle : public engine::Sprite {
+class Castle final : public engine::Sprite {
 public:
     // Length of the base's explosion, seconds.
     static constexpr float kExplosionSeconds = 0.2f;

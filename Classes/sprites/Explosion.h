@@ -19,7 +19,7 @@ enum class ExplosionType : std::int32_t {
     Large = 1,
 };
 
-class Explosion : public engine::Sprite {
+class Explosion final : public engine::Sprite {
 public:
     // Frames of each kind, "explosion-1.png" onwards.
     static constexpr int kSmallFrameCount = 7;

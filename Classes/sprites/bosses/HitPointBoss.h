@@ -23,7 +23,7 @@ class HealthBar;
 class Level;
 class RecordCheck;
 
-class HitPointBoss : public engine::Sprite, public Persistable {
+class HitPointBoss final : public engine::Sprite, public Persistable {
 public:
     // A swinging gun sweeps this far either side of its centre, at this many degrees a second.
     static constexpr float kSwingDegrees = 15.f;

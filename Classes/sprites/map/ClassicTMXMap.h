@@ -24,7 +24,7 @@
 
 namespace fortara {
 
-class ClassicTMXMap : public engine::TileMap, public Persistable {
+class ClassicTMXMap final : public engine::TileMap, public Persistable {
 public:
     // One change made through `changeTileGid` or `removeTileAt`.
     struct Edit {

@@ -24,7 +24,7 @@ struct Path {
     float distance = 0.f; // from the position one point along `step` to the target
 };
 
-class BoomTank : public Tank {
+class BoomTank final : public Tank {
 public:
     // A kamikaze tank's edge, points: two cells.
     static constexpr float kBoomTankSize = 16.f;

@@ -14,7 +14,7 @@ namespace fortara {
 
 class ClassicTMXMap;
 
-class Enemy : public Tank {
+class Enemy final : public Tank {
 public:
     // The decision timer's period: online the partner needs the master's messages in time.
     static constexpr float kOfflineDecisionSeconds = 0.35f;

@@ -24,7 +24,7 @@ class ClassicTMXMap;
 class Enemy;
 class InputHandler;
 
-class Player : public Tank {
+class Player final : public Tank {
 public:
     // Owned tanks run 0 to 20; another kind plays as tank 0.
     static constexpr std::int64_t kLastKind = 20;
