@@ -396,17 +396,18 @@ void Bullet::update(float dt) {
         explode();  // the checks below still run in this step
     }
     const engine::Rect box = getBoundingBox();
+    const Edges own = Edges::of(box);
     if (type_ == BulletType::Boss && power_ == kPassingBossPower) {
-        hitPlayers(box, true);
+        hitPlayers(own, true);
         return;
     }
     hitTiles();
-    meetBullets(box);
-    hitPlayers(box, false);
-    hitEnemies(box);
+    meetBullets(own);
+    hitPlayers(own, false);
+    hitEnemies(own);
     hitBoss(box);
-    hitBoomTanks(box);
-    hitCastle(box);
+    hitBoomTanks(own);
+    hitCastle(own);
 }
 
 void Bullet::hitBoss(const engine::Rect& box) {
@@ -577,7 +578,7 @@ void Bullet::hitTilesOnline(const FrontTiles& tiles, bool playerSide) {
     }
 }
 
-void Bullet::meetBullets(const engine::Rect& box) {
+void Bullet::meetBullets(const Edges& own) {
     if (state_ != BulletState::Flying) {
         return;  // one that left the field this step meets nothing; the walk below would skip all
     }
@@ -590,7 +591,6 @@ void Bullet::meetBullets(const engine::Rect& box) {
     // boxes kept beside them.
     if (MeetableBullets* meetables = duel ? nullptr : level_->getMeetableBullets()) {
         const std::vector<MeetableBullets::Entry>& entries = meetables->hostileTo(playerSide);
-        const MeetableBullets::Edges own = MeetableBullets::Edges::of(box);
         // By index: nothing here adds to the list, and a stale iterator is never held. A meeting
         // changes only the two bullets met, so the boxes after it are as the walk found them.
         for (std::size_t i = 0; state_ == BulletState::Flying; ++i) {
@@ -615,7 +615,7 @@ void Bullet::meetBullets(const engine::Rect& box) {
         if (!duel && (other->side_ == side_ || (!playerSide && other->side_ != Side::Player))) {
             continue;
         }
-        if (other->getOpacity() == 0 || !StagekitUtils::isStrictIntersect(box, other->getBoundingBox())) {
+        if (other->getOpacity() == 0 || !own.overlaps(Edges::of(other->getBoundingBox()))) {
             continue;
         }
         if (meetBullet(other, online)) {
@@ -644,7 +644,7 @@ bool Bullet::meetBullet(Bullet* other, bool online) {
     return false;
 }
 
-void Bullet::hitPlayers(const engine::Rect& box, bool anyMode) {
+void Bullet::hitPlayers(const Edges& own, bool anyMode) {
     const DataManager& store = DataManager::getInstance();
     const bool online = !anyMode && store.isModeOnline();
     const int damage = static_cast<int>(damage_);
@@ -652,7 +652,7 @@ void Bullet::hitPlayers(const engine::Rect& box, bool anyMode) {
     for (std::size_t i = 0; i < players.size(); ++i) {
         Player* player = players[i];
         if (player == nullptr || player->getStateLive() != TankState::Alive ||
-            !StagekitUtils::isStrictIntersect(box, player->getBoundingBox())) {
+            !own.overlaps(Edges::of(player->getBoundingBox()))) {
             continue;
         }
         if (!online) {
@@ -684,7 +684,7 @@ void Bullet::hitPlayers(const engine::Rect& box, bool anyMode) {
     }
 }
 
-void Bullet::hitEnemies(const engine::Rect& box) {
+void Bullet::hitEnemies(const Edges& own) {
     if (type_ != BulletType::Tank || side_ != Side::Player) {
         return;
     }
@@ -695,7 +695,7 @@ void Bullet::hitEnemies(const engine::Rect& box) {
     for (std::size_t i = 0; i < enemies.size(); ++i) {
         Enemy* enemy = enemies[i];
         if (enemy == nullptr || enemy->getStateLive() != TankState::Alive ||
-            !StagekitUtils::isStrictIntersect(box, enemy->getBoundingBox())) {
+            !own.overlaps(Edges::of(enemy->getBoundingBox()))) {
             continue;
         }
         if (!online) {
@@ -744,7 +744,7 @@ void Bullet::dropBonusOf(Enemy* enemy, bool announce) {
     }
 }
 
-void Bullet::hitBoomTanks(const engine::Rect& box) {
+void Bullet::hitBoomTanks(const Edges& own) {
     if (side_ != Side::Player) {
         return;
     }
@@ -753,18 +753,18 @@ void Bullet::hitBoomTanks(const engine::Rect& box) {
     for (std::size_t i = 0; i < tanks.size(); ++i) {
         BoomTank* tank = tanks[i];
         if (tank != nullptr && tank->getState() == TankState::Alive &&
-            StagekitUtils::isStrictIntersect(box, tank->getBoundingBox())) {
+            own.overlaps(Edges::of(tank->getBoundingBox()))) {
             tank->explode();
             explode();
         }
     }
 }
 
-void Bullet::hitCastle(const engine::Rect& box) {
+void Bullet::hitCastle(const Edges& own) {
     Castle* castle = level_->getCastle();
     // Any side's bullet, also one that began exploding earlier in this step.
     if (castle != nullptr && castle->getState() == CastleState::Standing &&
-        StagekitUtils::isStrictIntersect(box, castle->getBoundingBox())) {
+        own.overlaps(Edges::of(castle->getBoundingBox()))) {
         castle->destroy();
         destroy();
     }

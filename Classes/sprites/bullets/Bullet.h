@@ -21,6 +21,7 @@
 #include "sprites/Explosion.h"
 #include "sprites/Persistable.h"
 #include "sprites/bullets/BulletType.h"
+#include "sprites/bullets/MeetableBullets.h"
 #include "sprites/map/ClassicGid.h"
 #include "sprites/map/TileStrip.h"
 
@@ -176,20 +177,23 @@ private:
     std::size_t frontCells(const ClassicTMXMap& map, std::array<GameCell, TileStrip::kMostTiles>& cells) const;
     void hitTiles();
     void hitTilesOnline(const FrontTiles& tiles, bool playerSide);
-    void meetBullets(const engine::Rect& box);
+    // The step's box by its edges, taken once: each test against a target's box below gives
+    // the battlefield's strict rectangle test's answer.
+    using Edges = MeetableBullets::Edges;
+    void meetBullets(const Edges& own);
     // This bullet and `other` have met: both explode offline; answers whether the walk ends.
     bool meetBullet(Bullet* other, bool online);
     // Players' tanks; `anyMode` applies the single-player rule online too (a boss's strongest
     // bullet).
-    void hitPlayers(const engine::Rect& box, bool anyMode);
-    void hitEnemies(const engine::Rect& box);
+    void hitPlayers(const Edges& own, bool anyMode);
+    void hitEnemies(const Edges& own);
     // A player's bullet on the boss: the hit applied by the boss, the bullet exploding.
     void hitBoss(const engine::Rect& box);
     // The pickup a carrier drops on its hit, put on the field; announced when `announce`.
     void dropBonusOf(Enemy* enemy, bool announce);
     // Kamikaze tanks under a player's bullet blow up, and so does the bullet.
-    void hitBoomTanks(const engine::Rect& box);
-    void hitCastle(const engine::Rect& box);
+    void hitBoomTanks(const Edges& own);
+    void hitCastle(const Edges& own);
     // Online: whether the local user fired this bullet.
     bool isLocalOwners() const;
     Tank* ownerTank() const;
