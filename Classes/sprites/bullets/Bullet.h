@@ -128,7 +128,8 @@ public:
     // let the bullet fly on until the report arrives.
     void update(float dt) override;
     // Exploding, its explosion still showing: a step would leave it as it is. Inline, read
-    // from the bullet's first line alone, as the level's walk asks it of every bullet.
+    // from the bullet's first line and its explosion's flag, as the level's walk asks it of
+    // every bullet.
     bool waitsOnExplosion() const {
         return state_ == BulletState::Exploding && explosion_ != nullptr && !explosion_->getExploded();
     }
