@@ -1,6 +1,7 @@
 #include "StagekitUtils.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 
 #include "Utils.h"
@@ -9,6 +10,7 @@
 #include "engine/scene/Label.h"
 #include "engine/scene/MenuItem.h"
 #include "engine/scene/Node.h"
+#include "engine/scene/SpriteFrameCache.h"
 #include "engine/ui/Button.h"
 #include "managers/LanguageSwitcher.h"
 #include "qv/core/Logger.h"
@@ -33,6 +35,42 @@ void walkPreOrder(engine::Node* node, std::vector<engine::Node*>& out) {
         out.push_back(child);
         walkPreOrder(child, out);
     }
+}
+
+// The animation of a frame-name format, made once and shared by every animate over it until the
+// sprite-frame cache changes: tanks, kamikaze tanks and the bosses' parts explode many times a
+// stage, and spelling out the names and gathering the frames each time is most of the cost.
+// The animation holds its frames. Never freed, like the engine's own caches.
+engine::Animation* sharedAnimation(const std::string& format, int count, float duration) {
+    struct Made {
+        std::string format;
+        int count;
+        float duration;
+        std::uint64_t generation;
+        engine::RefPtr<engine::Animation> animation;
+    };
+    static auto* made = new std::vector<Made>();
+    const std::uint64_t generation = engine::SpriteFrameCache::getInstance()->getGeneration();
+    for (const Made& entry : *made) {
+        if (entry.count == count && entry.duration == duration && entry.generation == generation &&
+            entry.format == format) {
+            return entry.animation.get();
+        }
+    }
+    const auto frames = Utils::createFramesArray(format, count, 1, false);
+    const float delay = count > 0 ? duration / static_cast<float>(count) : 0.f;
+    engine::Animation* animation = engine::Animation::createWithSpriteFrames(frames, delay);
+    if (animation == nullptr) {
+        return nullptr;
+    }
+    // A stage uses a dozen formats; a run that keeps making new ones, or a cache that changed,
+    // starts over.
+    constexpr std::size_t kMostShared = 32;
+    if (made->size() >= kMostShared || (!made->empty() && made->front().generation != generation)) {
+        made->clear();
+    }
+    made->push_back(Made{format, count, duration, generation, engine::RefPtr<engine::Animation>(animation)});
+    return animation;
 }
 
 }  // namespace
@@ -75,9 +113,7 @@ bool StagekitUtils::isStrictIntersect(const engine::Rect& a, const std::vector<e
 }
 
 engine::Animate* StagekitUtils::createAnimate(const std::string& format, int count, float duration) {
-    const auto frames = Utils::createFramesArray(format, count, 1, false);
-    const float delay = count > 0 ? duration / static_cast<float>(count) : 0.f;
-    auto* animation = engine::Animation::createWithSpriteFrames(frames, delay);
+    engine::Animation* animation = sharedAnimation(format, count, duration);
     return animation ? engine::Animate::create(animation) : nullptr;
 }
 

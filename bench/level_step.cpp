@@ -7,16 +7,22 @@
 //
 // The floor is the step's own work over flat arrays (FlatField.h), taken from the same field
 // just before each step: BM_LevelStep reports the median step, the median floor and the ratio
-// of the two ("step_to_floor").
+// of the two ("step_to_floor"), and the allocations the steps made ("allocations_per_step",
+// every operator new inside a timed step; the target is none in the steady state).
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <new>
 
 #include "FlatField.h"
 #include "FullField.h"
 
 namespace fortara::bench {
 namespace {
+
+// Counted only while a step is timed; the benchmark runs on one thread.
+bool countingAllocations = false;
+long allocations = 0;
 
 FullField* field = nullptr;
 
@@ -40,7 +46,9 @@ void BM_LevelStep(benchmark::State& state) {
         events += flat.step(kStepSeconds);
         floors.push_back(seconds(Clock::now() - floorStart));
         const auto start = Clock::now();
+        countingAllocations = true;
         level->update(kStepSeconds);
+        countingAllocations = false;
         const double spent = seconds(Clock::now() - start);
         state.SetIterationTime(spent);
         steps.push_back(spent);
@@ -52,6 +60,8 @@ void BM_LevelStep(benchmark::State& state) {
     state.counters["step_median_us"] = step * 1e6;
     state.counters["floor_median_us"] = floor * 1e6;
     state.counters["step_to_floor"] = floor > 0.0 ? step / floor : 0.0;
+    state.counters["allocations_per_step"] =
+        steps.empty() ? 0.0 : static_cast<double>(allocations) / static_cast<double>(steps.size());
 }
 // LEVEL_STEP_COUNT=<n> runs exactly n steps from the same seeded field, so that instruction
 // counts (valgrind --tool=callgrind) compare between builds; otherwise two seconds of steps.
@@ -73,6 +83,24 @@ TEST_F(FullField, LevelStep) {
 }
 
 }  // namespace fortara::bench
+
+// Every other form of new and delete ends in these two. GCC takes the malloc it inlines into
+// a new-expression for a mismatch with the delete that frees it.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+void* operator new(std::size_t size) {
+    if (fortara::bench::countingAllocations) {
+        ++fortara::bench::allocations;
+    }
+    if (void* block = std::malloc(size == 0 ? 1 : size)) {
+        return block;
+    }
+    throw std::bad_alloc();
+}
+
+void operator delete(void* block) noexcept { std::free(block); }
+void operator delete(void* block, std::size_t) noexcept { std::free(block); }
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);

@@ -113,10 +113,14 @@ void HitPointBoss::updatePosition(const engine::Vec2& offset) {
 }
 
 void HitPointBoss::bulletImpact(int damage) {
-    runAction(engine::Sequence::create(
-        engine::DelayTime::create(kFlashSeconds), engine::CallFunc::create([this] { setColor(engine::Color3B::RED); }),
-        engine::DelayTime::create(kFlashSeconds),
-        engine::CallFunc::create([this] { setColor(engine::Color3B::WHITE); })));
+    // A hit while the last flash runs starts a flash of its own (an ended action has no target).
+    if (!flash_ || flash_->getTarget() != nullptr) {
+        flash_ = engine::Sequence::create(
+            engine::DelayTime::create(kFlashSeconds), engine::CallFunc::create([this] { setColor(engine::Color3B::RED); }),
+            engine::DelayTime::create(kFlashSeconds),
+            engine::CallFunc::create([this] { setColor(engine::Color3B::WHITE); }));
+    }
+    runAction(flash_.get());
     if (health_ > 1) {
         playEffect(SoundEffect::DamageTank);
     }

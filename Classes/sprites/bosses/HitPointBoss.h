@@ -12,7 +12,9 @@
 
 #include "StagekitUtils.h"
 #include "constants/BossType.h"
+#include "engine/actions/Action.h"
 #include "engine/base/Geometry.h"
+#include "engine/base/RefPtr.h"
 #include "engine/scene/Sprite.h"
 #include "sprites/Persistable.h"
 #include "sprites/bosses/BossState.h"
@@ -120,6 +122,9 @@ private:
     Level* level_ = nullptr;
     engine::Sprite* explodeSprite_ = nullptr;
     HealthBar* healthBar_ = nullptr;
+    // The last hit's flash, run again by the next hit once it has ended: a turret under fire is
+    // hit many times a second.
+    engine::RefPtr<engine::Action> flash_;
     // The barrel's points turned for the pose below; not part of the turret's state.
     mutable std::array<engine::Vec2, kBarrelPointCount> barrel_{};
     mutable float barrelRotation_ = 0.f;

@@ -8,6 +8,8 @@
 #include <new>
 #include <string>
 
+#include <boost/container/small_vector.hpp>
+
 #include "StagekitUtils.h"
 #include "Utils.h"
 #include "constants/PlayerColors.h"
@@ -306,8 +308,9 @@ void Player::move(Direction heading, float dt) {
     const engine::Rect box(target.x - size.width / 2.f, target.y - size.height / 2.f, size.width,
                            size.height);
     // A pickup's effect may explode enemies or rebuild walls, never the bonus list itself; the
-    // walk is over a copy all the same.
-    const std::vector<Bonus*> pickups = level_->getBonuses();
+    // walk is over a copy all the same, inline (a field holds a few pickups at most).
+    const std::vector<Bonus*>& listed = level_->getBonuses();
+    const boost::container::small_vector<Bonus*, 8> pickups(listed.begin(), listed.end());
     const bool online = DataManager::getInstance().isModeOnline();
     for (Bonus* pickup : pickups) {
         if (pickup == nullptr || !pickup->getActive() ||
@@ -861,7 +864,8 @@ void Player::setupSprite() {
         std::snprintf(name, sizeof name, TankFrameFormats[static_cast<std::size_t>(indexTank_)].data(),
                       heading, trackFrame_);
     }
-    if (engine::SpriteFrame* frame = engine::SpriteFrameCache::getInstance()->getSpriteFrameByName(name)) {
+    frameName_.assign(name);
+    if (engine::SpriteFrame* frame = engine::SpriteFrameCache::getInstance()->getSpriteFrameByName(frameName_)) {
         setSpriteFrame(frame);
     }
     makeHealthBar(health_, health_);

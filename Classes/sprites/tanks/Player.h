@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "constants/BonusType.h"
@@ -224,6 +225,8 @@ private:
 
     int type_ = 0;
     std::int64_t indexTank_ = 0;
+    // The frame name being looked up, its room kept: the picture changes on every step.
+    std::string frameName_;
     engine::RefPtr<InputHandler> inputHandler_;
     int score_ = 0;
     int lives_ = 0;

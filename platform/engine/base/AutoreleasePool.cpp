@@ -14,11 +14,22 @@ AutoreleasePool& AutoreleasePool::current() {
 void AutoreleasePool::addObject(Ref* object) { objects_.push_back(object); }
 
 void AutoreleasePool::clear() {
-    std::vector<Ref*> draining;
-    draining.swap(objects_);
-    for (Ref* object : draining) {
+    if (isDraining_) {
+        // A release that drains the pool again drains what came in since on a list of its own.
+        std::vector<Ref*> nested;
+        nested.swap(objects_);
+        for (Ref* object : nested) {
+            object->release();
+        }
+        return;
+    }
+    isDraining_ = true;
+    draining_.swap(objects_);
+    for (Ref* object : draining_) {
         object->release();
     }
+    draining_.clear();
+    isDraining_ = false;
 }
 
 bool AutoreleasePool::contains(const Ref* object) const {

@@ -22,6 +22,10 @@ public:
 
 private:
     std::vector<Ref*> objects_;
+    // The list being drained; kept between drains so that a frame's first autorelease finds
+    // room (a full field hands the pool dozens of objects a frame).
+    std::vector<Ref*> draining_;
+    bool isDraining_ = false;
 };
 
 }  // namespace engine

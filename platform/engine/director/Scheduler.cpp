@@ -10,6 +10,8 @@ namespace {
 // Float frame times add up to a hair under the interval (30 x 1/60 s is not exactly 0.5 s);
 // this much short still counts as due.
 constexpr double kDueTolerance = 1e-6;
+// Spares beyond this many are freed: a scene change drops hundreds at once.
+constexpr std::size_t kMostSpares = 64;
 }  // namespace
 
 struct Scheduler::Timer {
@@ -81,11 +83,25 @@ Scheduler::TargetEntry& Scheduler::entryFor(void* target) {
     if (TargetEntry* entry = findEntry(target)) {
         return *entry;
     }
-    auto entry = std::make_unique<TargetEntry>();
+    std::unique_ptr<TargetEntry> entry;
+    if (spareTargets_.empty()) {
+        entry = std::make_unique<TargetEntry>();
+    } else {
+        entry = std::move(spareTargets_.back());
+        spareTargets_.pop_back();
+    }
     entry->target = target;
     TargetEntry* raw = entry.get();
     targets_.push_back(std::move(entry));
-    targetIndex_[target] = raw;
+    if (spareIndexNodes_.empty()) {
+        targetIndex_[target] = raw;
+    } else {
+        auto node = std::move(spareIndexNodes_.back());
+        spareIndexNodes_.pop_back();
+        node.key() = target;
+        node.mapped() = raw;
+        targetIndex_.insert(std::move(node));
+    }
     return *raw;
 }
 
@@ -176,7 +192,14 @@ void Scheduler::schedule(SchedulerFunc callback, void* target, float interval, u
             return;  // the running timer stays as it is
         }
     }
-    auto timer = std::make_unique<Timer>();
+    std::unique_ptr<Timer> timer;
+    if (spareTimers_.empty()) {
+        timer = std::make_unique<Timer>();
+    } else {
+        timer = std::move(spareTimers_.back());
+        spareTimers_.pop_back();
+        *timer = Timer();
+    }
     timer->callback = std::move(callback);
     timer->key = key;
     timer->interval = std::max(0.f, interval);
@@ -346,19 +369,59 @@ void Scheduler::update(float dt) {
     }
 }
 
+void Scheduler::retireRemovedTimers(std::vector<std::unique_ptr<Timer>>& timers) {
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < timers.size(); ++i) {
+        if (timers[i]->removed) {
+            retiredTimers_.push_back(std::move(timers[i]));
+        } else if (kept != i) {
+            timers[kept++] = std::move(timers[i]);
+        } else {
+            ++kept;
+        }
+    }
+    timers.resize(kept);
+}
+
+void Scheduler::retireTarget(std::unique_ptr<TargetEntry> entry) {
+    auto node = targetIndex_.extract(entry->target);
+    if (spareTargets_.size() < kMostSpares) {
+        entry->target = nullptr;
+        entry->paused = false;
+        entry->update = nullptr;
+        spareTargets_.push_back(std::move(entry));
+    }
+    if (!node.empty() && spareIndexNodes_.size() < kMostSpares) {
+        spareIndexNodes_.push_back(std::move(node));
+    }
+}
+
+void Scheduler::releaseRetired() {
+    while (!retiredTimers_.empty()) {
+        std::unique_ptr<Timer> timer = std::move(retiredTimers_.back());
+        retiredTimers_.pop_back();
+        timer->callback = nullptr;
+        if (spareTimers_.size() < kMostSpares) {
+            spareTimers_.push_back(std::move(timer));
+        }
+    }
+}
+
 void Scheduler::purgeTarget(TargetEntry* entry) {
-    auto& timers = entry->timers;
-    timers.erase(std::remove_if(timers.begin(), timers.end(), [](const auto& t) { return t->removed; }), timers.end());
+    retireRemovedTimers(entry->timers);
     for (auto* list : {&systemUpdates_, &negativeUpdates_, &zeroUpdates_, &positiveUpdates_}) {
         list->erase(std::remove_if(list->begin(), list->end(),
                                    [entry](const auto& e) { return e->removed && e->target == entry->target; }),
                     list->end());
     }
     if (entry->empty() && !entry->paused) {
-        targetIndex_.erase(entry->target);
-        targets_.erase(std::find_if(targets_.begin(), targets_.end(),
-                                    [entry](const std::unique_ptr<TargetEntry>& t) { return t.get() == entry; }));
+        auto at = std::find_if(targets_.begin(), targets_.end(),
+                               [entry](const std::unique_ptr<TargetEntry>& t) { return t.get() == entry; });
+        std::unique_ptr<TargetEntry> gone = std::move(*at);
+        targets_.erase(at);
+        retireTarget(std::move(gone));
     }
+    releaseRetired();
 }
 
 void Scheduler::purge() {
@@ -370,20 +433,19 @@ void Scheduler::purge() {
     dropRemoved(negativeUpdates_);
     dropRemoved(zeroUpdates_);
     dropRemoved(positiveUpdates_);
-    for (auto& entry : targets_) {
-        auto& timers = entry->timers;
-        timers.erase(std::remove_if(timers.begin(), timers.end(), [](const auto& t) { return t->removed; }),
-                     timers.end());
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < targets_.size(); ++i) {
+        retireRemovedTimers(targets_[i]->timers);
+        if (targets_[i]->empty() && !targets_[i]->paused) {
+            retireTarget(std::move(targets_[i]));
+        } else if (kept != i) {
+            targets_[kept++] = std::move(targets_[i]);
+        } else {
+            ++kept;
+        }
     }
-    targets_.erase(std::remove_if(targets_.begin(), targets_.end(),
-                                  [this](const std::unique_ptr<TargetEntry>& e) {
-                                      if (e->empty() && !e->paused) {
-                                          targetIndex_.erase(e->target);
-                                          return true;
-                                      }
-                                      return false;
-                                  }),
-                   targets_.end());
+    targets_.resize(kept);
+    releaseRetired();
 }
 
 std::size_t Scheduler::timerCount() const {

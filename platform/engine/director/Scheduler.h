@@ -99,6 +99,12 @@ private:
     void purge();
     // Drops one target's removed timers and update, and the target when nothing is left.
     void purgeTarget(TargetEntry* entry);
+    // Moves a target's removed timers to the spares; their callbacks go in releaseRetired.
+    void retireRemovedTimers(std::vector<std::unique_ptr<Timer>>& timers);
+    void retireTarget(std::unique_ptr<TargetEntry> entry);
+    // Lets go of what the retired timers' callbacks hold, then keeps the timers for reuse. Last
+    // in a purge: a callback's captures may run code that schedules or unschedules.
+    void releaseRetired();
 
     std::vector<std::unique_ptr<UpdateEntry>> systemUpdates_;
     std::vector<std::unique_ptr<UpdateEntry>> negativeUpdates_;
@@ -111,6 +117,12 @@ private:
     bool updating_ = false;
     std::uint64_t pass_ = 0;
     bool needsPurge_ = false;
+    // Timers and targets that were dropped, kept so that a timer set again and again (a slide's
+    // end moved every step) costs no allocation.
+    std::vector<std::unique_ptr<Timer>> retiredTimers_;
+    std::vector<std::unique_ptr<Timer>> spareTimers_;
+    std::vector<std::unique_ptr<TargetEntry>> spareTargets_;
+    std::vector<decltype(targetIndex_)::node_type> spareIndexNodes_;
 
     std::mutex queueMutex_;
     std::vector<std::function<void()>> queue_;

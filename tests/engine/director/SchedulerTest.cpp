@@ -112,6 +112,45 @@ TEST_F(SchedulerTest, UnscheduleFromInsideTheCallback) {
     EXPECT_EQ(scheduler().timerCount(), 0u);
 }
 
+TEST_F(SchedulerTest, ADroppedTimerLetsGoOfItsCallbackAtOnceAlsoWhenThatSchedulesAgain) {
+    // What the callback holds schedules a timer of its own as it goes.
+    struct Held : Ref {
+        Scheduler* scheduler = nullptr;
+        void* target = nullptr;
+        int* fired = nullptr;
+        bool* gone = nullptr;
+        ~Held() override {
+            *gone = true;
+            int* count = fired;
+            scheduler->schedule([count](float) { ++*count; }, target, 0.f, 0, 0.f, false, "after");
+        }
+    };
+    for (const bool inPass : {false, true}) {
+        SCOPED_TRACE(inPass ? "dropped during a pass" : "dropped between frames");
+        int fired = 0;
+        bool gone = false;
+        RefPtr<Held> held(new Held());
+        held->release();  // the RefPtr's reference alone
+        held->scheduler = &scheduler();
+        held->target = &targetB_;
+        held->fired = &fired;
+        held->gone = &gone;
+        scheduler().schedule([held](float) {}, &targetA_, 0.f, false, "holder");
+        held = nullptr;
+        if (inPass) {
+            scheduler().scheduleUpdate(&targetC_, 0, false, [&](float) { scheduler().unschedule("holder", &targetA_); });
+            frames(1);
+            scheduler().unscheduleUpdate(&targetC_);
+        } else {
+            scheduler().unschedule("holder", &targetA_);
+        }
+        EXPECT_TRUE(gone) << "no spare timer keeps the callback's captures";
+        frames(2);
+        EXPECT_EQ(fired, 1) << "the timer scheduled while the callback went runs";
+        EXPECT_EQ(scheduler().timerCount(), 0u);
+    }
+}
+
 TEST_F(SchedulerTest, PausedTargetsSkipUpdatesAndTimers) {
     RefPtr<Node> node = Node::create();
     node->onEnter();

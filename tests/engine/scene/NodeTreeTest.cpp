@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/AutoreleasePool.h"
 #include "engine/base/RefPtr.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Scene.h"
@@ -199,6 +200,34 @@ TEST_F(NodeTreeTest, AutoreleasedObjectsAreFreedAtTheFrameEndUnlessRetained) {
     frames(1);
     EXPECT_EQ(Ref::liveObjectCount(), before + 1);
     EXPECT_EQ(kept->getReferenceCount(), 1u);
+}
+
+TEST_F(NodeTreeTest, ObjectsAutoreleasedWhileThePoolDrainsWaitForTheNextDrainAlsoFromANestedOne) {
+    // Freed by the drain: hands one more object to the pool, or first one that it drains at once.
+    struct Chained : Ref {
+        bool drainsAgain = false;
+        ~Chained() override {
+            if (drainsAgain) {
+                Node::create();
+                AutoreleasePool::current().clear();
+            }
+            Node::create();
+        }
+    };
+    for (const bool drainsAgain : {false, true}) {
+        SCOPED_TRACE(drainsAgain ? "drains again" : "autoreleases one more");
+        AutoreleasePool::current().clear();
+        const auto before = Ref::liveObjectCount();
+        auto* chained = new Chained();
+        chained->drainsAgain = drainsAgain;
+        chained->autorelease();
+        Node::create();
+        AutoreleasePool::current().clear();
+        EXPECT_EQ(Ref::liveObjectCount(), before + 1) << "the node made while draining waits";
+        EXPECT_EQ(AutoreleasePool::current().size(), 1u);
+        AutoreleasePool::current().clear();
+        EXPECT_EQ(Ref::liveObjectCount(), before);
+    }
 }
 
 TEST_F(NodeTreeTest, ComponentsFollowTheirOwner) {

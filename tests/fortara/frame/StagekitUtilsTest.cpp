@@ -141,6 +141,24 @@ TEST_F(StagekitUtilsTest, AnimationSpreadsItsDurationOverItsFrames) {
     engine::SpriteFrameCache::getInstance()->removeSpriteFrames();
 }
 
+TEST_F(StagekitUtilsTest, AnimationsFollowTheFrameCacheAndTheirDuration) {
+    engine::SpriteFrame* first = cacheFrame("anim-swap-1.png");
+    engine::RefPtr<engine::Animate> before(StagekitUtils::createAnimate("anim-swap-%d.png", 1, 0.2f));
+    engine::RefPtr<engine::Animate> slower(StagekitUtils::createAnimate("anim-swap-%d.png", 1, 0.4f));
+    ASSERT_TRUE(before && slower);
+    EXPECT_FLOAT_EQ(slower->getAnimation()->getDelayPerUnit(), 0.4f) << "another duration, another animation";
+    // The sheet is loaded again: the same name now answers another frame.
+    engine::SpriteFrameCache::getInstance()->removeSpriteFrames();
+    engine::SpriteFrame* second = cacheFrame("anim-swap-1.png");
+    ASSERT_NE(second, first);
+    engine::RefPtr<engine::Animate> after(StagekitUtils::createAnimate("anim-swap-%d.png", 1, 0.2f));
+    ASSERT_TRUE(after);
+    ASSERT_EQ(after->getAnimation()->getFrames().size(), 1u);
+    EXPECT_EQ(after->getAnimation()->getFrames().front()->getSpriteFrame(), second);
+    EXPECT_EQ(before->getAnimation()->getFrames().front()->getSpriteFrame(), first) << "made earlier, kept as it was";
+    engine::SpriteFrameCache::getInstance()->removeSpriteFrames();
+}
+
 class StagekitWidgetsTest : public FrameTest {};
 
 TEST_F(StagekitWidgetsTest, AButtonTakesItsTitleOnceAndATextItemTwoColours) {

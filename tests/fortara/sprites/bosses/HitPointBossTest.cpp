@@ -75,6 +75,25 @@ TEST_F(BossTest, AHitFlashesRedAndPlays21OnlyAboveOneHitPoint) {
     EXPECT_EQ(turret->getState(), HitPointState::Dead);
 }
 
+TEST_F(BossTest, EveryHitFlashesAfterOneEndedAndDuringOne) {
+    HitPointBoss* turret = turretOn(level_, BossType::Helicopter, 10);
+    turret->bulletImpact(1);
+    run(0.25f);
+    ASSERT_EQ(turret->getColor(), engine::Color3B::WHITE);
+    // After the first flash ended.
+    turret->bulletImpact(1);
+    run(0.15f);
+    EXPECT_EQ(turret->getColor(), engine::Color3B::RED);
+    // During the second one (red since 0.1 s, white at 0.2 s): a flash of its own, red at 0.25 s.
+    turret->bulletImpact(1);
+    run(0.07f);
+    EXPECT_EQ(turret->getColor(), engine::Color3B::WHITE);
+    run(0.05f);
+    EXPECT_EQ(turret->getColor(), engine::Color3B::RED);
+    run(0.1f);
+    EXPECT_EQ(turret->getColor(), engine::Color3B::WHITE);
+}
+
 TEST_F(BossTest, DamageEqualToTheHealthLeftKillsWithTheWreckAtTheKindsOffsetAndScale) {
     struct Row {
         BossType kind;

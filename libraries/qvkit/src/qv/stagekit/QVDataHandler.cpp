@@ -6,6 +6,8 @@
 #include <sstream>
 #include <unordered_set>
 
+#include <boost/container/small_vector.hpp>
+
 #include "qv/core/Assert.h"
 
 namespace qv {
@@ -94,13 +96,14 @@ void DataHandler::eraseHandler() {
 
 // Walks the chain in priority order until `visit` answers true. Each priority's set is copied
 // first: a handler that (wrongly) enters or leaves from inside a callback is reported by the
-// entry and exit checks, and the pass goes on over what it started with.
+// entry and exit checks, and the pass goes on over what it started with. The copy is inline:
+// a battle step reads saved values, and a read should cost no allocation.
 template <class Visit>
 bool walkChain(Visit&& visit) {
     Chain& c = chain();
     DepthGuard guard(c.dispatchDepth);
     for (auto& [priority, handlers] : c.handlers) {
-        const std::vector<DataHandler*> snapshot(handlers.begin(), handlers.end());
+        const boost::container::small_vector<DataHandler*, 8> snapshot(handlers.begin(), handlers.end());
         for (DataHandler* handler : snapshot) {
             if (handlers.count(handler) && visit(*handler)) {
                 return true;
