@@ -112,8 +112,14 @@ bool Scale9Sprite::updateWithSprite(Sprite* sprite, const Rect& textureRect, boo
     if (!sprite || !sprite->getTexture()) {
         return false;
     }
+    updateWithTexture(sprite->getTexture(), textureRect, rotated, offset, originalSize, capInsets);
+    return true;
+}
+
+void Scale9Sprite::updateWithTexture(Texture2D* texture, const Rect& textureRect, bool rotated, const Vec2& offset,
+                                     const Size& originalSize, const Rect& capInsets) {
     const Size keep = ready_ && getContentSize().width > 0.f ? getContentSize() : textureRect.size;
-    texture_ = sprite->getTexture();
+    texture_ = texture;
     updateBlendFunc();
     rect_ = textureRect;
     rectRotated_ = rotated;
@@ -123,7 +129,6 @@ bool Scale9Sprite::updateWithSprite(Sprite* sprite, const Rect& textureRect, boo
     ready_ = true;
     Sprite::setTextureRect(textureRect, rotated, keep);
     rebuild();
-    return true;
 }
 
 void Scale9Sprite::setSpriteFrame(SpriteFrame* frame) { setSpriteFrame(frame, capInsets_); }
@@ -132,16 +137,9 @@ void Scale9Sprite::setSpriteFrame(SpriteFrame* frame, const Rect& capInsets) {
     if (!frame || !frame->getTexture()) {
         return;
     }
-    // The picture only carries the frame's texture to updateWithSprite; one is kept for the
-    // sprite's life, as tanks change their frame every step, and changed only for another
-    // texture (the one it holds is retained, so no other comes at its address).
-    if (!framePicture_) {
-        framePicture_ = Sprite::createWithSpriteFrame(frame);
-    } else if (framePicture_->getTexture() != frame->getTexture()) {
-        framePicture_->setSpriteFrame(frame);
-    }
-    updateWithSprite(framePicture_.get(), frame->getRect(), frame->isRotated(), frame->getOffset(),
-                     frame->getOriginalSize(), capInsets);
+    // Straight from the frame: tanks change their frame every step.
+    updateWithTexture(frame->getTexture(), frame->getRect(), frame->isRotated(), frame->getOffset(),
+                      frame->getOriginalSize(), capInsets);
 }
 
 void Scale9Sprite::setCapInsets(const Rect& insets) {

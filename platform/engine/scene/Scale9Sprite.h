@@ -70,6 +70,9 @@ private:
     // Marks the quads for making again; they are made when next drawn or asked for, so a
     // sprite whose picture changes every step (a tank's tracks) pays once per drawing.
     void rebuild() { slicesDirty_ = true; }
+    // What updateWithSprite takes of its sprite: the texture alone.
+    void updateWithTexture(Texture2D* texture, const Rect& textureRect, bool rotated, const Vec2& offset,
+                           const Size& originalSize, const Rect& capInsets);
     void buildSlices() const;
     void texCoord(float px, float py, float& u, float& v) const;
 
@@ -80,7 +83,6 @@ private:
     mutable std::vector<V3F_C4B_T2F_Quad> slices_;
     mutable bool slicesDirty_ = true;
     bool ready_ = false;
-    RefPtr<Sprite> framePicture_;
 };
 
 }  // namespace engine
