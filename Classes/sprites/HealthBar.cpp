@@ -240,8 +240,13 @@ void HealthBar::setHealth(int health) {
     if (notiProgress_) {
         notiProgress_->setScaleX(static_cast<float>(previous) / maximum);
         notiProgress_->stopAllActions();
-        notiProgress_->runAction(
-            engine::EaseSineIn::create(engine::ScaleTo::create(kNoticeSeconds, share, 1.f)));
+        if (!notice_ || notice_->getTarget() != nullptr) {
+            noticeScale_ = engine::ScaleTo::create(kNoticeSeconds, share, 1.f);
+            notice_ = engine::EaseSineIn::create(noticeScale_.get());
+        } else {
+            noticeScale_->setEndScale(share, 1.f);
+        }
+        notiProgress_->runAction(notice_.get());
     }
     if (currentProgress_) {
         currentProgress_->setScaleX(share);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/actions/IntervalActions.h"
 #include "engine/base/Geometry.h"
 #include "engine/base/RefPtr.h"
 #include "engine/layout/LayoutInterfaces.h"
@@ -93,6 +94,10 @@ private:
     engine::RefPtr<engine::Node> innerContent_;
     engine::RefPtr<engine::Node> notiProgress_;
     engine::RefPtr<engine::Node> currentProgress_;
+    // The notice bar's last easing, run again with the next share once it has stopped: a tank
+    // under fire is hit many times a stage.
+    engine::RefPtr<engine::ScaleTo> noticeScale_;
+    engine::RefPtr<engine::Action> notice_;
     engine::Sprite* owner_ = nullptr;
     engine::Size innerSize_;
     engine::Vec2 homePosition_;

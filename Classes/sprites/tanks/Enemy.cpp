@@ -486,10 +486,12 @@ void Enemy::blinkTick() {
 
 void Enemy::warningBulletImpact() {
     Tank::warningBulletImpact();
-    runAction(engine::Sequence::create(engine::DelayTime::create(kHitFlashSeconds),
-                                       engine::CallFunc::create([this] { changeStateSprite(true); }),
-                                       engine::DelayTime::create(kHitFlashSeconds),
-                                       engine::CallFunc::create([this] { changeStateSprite(false); })));
+    runHitFlash([this] {
+        return engine::Sequence::create(engine::DelayTime::create(kHitFlashSeconds),
+                                        engine::CallFunc::create([this] { changeStateSprite(true); }),
+                                        engine::DelayTime::create(kHitFlashSeconds),
+                                        engine::CallFunc::create([this] { changeStateSprite(false); }));
+    });
 }
 
 void Enemy::changeStateSprite(bool on) {

@@ -835,11 +835,12 @@ void Player::onSpawned() {
 
 void Player::warningBulletImpact() {
     Tank::warningBulletImpact();
-    runAction(
-        engine::Sequence::create(engine::DelayTime::create(kHitFlashSeconds),
-                                 engine::CallFunc::create([this] { setColor(engine::Color3B::RED); }),
-                                 engine::DelayTime::create(kHitFlashSeconds),
-                                 engine::CallFunc::create([this] { setColor(engine::Color3B::WHITE); })));
+    runHitFlash([this] {
+        return engine::Sequence::create(engine::DelayTime::create(kHitFlashSeconds),
+                                        engine::CallFunc::create([this] { setColor(engine::Color3B::RED); }),
+                                        engine::DelayTime::create(kHitFlashSeconds),
+                                        engine::CallFunc::create([this] { setColor(engine::Color3B::WHITE); }));
+    });
 }
 
 void Player::setupSprite() {

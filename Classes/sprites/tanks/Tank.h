@@ -17,6 +17,7 @@
 
 #include "constants/Direction.h"
 #include "constants/Side.h"
+#include "engine/actions/Action.h"
 #include "engine/base/Geometry.h"
 #include "engine/base/RefPtr.h"
 #include "engine/scene/Scale9Sprite.h"
@@ -223,6 +224,16 @@ protected:
     static void giveDollars(int amount);
     // The centred box of the content size at a point.
     engine::Rect boxAt(const engine::Vec2& centre) const;
+    // Runs the hit flash `make` builds. It is built once and run again by later hits once it
+    // has ended (an ended action has no target): a tank under fire is hit many times a stage.
+    // A hit while one runs gets a flash of its own.
+    template <typename Make>
+    void runHitFlash(Make&& make) {
+        if (!hitFlash_ || hitFlash_->getTarget() != nullptr) {
+            hitFlash_ = make();
+        }
+        runAction(hitFlash_.get());
+    }
 
     // stage state record
 
@@ -267,6 +278,7 @@ protected:
     HealthBar* healthBar_ = nullptr;
 
 private:
+    engine::RefPtr<engine::Action> hitFlash_;
     // The cells of the front strip inside the map, into `cells`; answers how many.
     std::size_t frontCellsAt(const ClassicTMXMap* map, const engine::Vec2& position, Direction heading,
                              std::array<GameCell, TileStrip::kMostTiles>& cells) const;

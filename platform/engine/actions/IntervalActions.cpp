@@ -82,6 +82,14 @@ ScaleTo* ScaleTo::create(float seconds, float scaleX, float scaleY) {
 }
 
 ScaleTo* ScaleTo::clone() const { return create(duration_, endX_, endY_); }
+
+void ScaleTo::setEndScale(float scaleX, float scaleY) {
+    if (getTarget() != nullptr) {
+        return;
+    }
+    endX_ = scaleX;
+    endY_ = scaleY;
+}
 ScaleTo* ScaleTo::reverse() const { return nullptr; }
 
 void ScaleTo::startWithTarget(Node* target) {

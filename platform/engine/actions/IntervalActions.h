@@ -53,6 +53,8 @@ public:
     ScaleTo* reverse() const override;
     void startWithTarget(Node* target) override;
     void update(float t) override;
+    // The scale of the next run (one that runs now keeps its own).
+    void setEndScale(float scaleX, float scaleY);
 
 protected:
     float startX_ = 1.f, startY_ = 1.f;

@@ -171,6 +171,19 @@ TEST_F(EnemyTest, ACarrierBlinksOnceAliveAndTheHitFlashesRed) {
     frames(7);
     EXPECT_FALSE(carrier->getHitTint());
     EXPECT_EQ(carrier->getColor(), engine::Color3B::WHITE);
+
+    // A hit after the flash ended flashes again; one while it runs gets a flash of its own.
+    carrier->warningBulletImpact();
+    frames(8);
+    EXPECT_TRUE(carrier->getHitTint()) << "the second hit";
+    carrier->warningBulletImpact();
+    frames(5);
+    EXPECT_FALSE(carrier->getHitTint()) << "the second hit's flash ended";
+    frames(3);
+    EXPECT_TRUE(carrier->getHitTint()) << "the third hit's own flash";
+    frames(6);
+    EXPECT_FALSE(carrier->getHitTint());
+    EXPECT_EQ(carrier->getColor(), engine::Color3B::WHITE);
 }
 
 }  // namespace
