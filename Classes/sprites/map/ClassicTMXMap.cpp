@@ -164,25 +164,6 @@ engine::Vec2 ClassicTMXMap::LocationFromTilePos(const LayerCell& cell) const {
     return engine::Vec2(cell.column * s + s / 2.f, s / 2.f + s * (height - 1.f - cell.row));
 }
 
-namespace {
-
-// std::round, halves away from zero, to the same bits (every float was compared), without the
-// library call: every bullet and tank asks for its cell in every step.
-float roundHalfAway(float x) {
-    // 2^23 and beyond (and NaN and the infinities) are whole already.
-    if (!(std::fabs(x) < 8388608.f)) {
-        return x;
-    }
-    const float whole = std::copysign(static_cast<float>(static_cast<std::int32_t>(x)), x);
-    return std::fabs(x - whole) >= 0.5f ? whole + std::copysign(1.f, x) : whole;
-}
-
-}  // namespace
-
-GameCell ClassicTMXMap::tilePosFromLocation(const engine::Vec2& point) const {
-    return GameCell{roundHalfAway(point.x / tileSize_), roundHalfAway(point.y / tileSize_)};
-}
-
 engine::Rect ClassicTMXMap::rectFromTilePos(const GameCell& cell) const {
     return engine::Rect(cell.column * tileSize_, cell.row * tileSize_, tileSize_, tileSize_);
 }

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -46,8 +47,11 @@ public:
 
     // The centre of a layer cell in map points.
     engine::Vec2 LocationFromTilePos(const LayerCell& cell) const;
-    // The game cell whose lower-left grid point is nearest (halves away from zero).
-    GameCell tilePosFromLocation(const engine::Vec2& point) const;
+    // The game cell whose lower-left grid point is nearest (halves away from zero). Inline:
+    // every bullet and tank asks for its cell in every step.
+    GameCell tilePosFromLocation(const engine::Vec2& point) const {
+        return GameCell{roundHalfAway(point.x / tileSize_), roundHalfAway(point.y / tileSize_)};
+    }
     // The game cell's square in map points.
     engine::Rect rectFromTilePos(const GameCell& cell) const;
     // Whether two nodes, each taken as one cell centred on its position and shrunk by 2 points a
@@ -114,6 +118,16 @@ protected:
     ClassicTMXMap() = default;
 
 private:
+    // std::round, halves away from zero, to the same bits (every float was compared), without
+    // the library call.
+    static float roundHalfAway(float x) {
+        // 2^23 and beyond (and NaN and the infinities) are whole already.
+        if (!(std::fabs(x) < 8388608.f)) {
+            return x;
+        }
+        const float whole = std::copysign(static_cast<float>(static_cast<std::int32_t>(x)), x);
+        return std::fabs(x - whole) >= 0.5f ? whole + std::copysign(1.f, x) : whole;
+    }
     // The six terrain layers, by their place in this list.
     enum Terrain : std::size_t { Ground, GroundDecor, Walls, SecondWalls, Cracks, Cover, TerrainCount };
 

@@ -175,7 +175,10 @@ KindStrip Tank::getFrontKindsAtPosition(const ClassicTMXMap* map, const engine::
     std::array<GameCell, TileStrip::kMostTiles> cells{};
     std::array<TileType, TileStrip::kMostTiles> found{};
     const std::size_t count = frontCellsAt(map, position, heading, cells);
-    std::size_t read = count > 0 ? map->kindsWhileInside(cells.data(), count, found.data()) : 0;
+    // The strip's cells lie one apart along the row (up, down) or the column (right, left),
+    // from the lowest: read as a line, as every tank and every probe step asks.
+    const bool alongRow = heading == Direction::Up || heading == Direction::Down;
+    std::size_t read = count > 0 ? map->kindsInLine(cells[0], alongRow, count, found.data()) : 0;
     // The strip ends at the stage maps' edge; a cell past a smaller map's own is refused as a
     // single ask refuses it, and the strip goes on.
     for (; read < count; ++read) {
