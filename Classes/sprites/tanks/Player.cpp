@@ -847,27 +847,43 @@ void Player::setupSprite() {
     if (!isHeading(direction_)) {
         return;
     }
-    char name[64];
     const int heading = static_cast<int>(direction_);
-    if (DataManager::getInstance().isModeOnline()) {
-        // Online the index is the player's slot; a slot out of range draws in the first colour.
-        const std::size_t slot = indexTank_ >= 0 && static_cast<std::size_t>(indexTank_) < PlayerColorCount
-                                     ? static_cast<std::size_t>(indexTank_)
-                                     : 0;
-        const std::string letter(PlayerColorLetters[slot]);
-        if (superPowers_ != 0) {
-            std::snprintf(name, sizeof name, "tank-%sp%d%d_%d.png", letter.c_str(), heading, trackFrame_,
-                          std::min(superPowers_, 3));
+    const bool online = DataManager::getInstance().isModeOnline();
+    // Offline the picture does not show the super powers.
+    const int powers = online ? std::min(superPowers_, 3) : 0;
+    const std::uint64_t generation = engine::SpriteFrameCache::getInstance()->getGeneration();
+    KeptPicture scratch;
+    KeptPicture& kept = trackFrame_ == 1 || trackFrame_ == 2
+                            ? pictures_[static_cast<std::size_t>(heading * 2 + trackFrame_ - 1)]
+                            : scratch;
+    if (!kept.taken || kept.online != online || kept.index != indexTank_ || kept.powers != powers ||
+        kept.generation != generation) {
+        char name[64];
+        if (online) {
+            // Online the index is the player's slot; a slot out of range draws in the first colour.
+            const std::size_t slot = indexTank_ >= 0 && static_cast<std::size_t>(indexTank_) < PlayerColorCount
+                                         ? static_cast<std::size_t>(indexTank_)
+                                         : 0;
+            const std::string letter(PlayerColorLetters[slot]);
+            if (superPowers_ != 0) {
+                std::snprintf(name, sizeof name, "tank-%sp%d%d_%d.png", letter.c_str(), heading, trackFrame_,
+                              std::min(superPowers_, 3));
+            } else {
+                std::snprintf(name, sizeof name, "tank-%sp%d%d.png", letter.c_str(), heading, trackFrame_);
+            }
         } else {
-            std::snprintf(name, sizeof name, "tank-%sp%d%d.png", letter.c_str(), heading, trackFrame_);
+            std::snprintf(name, sizeof name, TankFrameFormats[static_cast<std::size_t>(indexTank_)].data(),
+                          heading, trackFrame_);
         }
-    } else {
-        std::snprintf(name, sizeof name, TankFrameFormats[static_cast<std::size_t>(indexTank_)].data(),
-                      heading, trackFrame_);
+        kept.frame = engine::SpriteFrameCache::getInstance()->getSpriteFrameByName(name);
+        kept.taken = true;
+        kept.online = online;
+        kept.index = indexTank_;
+        kept.powers = powers;
+        kept.generation = generation;
     }
-    frameName_.assign(name);
-    if (engine::SpriteFrame* frame = engine::SpriteFrameCache::getInstance()->getSpriteFrameByName(frameName_)) {
-        setSpriteFrame(frame);
+    if (kept.frame != nullptr) {
+        setSpriteFrame(kept.frame);
     }
     makeHealthBar(health_, health_);
 }

@@ -8,6 +8,7 @@
 // Engine thread only.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -225,8 +226,18 @@ private:
 
     int type_ = 0;
     std::int64_t indexTank_ = 0;
-    // The frame name being looked up, its room kept: the picture changes on every step.
-    std::string frameName_;
+    // The pictures by heading and track frame, each with what chose it (online, tank index,
+    // the super powers drawn), found again when that or the sprite-frame cache has changed:
+    // the picture changes on every step.
+    struct KeptPicture {
+        bool taken = false;
+        bool online = false;
+        std::int64_t index = 0;
+        int powers = 0;
+        std::uint64_t generation = 0;
+        engine::SpriteFrame* frame = nullptr;
+    };
+    std::array<KeptPicture, 8> pictures_{};
     engine::RefPtr<InputHandler> inputHandler_;
     int score_ = 0;
     int lives_ = 0;

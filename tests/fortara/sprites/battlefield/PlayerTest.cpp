@@ -2,7 +2,11 @@
 // its making, one movement step against tiles, the base and enemies, the slide on ice, and the
 // commands of its input handler.
 #include <cmath>
+#include <cstdio>
 #include <limits>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "PlayerFixture.h"
 #include "scenes/HUDLayer.h"
@@ -198,6 +202,53 @@ TEST_F(PlayerTest, TheStepIsClampedAtTheFourEdgesAndTheBarDropsNearTheTop) {
     EXPECT_TRUE(player->getHealthBar()->isLowered());
     player->move(Direction::Down, 1.f);
     EXPECT_FALSE(player->getHealthBar()->isLowered());
+}
+
+TEST_F(PlayerTest, ThePictureFollowsTheHeadingTheTrackAndASheetLoadedAgain) {
+    level_->getPlayers().clear();
+    Player* player = alivePlayer({200, 200});
+    auto* cache = engine::SpriteFrameCache::getInstance();
+    const auto nameOf = [player](Direction heading, int track) {
+        char name[64];
+        std::snprintf(name, sizeof name, TankFrameFormats[static_cast<std::size_t>(player->getIndexTank())].data(),
+                      static_cast<int>(heading), track);
+        return std::string(name);
+    };
+    engine::SpriteFrame* sheet = cache->getSpriteFrameByName(nameOf(Direction::Up, 1));
+    ASSERT_NE(sheet, nullptr);
+    // A picture of its own for each name, told apart by its place on the texture; the sheet's
+    // are put back at the end.
+    std::vector<std::pair<std::string, engine::RefPtr<engine::SpriteFrame>>> sheets;
+    const auto own = [&](Direction heading, int track, float x) {
+        sheets.emplace_back(nameOf(heading, track), cache->getSpriteFrameByName(nameOf(heading, track)));
+        engine::SpriteFrame* frame = engine::SpriteFrame::createWithTexture(
+            sheet->getTexture(), engine::Rect(x, 0.f, sheet->getRect().size.width, sheet->getRect().size.height));
+        cache->addSpriteFrame(frame, nameOf(heading, track));
+        return frame;
+    };
+    engine::SpriteFrame* up1 = own(Direction::Up, 1, 1.f);
+    engine::SpriteFrame* up2 = own(Direction::Up, 2, 2.f);
+    engine::SpriteFrame* right1 = own(Direction::Right, 1, 3.f);
+    player->setDirection(Direction::Up);
+    player->setupSprite();
+    EXPECT_EQ(player->getTextureRect(), up1->getRect());
+    player->move(Direction::Up, kStep);
+    EXPECT_EQ(player->getTextureRect(), up2->getRect()) << "the other track";
+    player->move(Direction::Up, kStep);
+    EXPECT_EQ(player->getTextureRect(), up1->getRect());
+
+    // The same name now answers another picture.
+    const engine::Rect elsewhere(4.f, 0.f, up1->getRect().size.width, up1->getRect().size.height);
+    engine::RefPtr<engine::SpriteFrame> again(engine::SpriteFrame::createWithTexture(up1->getTexture(), elsewhere));
+    cache->addSpriteFrame(again.get(), nameOf(Direction::Up, 1));
+    player->setupSprite();
+    EXPECT_EQ(player->getTextureRect(), elsewhere);
+    player->setDirection(Direction::Right);
+    player->setupSprite();
+    EXPECT_EQ(player->getTextureRect(), right1->getRect());
+    for (const auto& [name, frame] : sheets) {
+        cache->addSpriteFrame(frame.get(), name);
+    }
 }
 
 // Ice over game rows 8 to 20 under columns 8 to 16; the tank leaves it going up.
