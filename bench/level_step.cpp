@@ -84,8 +84,9 @@ TEST_F(FullField, LevelStep) {
 
 }  // namespace fortara::bench
 
-// Every other form of new and delete ends in these two. GCC takes the malloc it inlines into
-// a new-expression for a mismatch with the delete that frees it.
+// Every other form of new and delete ends in these: the array and no-throw forms in the plain
+// ones, the over-aligned ones (a bullet) in the aligned ones. GCC takes the malloc it inlines
+// into a new-expression for a mismatch with the delete that frees it.
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 #endif
@@ -99,8 +100,23 @@ void* operator new(std::size_t size) {
     throw std::bad_alloc();
 }
 
+void* operator new(std::size_t size, std::align_val_t alignment) {
+    if (fortara::bench::countingAllocations) {
+        ++fortara::bench::allocations;
+    }
+    // aligned_alloc takes a whole number of alignments.
+    const auto align = static_cast<std::size_t>(alignment);
+    const std::size_t rounded = ((size == 0 ? 1 : size) + align - 1) / align * align;
+    if (void* block = std::aligned_alloc(align, rounded)) {
+        return block;
+    }
+    throw std::bad_alloc();
+}
+
 void operator delete(void* block) noexcept { std::free(block); }
 void operator delete(void* block, std::size_t) noexcept { std::free(block); }
+void operator delete(void* block, std::align_val_t) noexcept { std::free(block); }
+void operator delete(void* block, std::size_t, std::align_val_t) noexcept { std::free(block); }
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);

@@ -12,6 +12,17 @@ namespace {
 constexpr double kDueTolerance = 1e-6;
 // Spares beyond this many are freed: a scene change drops hundreds at once.
 constexpr std::size_t kMostSpares = 64;
+
+// The last spare, or a new one when there is none.
+template <class T>
+std::unique_ptr<T> takeSpare(std::vector<std::unique_ptr<T>>& spares) {
+    if (spares.empty()) {
+        return std::make_unique<T>();
+    }
+    std::unique_ptr<T> taken = std::move(spares.back());
+    spares.pop_back();
+    return taken;
+}
 }  // namespace
 
 struct Scheduler::Timer {
@@ -83,13 +94,7 @@ Scheduler::TargetEntry& Scheduler::entryFor(void* target) {
     if (TargetEntry* entry = findEntry(target)) {
         return *entry;
     }
-    std::unique_ptr<TargetEntry> entry;
-    if (spareTargets_.empty()) {
-        entry = std::make_unique<TargetEntry>();
-    } else {
-        entry = std::move(spareTargets_.back());
-        spareTargets_.pop_back();
-    }
+    std::unique_ptr<TargetEntry> entry = takeSpare(spareTargets_);
     entry->target = target;
     TargetEntry* raw = entry.get();
     targets_.push_back(std::move(entry));
@@ -192,14 +197,8 @@ void Scheduler::schedule(SchedulerFunc callback, void* target, float interval, u
             return;  // the running timer stays as it is
         }
     }
-    std::unique_ptr<Timer> timer;
-    if (spareTimers_.empty()) {
-        timer = std::make_unique<Timer>();
-    } else {
-        timer = std::move(spareTimers_.back());
-        spareTimers_.pop_back();
-        *timer = Timer();
-    }
+    std::unique_ptr<Timer> timer = takeSpare(spareTimers_);
+    *timer = Timer();
     timer->callback = std::move(callback);
     timer->key = key;
     timer->interval = std::max(0.f, interval);
