@@ -17,15 +17,18 @@ struct Extent {
     bool empty() const { return minX > maxX; }
 };
 
-void addBoxes(engine::Node* node, engine::Node* space, Extent& extent) {
+// `toSpace` is the space's world-to-node transform. Each transform is taken once (the HUD fits
+// its panels whenever a text changes); applied as the node's own conversions apply them.
+void addBoxes(engine::Node* node, const engine::AffineTransform& toSpace, Extent& extent) {
     if (!node->isVisible()) {
         return;
     }
     const engine::Size size = node->getContentSize();
     if (size.width > 0.f && size.height > 0.f) {
+        const engine::AffineTransform toWorld = node->getNodeToWorldTransform();
         const engine::Vec2 corners[] = {{0.f, 0.f}, {size.width, 0.f}, {0.f, size.height}, {size.width, size.height}};
         for (const engine::Vec2& corner : corners) {
-            const engine::Vec2 at = space->convertToNodeSpace(node->convertToWorldSpace(corner));
+            const engine::Vec2 at = toSpace.apply(toWorld.apply(corner));
             extent.minX = std::min(extent.minX, at.x);
             extent.maxX = std::max(extent.maxX, at.x);
             extent.minY = std::min(extent.minY, at.y);
@@ -33,7 +36,7 @@ void addBoxes(engine::Node* node, engine::Node* space, Extent& extent) {
         }
     }
     for (engine::Node* child : node->getChildren()) {
-        addBoxes(child, space, extent);
+        addBoxes(child, toSpace, extent);
     }
 }
 
@@ -42,7 +45,7 @@ void addBoxes(engine::Node* node, engine::Node* space, Extent& extent) {
 engine::Rect PanelFitter::boxIn(engine::Node* node, engine::Node* space) {
     Extent extent;
     if (node && space) {
-        addBoxes(node, space, extent);
+        addBoxes(node, space->getWorldToNodeTransform(), extent);
     }
     if (extent.empty()) {
         return {};
