@@ -98,8 +98,11 @@ int Bullet::tankPictureDigit(int power) {
     return 3;
 }
 
-std::string Bullet::tankPicture(int power) {
-    return "bullet-tank-" + std::to_string(tankPictureDigit(power)) + ".png";
+const std::string& Bullet::tankPicture(int power) {
+    // Made once: every tank's shot and every auto-play probe asks.
+    static const auto* names = new std::array<std::string, 4>{"bullet-tank-0.png", "bullet-tank-1.png",
+                                                              "bullet-tank-2.png", "bullet-tank-3.png"};
+    return (*names)[static_cast<std::size_t>(tankPictureDigit(power))];
 }
 
 int Bullet::bossPower(float power) {
@@ -116,7 +119,7 @@ void Bullet::initBulletTank(Tank* owner) {
     } else {
         qv::core::Logger::getSystemLogger().error("%s: a tank bullet without a tank", __PRETTY_FUNCTION__);
     }
-    const std::string picture = tankPicture(power_);
+    const std::string& picture = tankPicture(power_);
     if (engine::SpriteFrame* frame = frameNamed(picture)) {
         setSpriteFrame(frame);
     } else {
@@ -326,7 +329,7 @@ bool Bullet::load(const nlohmann::json& record) {
     collideWithBullet_ = record["b2"].get<bool>();
     if (type_ == BulletType::Tank) {
         // The picture follows the power the record gives.
-        const std::string picture = tankPicture(power_);
+        const std::string& picture = tankPicture(power_);
         if (engine::SpriteFrame* frame = frameNamed(picture)) {
             setSpriteFrame(frame);
         }

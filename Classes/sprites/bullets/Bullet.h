@@ -151,7 +151,7 @@ public:
     // The picture digit of a tank bullet of that power: 0 to 4, 1 to 9, 2 to 14, 3 beyond.
     static int tankPictureDigit(int power);
     // The picture of a tank bullet of that power, "bullet-tank-<digit>.png".
-    static std::string tankPicture(int power);
+    static const std::string& tankPicture(int power);
     // A boss bullet's power from the given one: truncated, then kept within 1..3.
     static int bossPower(float power);
 

@@ -688,7 +688,7 @@ bool Player::probe(Direction heading, Visit visit) {
     }
     // The id a fired bullet takes: what is made after a probe keeps the id it always had.
     Utils::generateID();
-    const std::string picture = Bullet::tankPicture(getSuperPowers());
+    const std::string& picture = Bullet::tankPicture(getSuperPowers());
     engine::SpriteFrame* frame = engine::SpriteFrameCache::getInstance()->getSpriteFrameByName(picture);
     if (frame == nullptr || !probe_) {
         probe_ = engine::Sprite::create();  // without a picture: as a bare sprite starts
