@@ -422,9 +422,10 @@ bool Player::isCollideWithEnemyModeOffline(const engine::Rect& box) const {
     if (allowMoveThroughEnemy_ || level_ == nullptr) {
         return false;
     }
+    // The box before the state: every auto-play probe step asks, and no test changes anything.
     for (const Enemy* enemy : level_->getEnemies()) {
-        if (isAlive(enemy) && !enemy->getCanMoveThrough() &&
-            StagekitUtils::isStrictIntersect(box, enemy->getBoundingBox())) {
+        if (enemy != nullptr && StagekitUtils::isStrictIntersect(box, enemy->getBoundingBox()) && isAlive(enemy) &&
+            !enemy->getCanMoveThrough()) {
             return true;
         }
     }
