@@ -36,6 +36,8 @@ void BM_LevelStep(benchmark::State& state) {
     FullField::CountSums sums;
     FlatField flat;
     int events = 0;
+    // The library calls this more than once (a short run first to size the real one).
+    allocations = 0;
     for (auto _ : state) {
         field->frame();
         field->topUp(false);
