@@ -16,6 +16,7 @@
 #include "services/AudioInterface.h"
 #include "services/ServiceLocator.h"
 #include "sprites/HealthBar.h"
+#include "sprites/KeptAction.h"
 #include "sprites/RecordCheck.h"
 
 namespace fortara {
@@ -113,14 +114,12 @@ void HitPointBoss::updatePosition(const engine::Vec2& offset) {
 }
 
 void HitPointBoss::bulletImpact(int damage) {
-    // A hit while the last flash runs starts a flash of its own (an ended action has no target).
-    if (!flash_ || flash_->getTarget() != nullptr) {
-        flash_ = engine::Sequence::create(
+    runKept(*this, flash_, [this] {
+        return engine::Sequence::create(
             engine::DelayTime::create(kFlashSeconds), engine::CallFunc::create([this] { setColor(engine::Color3B::RED); }),
             engine::DelayTime::create(kFlashSeconds),
             engine::CallFunc::create([this] { setColor(engine::Color3B::WHITE); }));
-    }
-    runAction(flash_.get());
+    });
     if (health_ > 1) {
         playEffect(SoundEffect::DamageTank);
     }

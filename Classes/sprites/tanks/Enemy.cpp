@@ -17,6 +17,7 @@
 #include "engine/actions/IntervalActions.h"
 #include "engine/scene/SpriteFrameCache.h"
 #include "managers/Breadcrumb.h"
+#include "sprites/KeptAction.h"
 #include "managers/Preferences.h"
 #include "online/DataManager.h"
 #include "online/InMatchRequests.h"
@@ -486,7 +487,7 @@ void Enemy::blinkTick() {
 
 void Enemy::warningBulletImpact() {
     Tank::warningBulletImpact();
-    runHitFlash([this] {
+    runKept(*this, hitFlash_, [this] {
         return engine::Sequence::create(engine::DelayTime::create(kHitFlashSeconds),
                                         engine::CallFunc::create([this] { changeStateSprite(true); }),
                                         engine::DelayTime::create(kHitFlashSeconds),

@@ -21,6 +21,7 @@
 #include "engine/actions/IntervalActions.h"
 #include "engine/scene/SpriteFrameCache.h"
 #include "managers/Breadcrumb.h"
+#include "sprites/KeptAction.h"
 #include "managers/Preferences.h"
 #include "online/DataManager.h"
 #include "online/InMatchRequests.h"
@@ -836,7 +837,7 @@ void Player::onSpawned() {
 
 void Player::warningBulletImpact() {
     Tank::warningBulletImpact();
-    runHitFlash([this] {
+    runKept(*this, hitFlash_, [this] {
         return engine::Sequence::create(engine::DelayTime::create(kHitFlashSeconds),
                                         engine::CallFunc::create([this] { setColor(engine::Color3B::RED); }),
                                         engine::DelayTime::create(kHitFlashSeconds),

@@ -224,16 +224,6 @@ protected:
     static void giveDollars(int amount);
     // The centred box of the content size at a point.
     engine::Rect boxAt(const engine::Vec2& centre) const;
-    // Runs the hit flash `make` builds. It is built once and run again by later hits once it
-    // has ended (an ended action has no target): a tank under fire is hit many times a stage.
-    // A hit while one runs gets a flash of its own.
-    template <typename Make>
-    void runHitFlash(Make&& make) {
-        if (!hitFlash_ || hitFlash_->getTarget() != nullptr) {
-            hitFlash_ = make();
-        }
-        runAction(hitFlash_.get());
-    }
 
     // stage state record
 
@@ -276,9 +266,10 @@ protected:
     std::int64_t lastFireTime_ = 0;
     // A child; null until made, or when the layout could not be read.
     HealthBar* healthBar_ = nullptr;
+    // The last hit's red flash, run again by the next (runKept).
+    engine::RefPtr<engine::Action> hitFlash_;
 
 private:
-    engine::RefPtr<engine::Action> hitFlash_;
     // The cells of the front strip inside the map, into `cells`; answers how many.
     std::size_t frontCellsAt(const ClassicTMXMap* map, const engine::Vec2& position, Direction heading,
                              std::array<GameCell, TileStrip::kMostTiles>& cells) const;

@@ -4,6 +4,7 @@
 
 #include "engine/actions/Action.h"
 #include "engine/base/Log.h"
+#include "engine/base/SpareNodes.h"
 #include "engine/director/Director.h"
 #include "engine/scene/Node.h"
 
@@ -78,15 +79,7 @@ ActionManager::TargetActions& ActionManager::findOrAdd(Node* target) {
     entry->target = target;
     TargetActions* raw = entry.get();
     targets_.push_back(std::move(entry));
-    if (spareIndexNodes_.empty()) {
-        index_[target] = raw;
-    } else {
-        auto node = std::move(spareIndexNodes_.back());
-        spareIndexNodes_.pop_back();
-        node.key() = target;
-        node.mapped() = raw;
-        index_.insert(std::move(node));
-    }
+    insertWithSpare(index_, spareIndexNodes_, target, raw);
     return *raw;
 }
 

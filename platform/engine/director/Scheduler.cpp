@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/base/Log.h"
+#include "engine/base/SpareNodes.h"
 
 namespace engine {
 
@@ -98,15 +99,7 @@ Scheduler::TargetEntry& Scheduler::entryFor(void* target) {
     entry->target = target;
     TargetEntry* raw = entry.get();
     targets_.push_back(std::move(entry));
-    if (spareIndexNodes_.empty()) {
-        targetIndex_[target] = raw;
-    } else {
-        auto node = std::move(spareIndexNodes_.back());
-        spareIndexNodes_.pop_back();
-        node.key() = target;
-        node.mapped() = raw;
-        targetIndex_.insert(std::move(node));
-    }
+    insertWithSpare(targetIndex_, spareIndexNodes_, target, raw);
     return *raw;
 }
 
